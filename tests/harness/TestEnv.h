@@ -1,0 +1,25 @@
+// Isolation for a test program: its own data folder (XDG_DATA_HOME) and a scratch folder,
+// both removed when the program ends. Create one before the QApplication.
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+class TestEnv {
+ public:
+  TestEnv();
+  QString DataHome() const { return root.path() + QStringLiteral("/data"); }
+  // The player's data folder inside DataHome ("Tovimar").
+  QString AppData() const { return DataHome() + QStringLiteral("/Tovimar"); }
+  QString Scratch() const { return root.path() + QStringLiteral("/scratch"); }
+
+  // Folder of files generated once per build tree (media, certificates).
+  static QString FixtureDir();
+  // Runs a program to completion; returns its exit code, or -1 if it did not start.
+  // Standard output and error are appended to *out when given.
+  static int Run(const QString& program, const QStringList& args, QByteArray* out = nullptr,
+                 int timeoutMs = 300000);
+
+ private:
+  QTemporaryDir root;
+};
