@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The run command: installs what is missing, builds, makes the demo course (once),
+# starts the reference server with it on loopback, and starts the player pointed at it
+# with its own data folder. The server stops when the player exits.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$top/build}
+
+"$top/scripts/install-deps.sh"
+BUILD_DIR=$build "$top/scripts/build.sh"
+
+demo=$build/demo
+"$top/scripts/make-demo.sh" "$demo/publisher" "$build"
+"$top/scripts/make-ca.sh" "$demo/ca"
+
+RUN_DIR=$(mktemp -d /tmp/tovimar-demo.XXXXXX)
+# shellcheck source=scripts/services.sh
+. "$top/scripts/services.sh"
+server_pid=
+cleanup() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  stop_services
+  rm -rf "$RUN_DIR"
+}
+trap cleanup EXIT
+
+# Without a display (a headless machine), run on a private virtual one.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  start_xvfb
+  echo "No display found: the player runs on the virtual display $DISPLAY."
+fi
+
+mkfifo "$RUN_DIR/ready"
+"$build/server/tovimar-server" --publisher "$demo/publisher" \
+  --cert "$demo/ca/server.pem" --key "$demo/ca/server.key" \
+  --state "$demo/server.db" >"$RUN_DIR/ready" 2>"$demo/server.log" &
+server_pid=$!
+read -r -t 30 line <"$RUN_DIR/ready" || { echo "the server did not start; see $demo/server.log" >&2; exit 1; }
+course=$(sed -n 's/.*course=\([0-9]*\).*/\1/p' <<<"$line")
+content=$(sed -n 's/.*content=\([0-9]*\).*/\1/p' <<<"$line")
+
+export TOVIMAR_COURSE_HOST="127.0.0.1:$course"
+export TOVIMAR_CONTENT_HOST="127.0.%1.1:$content"
+export TOVIMAR_CA_FILE="$demo/ca/ca.pem"
+export TOVIMAR_PUBLISHER=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["publisher"])' "$demo/publisher/publisher.json")
+export XDG_DATA_HOME="$demo/home"
+mkdir -p "$XDG_DATA_HOME"
+
+code=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["licences"][0]["code"])' "$demo/publisher/publisher.json")
+echo
+echo "Tovimar demo: course server https://127.0.0.1:$course, content hosts 127.0.N.1:$content"
+echo "Demo activation code: $code"
+echo "Player data folder: $XDG_DATA_HOME/Tovimar"
+echo
+
+"$build/app/tovimar" "$@"

@@ -1,0 +1,111 @@
+#include "ui/WDialog.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSqlError>
+#include <QVBoxLayout>
+
+#include "app/Configs.h"
+
+namespace {
+
+constexpr int MinWidth = 330;
+constexpr int MinHeight = 100;
+constexpr int MessageMinHeight = 80;
+constexpr int Chrome = 41;  // title-less dialog: button row and borders below the message
+
+}  // namespace
+
+WDialog::WDialog(QWidget* parent) : QDialog(parent) {
+  setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::Dialog);
+  setWindowModality(Qt::ApplicationModal);
+  setMinimumSize(MinWidth, MinHeight);
+
+  auto* box = new QVBoxLayout(this);
+  box->setContentsMargins(0, 0, 0, 0);
+  box->setSpacing(0);
+
+  title = new QLabel(this);
+  title->setObjectName(QStringLiteral("head"));
+  title->hide();
+  body = new QWidget(this);
+  buttons = new QFrame(this);
+  buttons->setObjectName(QStringLiteral("btns"));
+  auto* row = new QHBoxLayout(buttons);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(1);
+
+  box->addWidget(title);
+  box->addWidget(body);
+  box->addWidget(buttons);
+
+  if (parent) {
+    adjustSize();
+    QWidget* window = parent->window();
+    const QPoint centre = window->mapToGlobal(window->rect().center());
+    move(centre - rect().center());
+  }
+}
+
+WDialog* WDialog::Button(const QString& text, const std::function<void()>& action) {
+  auto* button = new QPushButton(text, buttons);
+  buttons->layout()->addWidget(button);
+  connect(button, &QPushButton::clicked, this, [this, action] {
+    deleteLater();
+    close();
+    if (action) action();
+  });
+  return this;
+}
+
+WDialog* WDialog::Message(const QString& text, bool open) {
+  auto* label = new QLabel(QStringLiteral("<div>") % text % QStringLiteral("</div>"), this);
+  label->setTextFormat(Qt::RichText);
+  label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+  label->setStyleSheet(
+      QStringLiteral("font-size: 14px; margin: 0; padding: 20px; line-height: 2.5"));
+  label->setWordWrap(true);
+  label->setMinimumHeight(MessageMinHeight);
+  layout()->replaceWidget(body, label);
+  delete body;
+  body = label;
+  if (open) QDialog::open();
+  setFixedHeight(label->height() + Chrome);
+  return this;
+}
+
+bool WDialog::DbError(QWidget* parent, const QSqlError& error) {
+  if (error.type() == QSqlError::NoError) return false;
+  auto* dialog = new WDialog(parent);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->Button(QCoreApplication::translate("Win", "Reset APP"), [] { CONFS->Reset(); })
+      ->Message(QStringLiteral("<div>") %
+                    QCoreApplication::translate("Win", "DB %1 Error.").arg(int(error.type())) %
+                    QStringLiteral("</div><div>") % error.driverText().toHtmlEscaped() %
+                    QStringLiteral("</div>"),
+                true);
+  return true;
+}
+
+void WDialog::mousePressEvent(QMouseEvent* event) {
+  dragging = event->button() == Qt::LeftButton;
+  if (dragging) origin = event->globalPos();
+  QDialog::mousePressEvent(event);
+}
+
+void WDialog::mouseReleaseEvent(QMouseEvent* event) {
+  dragging = false;
+  QDialog::mouseReleaseEvent(event);
+}
+
+void WDialog::mouseMoveEvent(QMouseEvent* event) {
+  if (dragging) {
+    move(pos() + event->globalPos() - origin);
+    origin = event->globalPos();
+  }
+  QDialog::mouseMoveEvent(event);
+}
