@@ -1,0 +1,74 @@
+#include "server/ContentHost.h"
+
+#include "server/Publisher.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <openssl/crypto.h>
+
+namespace {
+
+// Header sizes by header version (the first byte of a media file).
+constexpr int HeaderSize[] = {186, 184, 186, 184};
+constexpr int MaxVersion = 3;
+
+// Statuses the player knows from the content server.
+constexpr int StatusRestart = 500;      // playback: start the file again from byte 0
+constexpr int StatusRestartList = 400;  // download list: start the file again with f = 0
+constexpr int StatusUnknown = 580;      // the file is not on the server
+constexpr int StatusNewer = 581;        // the file needs a newer player
+constexpr int StatusIncomplete = 582;   // the file is not completely uploaded
+constexpr int StatusForbidden = 403;    // licence, access segment or course do not match
+
+}  // namespace
+
+Answer ContentHost::Handle(const httplib::Request& req) const {
+  if (req.method != "GET") return Answer::Status(405);
+  static const QRegularExpression route(QStringLiteral(
+      "^/([0-9a-fA-F]+)/([0-9a-fA-F]{32})/([0-9a-fA-F]+)/([0-9a-fA-F]{24}L?\\.qorv)$"));
+  const QRegularExpressionMatch m = route.match(QString::fromStdString(req.path));
+  if (!m.hasMatch()) return Answer::Status(404);
+
+  const Licence* licence = publisher.FindLicence(QByteArray::fromHex(m.captured(1).toLatin1()));
+  const QByteArray access = QByteArray::fromHex(m.captured(2).toLatin1());
+  const QByteArray cid = QByteArray::fromHex(m.captured(3).toLatin1());
+  if (!licence || licence->access.size() != access.size() ||
+      CRYPTO_memcmp(licence->access.constData(), access.constData(), size_t(access.size())) ||
+      !publisher.Holds(*licence, cid))
+    return Answer::Status(StatusForbidden);
+
+  QString name = m.captured(4).toLower();
+  name.replace(QStringLiteral("l.qorv"), QStringLiteral("L.qorv"));
+  const QString path = publisher.MediaPath(cid, name);
+  if (path.isEmpty()) return Answer::Status(StatusUnknown);
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return Answer::Status(StatusUnknown);
+  const qint64 size = file.size();
+  char version = 0;
+  if (!file.getChar(&version)) return Answer::Status(StatusIncomplete);
+  if (version < 0 || version > MaxVersion) return Answer::Status(StatusNewer);
+  if (size < HeaderSize[int(version)]) return Answer::Status(StatusIncomplete);
+
+  bool okBytes = false;
+  bool okVersion = true;
+  const qint64 from = QString::fromStdString(req.get_param_value("bytes")).toLongLong(&okBytes);
+  const int asked = req.has_param("f")
+                        ? QString::fromStdString(req.get_param_value("f")).toInt(&okVersion)
+                        : version;
+  if (!okBytes || !okVersion || from < 0) return Answer::Status(400);
+  // A local file that does not continue this one (longer, or begun with another header
+  // version) must start again: each client has its own status for that, and the download
+  // list is the one whose query starts with "r=".
+  if (from > size || (from > 0 && asked != version)) {
+    const std::string::size_type q = req.target.find('?');
+    const bool list = q != std::string::npos && req.target.compare(q + 1, 2, "r=") == 0;
+    return Answer::Status(list ? StatusRestartList : StatusRestart);
+  }
+
+  Answer a;
+  a.file = path.toStdString();
+  a.offset = from;
+  a.length = size - from;
+  return a;
+}

@@ -1,0 +1,325 @@
+#include "server/Service.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace {
+
+constexpr int ChunkBytes = 64 * 1024;   // largest piece of a body written at once
+constexpr int PaceStepsPerSecond = 20;  // a rate-capped body goes out in 50 ms pieces
+constexpr int SleepStepMs = 20;         // how often sleeps look at the stop flag
+constexpr int ContentBindTries = 20;    // port choices tried for the content hosts
+constexpr size_t MaxCourseBody = 1 << 20;
+constexpr size_t MaxControlBody = 1 << 20;
+
+std::string Str(const QByteArray& b) { return b.toStdString(); }
+
+QByteArray Hex(const std::string& s) { return QByteArray::fromStdString(s).toHex(); }
+
+// Host number of a content host from the address the request reached (127.0.N.1).
+int HostOf(const std::string& local) {
+  const auto a = local.find('.');
+  const auto b = local.find('.', a + 1);
+  const auto c = local.find('.', b + 1);
+  if (a == std::string::npos || b == std::string::npos || c == std::string::npos) return 0;
+  return std::atoi(local.substr(b + 1, c - b - 1).c_str());
+}
+
+std::string HostAddress(int host) { return "127.0." + std::to_string(host) + ".1"; }
+
+bool IsLoopback(const std::string& addr) {
+  return addr.rfind("127.", 0) == 0 || addr == "::1" || addr.rfind("::ffff:127.", 0) == 0;
+}
+
+}  // namespace
+
+Service::Service() = default;
+
+Service::~Service() {
+  Stop();
+  if (ctx) SSL_CTX_free(ctx);
+}
+
+bool Service::Load(const Options& opts, QString* error) {
+  options = opts;
+  if (!publisher.Load(options.publisher, error)) return false;
+  const QString statePath =
+      options.state.isEmpty() ? publisher.Dir() + QStringLiteral("/server.db") : options.state;
+  if (!state.Open(statePath, error)) return false;
+  if (!options.faults.isEmpty()) {
+    QFile f(options.faults);
+    if (!f.open(QIODevice::ReadOnly)) {
+      *error = QStringLiteral("cannot read the fault plan %1").arg(options.faults);
+      return false;
+    }
+    if (!faults.Set(f.readAll(), error)) {
+      *error = options.faults + QStringLiteral(": ") + *error;
+      return false;
+    }
+  }
+  std::string err;
+  ctx = Listener::MakeContext(options.cert.toStdString(), options.key.toStdString(), &err);
+  if (!ctx) {
+    *error = QString::fromStdString(err);
+    return false;
+  }
+  courseApi = std::make_unique<CourseApi>(
+      publisher, state, options.updateSet ? options.update.toUtf8() : publisher.Update());
+  content = std::make_unique<ContentHost>(publisher);
+  return true;
+}
+
+void Service::Route(Listener& listener,
+                    const std::function<void(const httplib::Request&, httplib::Response&)>& fn) {
+  const std::string any = "/.*";
+  listener.Get(any, fn);
+  listener.Post(any, fn);
+  listener.Put(any, fn);
+  listener.Delete(any, fn);
+}
+
+bool Service::Bind(Listener& listener, const std::string& host, int* port) {
+  if (*port == 0) {
+    *port = listener.bind_to_any_port(host);
+    return *port > 0;
+  }
+  return listener.bind_to_port(host, *port);
+}
+
+bool Service::Start(QString* error) {
+  const std::string listen = options.listen.toStdString();
+
+  course = std::make_unique<Listener>(Listener::Tls, ctx, &stopping);
+  course->set_payload_max_length(MaxCourseBody);
+  Route(*course, [this](const httplib::Request& req, httplib::Response& res) {
+    Serve(req, res, true, -1, [this](const httplib::Request& r) { return courseApi->Handle(r); });
+  });
+  coursePort = options.coursePort;
+  if (!Bind(*course, listen, &coursePort)) {
+    *error = QStringLiteral("cannot listen on %1 port %2 for the course server")
+                 .arg(options.listen)
+                 .arg(options.coursePort);
+    return false;
+  }
+
+  // Every content host listens on the same port of its own address; with port 0 the first
+  // host picks one and the others follow, trying again when one of them finds it taken.
+  for (int tries = 0; tries < ContentBindTries && hosts.empty(); ++tries) {
+    int port = options.contentPort;
+    std::vector<std::unique_ptr<Listener>> bound;
+    for (int n = 0; n < ContentHosts; ++n) {
+      auto l = std::make_unique<Listener>(Listener::Both, ctx, &stopping);
+      l->set_payload_max_length(MaxCourseBody);
+      Route(*l, [this](const httplib::Request& req, httplib::Response& res) {
+        Serve(req, res, false, HostOf(req.local_addr),
+              [this](const httplib::Request& r) { return content->Handle(r); });
+      });
+      if (!Bind(*l, HostAddress(n), &port)) break;
+      bound.push_back(std::move(l));
+    }
+    if (int(bound.size()) == ContentHosts) {
+      hosts = std::move(bound);
+      contentPort = port;
+    } else if (options.contentPort != 0) {
+      break;
+    }
+  }
+  if (hosts.empty()) {
+    *error = QStringLiteral("cannot listen on 127.0.N.1 port %1 for the content hosts")
+                 .arg(options.contentPort);
+    return false;
+  }
+
+  // The control endpoint changes the fault plan and shows uploads: it stays on loopback.
+  control = std::make_unique<Listener>(Listener::Plain, nullptr, &stopping);
+  control->set_payload_max_length(MaxControlBody);
+  SetupControl(*control);
+  controlPort = options.controlPort;
+  if (!Bind(*control, "127.0.0.1", &controlPort)) {
+    *error = QStringLiteral("cannot listen on 127.0.0.1 port %1 for the control endpoint")
+                 .arg(options.controlPort);
+    return false;
+  }
+
+  threads.emplace_back([this] { course->listen_after_bind(); });
+  threads.emplace_back([this] { control->listen_after_bind(); });
+  for (auto& h : hosts) threads.emplace_back([l = h.get()] { l->listen_after_bind(); });
+  return true;
+}
+
+void Service::Stop() {
+  stopping = true;
+  if (course) course->stop();
+  if (control) control->stop();
+  for (auto& h : hosts) h->stop();
+  for (auto& t : threads) t.join();
+  threads.clear();
+}
+
+bool Service::Sleep(qint64 ms) const {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    if (stopping || Listener::PeerGone()) return false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(SleepStepMs)));
+  }
+  return !stopping;
+}
+
+void Service::Serve(const httplib::Request& req, httplib::Response& res, bool isCourse, int host,
+                    const Handler& handler) {
+  QJsonObject query;
+  for (const auto& p : req.params)
+    query.insert(QString::fromStdString(p.first), QString::fromStdString(p.second));
+  const auto entry = log.Add(QJsonObject{
+      {QStringLiteral("server"), isCourse ? QStringLiteral("course") : QStringLiteral("content")},
+      {QStringLiteral("host"), host},
+      {QStringLiteral("scheme"),
+       Listener::Secure(req) ? QStringLiteral("https") : QStringLiteral("http")},
+      {QStringLiteral("method"), QString::fromStdString(req.method)},
+      {QStringLiteral("path"), QString::fromStdString(req.path)},
+      {QStringLiteral("query"), query},
+      {QStringLiteral("body"), QString::fromLatin1(Hex(req.body))}});
+
+  bool numeric = false;
+  int attempt = QString::fromStdString(req.get_param_value("r")).toInt(&numeric);
+  if (!numeric) attempt = -1;
+  const Fault fault = faults.Match(isCourse ? Faults::Course : host, attempt);
+  if (fault.delay > 0 && !Sleep(fault.delay)) {
+    res.status = 503;
+    entry->status = res.status;
+    return;
+  }
+  if (fault.status) {
+    res.status = fault.status;
+    if (fault.status >= 300 && fault.status < 400) {
+      // A redirect names the content host numbered by the status (302: host 2), or the same
+      // server when there is no such host.
+      const int to = fault.status - 300;
+      const std::string addr = !isCourse && to < ContentHosts ? HostAddress(to) : req.local_addr;
+      res.set_header("Location", std::string(Listener::Secure(req) ? "https://" : "http://") +
+                                     addr + ":" + std::to_string(req.local_port) + req.target);
+    }
+    entry->status = res.status;
+    return;
+  }
+  Send(res, handler(req), fault, entry);
+}
+
+void Service::Send(httplib::Response& res, Answer answer, const Fault& fault,
+                   const std::shared_ptr<RequestLog::Entry>& entry) {
+  res.status = answer.status;
+  for (const auto& h : answer.headers) res.set_header(h.first, h.second);
+  entry->status = res.status;
+
+  int fd = -1;
+  if (!answer.file.empty()) {
+    fd = open(answer.file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      res.status = 500;
+      entry->status = res.status;
+      return;
+    }
+  } else {
+    answer.length = qint64(answer.body.size());
+  }
+  const qint64 total = answer.length;
+  if (total == 0 && !fault.stall) {
+    if (fd >= 0) close(fd);
+    res.set_content("", answer.type);
+    return;
+  }
+
+  struct Body {
+    Answer answer;
+    int fd;
+    qint64 sent = 0;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  };
+  auto body = std::make_shared<Body>(Body{std::move(answer), fd});
+  const std::string type = body->answer.type;
+  res.set_content_provider(
+      size_t(std::max<qint64>(total, 1)), type,
+      [this, body, fault, total, entry](size_t, size_t, httplib::DataSink& sink) {
+        if (fault.stall) {
+          // Headers are out; hold the connection until the client or the server ends it.
+          while (Sleep(SleepStepMs)) {
+          }
+          return false;
+        }
+        qint64 n = std::min<qint64>(ChunkBytes, total - body->sent);
+        if (fault.rate > 0)
+          n = std::min<qint64>(n, std::max<qint64>(1, fault.rate / PaceStepsPerSecond));
+        if (fault.cut >= 0) {
+          if (body->sent >= fault.cut) return false;
+          n = std::min(n, fault.cut - body->sent);
+        }
+        std::string chunk;
+        if (body->fd >= 0) {
+          chunk.resize(size_t(n));
+          const ssize_t got =
+              pread(body->fd, &chunk[0], size_t(n), body->answer.offset + body->sent);
+          if (got <= 0) return false;
+          chunk.resize(size_t(got));
+        } else {
+          chunk = body->answer.body.substr(size_t(body->sent), size_t(n));
+        }
+        if (!sink.write(chunk.data(), chunk.size())) return false;
+        body->sent += qint64(chunk.size());
+        entry->sent = body->sent;
+        if (fault.rate > 0) {
+          // Sleep until the bytes sent so far are due at the capped rate.
+          const auto due = body->start + std::chrono::milliseconds(body->sent * 1000 / fault.rate);
+          const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+              due - std::chrono::steady_clock::now());
+          if (wait.count() > 0 && !Sleep(wait.count())) return false;
+        }
+        if (fault.cut >= 0 && body->sent >= fault.cut && body->sent < total) return false;
+        return true;
+      },
+      [body](bool) {
+        if (body->fd >= 0) close(body->fd);
+      });
+}
+
+void Service::SetupControl(Listener& l) {
+  auto guard = [](const httplib::Request& req, httplib::Response& res) {
+    if (IsLoopback(req.remote_addr)) return false;
+    res.status = 403;
+    return true;
+  };
+  auto json = [](httplib::Response& res, const QByteArray& body) {
+    res.set_content(Str(body), "application/json");
+  };
+  l.Get("/faults", [=](const httplib::Request& req, httplib::Response& res) {
+    if (!guard(req, res)) json(res, faults.Json());
+  });
+  l.Put("/faults", [=](const httplib::Request& req, httplib::Response& res) {
+    if (guard(req, res)) return;
+    QString error;
+    if (!faults.Set(QByteArray::fromStdString(req.body), &error)) {
+      res.status = 400;
+      res.set_content(error.toStdString() + "\n", "text/plain");
+    }
+  });
+  l.Put("/update", [=](const httplib::Request& req, httplib::Response& res) {
+    if (!guard(req, res)) courseApi->SetUpdate(QByteArray::fromStdString(req.body));
+  });
+  l.Get("/requests", [=](const httplib::Request& req, httplib::Response& res) {
+    if (!guard(req, res)) json(res, log.Json());
+  });
+  l.Delete("/requests", [=](const httplib::Request& req, httplib::Response& res) {
+    if (!guard(req, res)) log.Clear();
+  });
+  l.Get("/uploads", [=](const httplib::Request& req, httplib::Response& res) {
+    if (!guard(req, res)) json(res, QJsonDocument(state.Uploads()).toJson(QJsonDocument::Compact));
+  });
+}

@@ -1,0 +1,617 @@
+// The reference server as the player meets it: course requests over HTTPS, content ranges
+// over HTTP and HTTPS on the content hosts, the fault plan and the control endpoint, start-up
+// errors and shutdown. Runs tovimar-server on loopback with a publisher folder made here.
+#include "tests/harness/TestEnv.h"
+#include "tests/harness/TestServer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <QtEndian>
+#include <QtTest>
+
+namespace {
+
+const QString Pub = QStringLiteral("5f1a0c3e9b7d24a6c8e0f213");
+const QByteArray Lid = QByteArray::fromHex("0a0000000000000000000001");
+const QByteArray Lid2 = QByteArray::fromHex("0a0000000000000000000002");
+const QByteArray Access = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+const QByteArray Cid = QByteArray::fromHex("0c0000000000000000000001");
+const QByteArray Cid2 = QByteArray::fromHex("0c0000000000000000000002");  // only under Lid2
+const QByteArray Exam = QByteArray::fromHex("0e0000000000000000000001");
+const QByteArray Q1 = QByteArray::fromHex("0f0000000000000000000001");
+const QByteArray Q2 = QByteArray::fromHex("0f0000000000000000000002");
+const QString Media = QStringLiteral("0d0000000000000000000001");
+constexpr qint64 Stamp = 1765000000000;
+constexpr int ExamWaitMinutes = 10;
+constexpr int HeaderV3 = 184;
+constexpr int MediaBytes = 300000;
+
+QString Hex(const QByteArray& b) { return QString::fromLatin1(b.toHex()); }
+
+QByteArray Be64(qint64 v) {
+  QByteArray b(8, 0);
+  qToBigEndian<qint64>(v, b.data());
+  return b;
+}
+
+bool WriteFile(const QString& path, const QByteArray& data) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+QByteArray MediaFile(char version, int header, int body) {
+  QByteArray b(header, 0);
+  b[0] = version;
+  for (int i = 0; i < body; ++i) b.append(char(QRandomGenerator::global()->generate()));
+  return b;
+}
+
+QJsonObject PublisherJson() {
+  const QJsonArray questions{
+      QJsonObject{{"_id", Hex(Q1)}, {"desc", "one"}, {"opts", QJsonArray{"a", "b"}}},
+      QJsonObject{{"_id", Hex(Q2)}, {"desc", "two"}, {"opts", QJsonArray{"a", "b"}}}};
+  const QJsonArray data{
+      QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", "Part one"}},
+      QJsonObject{{"type", "vid"},
+                  {"stat", 1},
+                  {"_id", Media},
+                  {"name", "Intro"},
+                  {"size", QJsonArray{MediaBytes, 0}},
+                  {"cdn", QJsonArray{5, 0}}},
+      QJsonObject{{"type", "exm"},
+                  {"stat", 1},
+                  {"_id", Hex(Exam)},
+                  {"name", "Quiz"},
+                  {"exam", QJsonObject{{"mark", 50}, {"wait", ExamWaitMinutes}, {"online", 1}}},
+                  {"items", questions}}};
+  return QJsonObject{
+      {"publisher", Pub},
+      {"update", "30-33"},
+      {"licences",
+       QJsonArray{
+           QJsonObject{{"lid", Hex(Lid)},
+                       {"access", Hex(Access)},
+                       {"code", "DEMO-2026-TOVI"},
+                       {"info", QJsonObject{{"name", "Demo"}}},
+                       {"data", QJsonObject{{"confs", 1}, {"exams", QJsonArray{}}}},
+                       {"courses", QJsonArray{Hex(Cid)}}},
+           QJsonObject{
+               {"lid", Hex(Lid2)}, {"access", Hex(Access)}, {"courses", QJsonArray{Hex(Cid2)}}}}},
+      {"courses",
+       QJsonArray{
+           QJsonObject{{"cid", Hex(Cid)},
+                       {"sync", Stamp},
+                       {"info", QJsonObject{{"name", "Course"}, {"desc", ""}, {"img", "c.png"}}},
+                       {"data", data}},
+           QJsonObject{{"cid", Hex(Cid2)},
+                       {"sync", 1},
+                       {"info", QJsonObject{{"name", "Other"}}},
+                       {"data", QJsonArray{}}}}}};
+}
+
+struct Reply {
+  int status = 0;  // HTTP status; 0 without an answer
+  QNetworkReply::NetworkError error = QNetworkReply::NoError;
+  QByteArray body;
+  QByteArray wait;  // "x-wait" header
+  QByteArray location;
+  qint64 ms = 0;  // until finished
+};
+
+}  // namespace
+
+class ServerTest : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit ServerTest(TestEnv& env) : env(env) {}
+
+ private slots:
+  void initTestCase();
+  void cleanupTestCase();
+  void init();
+  void startErrors_data();
+  void startErrors();
+  void sync_data();
+  void sync();
+  void activation_data();
+  void activation();
+  void examAttempts();
+  void uploads();
+  void updateAndImages_data();
+  void updateAndImages();
+  void content_data();
+  void content();
+  void faultStatus();
+  void faultPacing();
+  void faultStall();
+  void requestLog();
+  void stateSurvivesRestart();
+  void stopWhileStalled();
+
+ private:
+  Reply Fetch(const QByteArray& method, const QString& url, const QByteArray& body = {});
+  Reply Post(const QByteArray& body) { return Fetch("POST", server.Api(Pub), body); }
+  QString ContentUrl(int host, const QString& scheme, const QString& tail) const {
+    return QStringLiteral("%1://127.0.%2.1:%3/%4")
+        .arg(scheme)
+        .arg(host)
+        .arg(server.ContentPort())
+        .arg(tail);
+  }
+  QString FilePath(const QString& file = Media + QStringLiteral(".qorv")) const {
+    return Hex(Lid) + '/' + Hex(Access) + '/' + Hex(Cid) + '/' + file;
+  }
+  QByteArray ExamUpload(const QByteArray& lid, char claimed,
+                        const QList<QPair<QByteArray, char>>& answers);
+
+  TestEnv& env;
+  TestServer server;
+  QString pub;       // publisher folder
+  QByteArray media;  // the v3 media file as served
+  QNetworkAccessManager nam;
+};
+
+void ServerTest::initTestCase() {
+  pub = env.Scratch() + QStringLiteral("/pub");
+  media = MediaFile(3, HeaderV3, MediaBytes);
+  const QString mdir = pub + QStringLiteral("/media/") + Hex(Cid) + '/';
+  QVERIFY(
+      WriteFile(pub + QStringLiteral("/publisher.json"), QJsonDocument(PublisherJson()).toJson()));
+  QVERIFY(WriteFile(mdir + Media + QStringLiteral(".qorv"), media));
+  QVERIFY(WriteFile(mdir + Media + QStringLiteral("L.qorv"), MediaFile(0, 186, 1000)));
+  QVERIFY(WriteFile(mdir + QStringLiteral("0d0000000000000000000004.qorv"), MediaFile(4, 184, 10)));
+  QVERIFY(WriteFile(mdir + QStringLiteral("0d0000000000000000000005.qorv"), MediaFile(3, 100, 0)));
+  QVERIFY(WriteFile(pub + QStringLiteral("/img/c.png"), "PNG image"));
+  QVERIFY(WriteFile(env.Scratch() + QStringLiteral("/secret.png"), "outside"));
+  QVERIFY(QFile::link(env.Scratch() + QStringLiteral("/secret.png"),
+                      pub + QStringLiteral("/img/out.png")));
+  QVERIFY2(server.Start(pub), qPrintable(server.Output()));
+}
+
+void ServerTest::cleanupTestCase() { QCOMPARE(server.Stop(), 0); }
+
+void ServerTest::init() {
+  if (!server.Running()) QVERIFY2(server.Start(pub), qPrintable(server.Output()));
+  QVERIFY(server.SetFaults("[]"));
+  QVERIFY(server.ClearRequests());
+}
+
+Reply ServerTest::Fetch(const QByteArray& method, const QString& url, const QByteArray& body) {
+  QNetworkRequest req{QUrl(url)};
+  req.setSslConfiguration(TestServer::Tls());
+  req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+  req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+  QElapsedTimer t;
+  t.start();
+  QNetworkReply* r = nam.sendCustomRequest(req, method, body);
+  QEventLoop loop;
+  connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+  if (!r->isFinished()) loop.exec();
+  Reply out;
+  out.ms = t.elapsed();
+  out.status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  out.error = r->error();
+  out.body = r->readAll();
+  out.wait = r->rawHeader("x-wait");
+  out.location = r->rawHeader("Location");
+  r->abort();
+  delete r;
+  return out;
+}
+
+QByteArray ServerTest::ExamUpload(const QByteArray& lid, char claimed,
+                                  const QList<QPair<QByteArray, char>>& answers) {
+  QByteArray b = QByteArray("\x6f\x02") + lid + Cid + Exam + claimed;
+  for (const auto& a : answers) b += a.first + a.second;
+  return b;
+}
+
+void ServerTest::startErrors_data() {
+  QTest::addColumn<QString>("setup");   // what to break
+  QTest::addColumn<QString>("expect");  // a word of the message
+  QTest::newRow("no folder") << "folder"
+                             << "does not exist";
+  QTest::newRow("bad json") << "json"
+                            << "not a JSON object";
+  QTest::newRow("unknown course") << "course"
+                                  << "unknown course";
+  QTest::newRow("no certificate") << "cert"
+                                  << "certificate";
+  QTest::newRow("bad fault plan") << "faults"
+                                  << "fault";
+  QTest::newRow("bad port") << "port"
+                            << "port";
+}
+
+void ServerTest::startErrors() {
+  QFETCH(QString, setup);
+  QFETCH(QString, expect);
+  const QString dir = env.Scratch() + QStringLiteral("/bad-") + setup;
+  QJsonObject json = PublisherJson();
+  if (setup == QLatin1String("course")) {
+    QJsonArray ls = json.value("licences").toArray();
+    QJsonObject l = ls.at(0).toObject();
+    l.insert("courses", QJsonArray{"ffff"});
+    ls[0] = l;
+    json.insert("licences", ls);
+  }
+  if (setup != QLatin1String("folder"))
+    QVERIFY(WriteFile(dir + "/publisher.json", setup == QLatin1String("json")
+                                                   ? QByteArray("{\"publisher\": ")
+                                                   : QJsonDocument(json).toJson()));
+  QVERIFY(WriteFile(dir + "-faults.json", "[{\"host\": 1, \"colour\": 3}]"));
+  QStringList args{
+      "--publisher", dir,
+      "--cert",      setup == QLatin1String("cert") ? dir + "/none.pem" : TestServer::CertFile(),
+      "--key",       TestServer::KeyFile(),
+      "--state",     dir + "-state.db"};
+  if (setup == QLatin1String("faults")) args << "--faults" << dir + "-faults.json";
+  if (setup == QLatin1String("port"))
+    args << "--course-port"
+         << "70000";
+  QByteArray out;
+  QCOMPARE(TestEnv::Run(QStringLiteral(TOVIMAR_SERVER_BIN), args, &out, 30000), 2);
+  QVERIFY2(out.contains(expect.toUtf8()), out.constData());
+}
+
+void ServerTest::sync_data() {
+  QTest::addColumn<QByteArray>("ids");
+  QTest::addColumn<qint64>("held");
+  QTest::addColumn<int>("status");
+  QTest::addColumn<bool>("crs");
+  QTest::newRow("never synchronised") << Lid + Cid << qint64(0) << 200 << true;
+  QTest::newRow("older stamp") << Lid + Cid << Stamp - 1 << 200 << true;
+  QTest::newRow("current stamp") << Lid + Cid << Stamp << 200 << false;
+  QTest::newRow("course of another licence") << Lid + Cid2 << qint64(0) << 404 << false;
+  QTest::newRow("unknown licence") << QByteArray(12, '\x7f') + Cid << qint64(0) << 404 << false;
+  QTest::newRow("stamp missing") << Lid + Cid << qint64(-1) << 404 << false;
+}
+
+void ServerTest::sync() {
+  QFETCH(QByteArray, ids);
+  QFETCH(qint64, held);
+  QFETCH(int, status);
+  QFETCH(bool, crs);
+  const QByteArray body = QByteArray("\x0b\x02") + ids + (held < 0 ? QByteArray() : Be64(held));
+  const Reply r = Post(body);
+  QCOMPARE(r.status, status);
+  if (status != 200) return;
+  const QJsonObject o = QJsonDocument::fromJson(r.body).object();
+  const QByteArray sec = QByteArray::fromBase64(o.value("sec").toString().toLatin1());
+  QCOMPARE(qFromBigEndian<qint64>(sec.left(8).constData()), Stamp);
+  QCOMPARE(o.contains("crs"), crs);
+  if (crs) {
+    QCOMPARE(o.value("crs")["info"]["name"].toString(), QStringLiteral("Course"));
+    QCOMPARE(o.value("crs")["data"].toArray(),
+             PublisherJson().value("courses").toArray().at(0)["data"].toArray());
+  }
+  QCOMPARE(o.value("lcn")["info"]["name"].toString(), QStringLiteral("Demo"));
+  QCOMPARE(o.value("lcn")["data"]["confs"].toInt(), 1);
+  QVERIFY(o.value("lcn")["data"]["exams"].isArray());
+}
+
+void ServerTest::activation_data() {
+  QTest::addColumn<QByteArray>("code");
+  QTest::addColumn<int>("status");
+  QTest::newRow("exact") << QByteArray("DEMO-2026-TOVI") << 200;
+  QTest::newRow("letter case and spaces") << QByteArray("  demo-2026-tovi\n") << 200;
+  QTest::newRow("unknown") << QByteArray("DEMO-2026-XXXX") << 404;
+  QTest::newRow("empty") << QByteArray() << 404;
+  QTest::newRow("too long") << QByteArray(65, 'D') << 404;
+}
+
+void ServerTest::activation() {
+  QFETCH(QByteArray, code);
+  QFETCH(int, status);
+  const Reply r = Post(QByteArray("\x0c\x02") + code);
+  QCOMPARE(r.status, status);
+  if (status != 200) return;
+  const QJsonObject o = QJsonDocument::fromJson(r.body).object();
+  QCOMPARE(o["lcn"]["lid"].toString(), Hex(Lid));
+  QCOMPARE(o["lcn"]["access"].toString(), Hex(Access));
+  QCOMPARE(o["lcn"]["info"]["name"].toString(), QStringLiteral("Demo"));
+  QCOMPARE(o["lcn"]["data"]["confs"].toInt(), 1);
+  const QJsonArray crs = o["crs"].toArray();
+  QCOMPARE(crs.size(), 1);
+  QCOMPARE(crs[0]["cid"].toString(), Hex(Cid));
+  QCOMPARE(crs[0]["info"]["img"].toString(), QStringLiteral("c.png"));
+}
+
+// Failed, forged and passed attempts: the retake wait, and the passed exam in the user data.
+void ServerTest::examAttempts() {
+  const QByteArray check = QByteArray("\x32\x02") + Lid + Exam;
+  Reply r = Post(check);
+  QCOMPARE(r.status, 200);
+  QCOMPARE(r.wait, QByteArray("0"));
+  QCOMPARE(Post(QByteArray("\x32\x02") + Lid2 + Exam).status, 404);  // not this licence's exam
+
+  // Both wrong: failed, and the retake wait starts now.
+  QCOMPARE(Post(ExamUpload(Lid, 0, {{Q1, 1}, {Q2, 1}})).status, 200);
+  r = Post(check);
+  QVERIFY2(r.wait.toInt() > ExamWaitMinutes * 60 - 30 && r.wait.toInt() <= ExamWaitMinutes * 60,
+           r.wait.constData());
+  // A record claiming two right answers while choosing wrong options does not pass.
+  QCOMPARE(Post(ExamUpload(Lid, 2, {{Q1, 1}, {Q1, 0}, {Q1, 0}})).status, 200);
+  r = Post(QByteArray("\x0b\x02") + Lid + Cid + Be64(Stamp));
+  QCOMPARE(QJsonDocument::fromJson(r.body)["lcn"]["data"]["exams"].toArray(), QJsonArray{});
+
+  // One of two right meets the mark of 50.
+  QCOMPARE(Post(ExamUpload(Lid, 1, {{Q1, 0}, {Q2, 1}})).status, 200);
+  r = Post(QByteArray("\x0b\x02") + Lid + Cid + Be64(Stamp));
+  QCOMPARE(QJsonDocument::fromJson(r.body)["lcn"]["data"]["exams"].toArray(),
+           QJsonArray{Hex(Exam)});
+  QCOMPARE(Post(check).wait, QByteArray("0"));
+  // Passing again adds nothing twice.
+  QCOMPARE(Post(ExamUpload(Lid, 2, {{Q1, 0}, {Q2, 0}})).status, 200);
+  r = Post(QByteArray("\x0c\x02") + "DEMO-2026-TOVI");
+  QCOMPARE(QJsonDocument::fromJson(r.body)["lcn"]["data"]["exams"].toArray(),
+           QJsonArray{Hex(Exam)});
+}
+
+void ServerTest::uploads() {
+  const int before = server.Uploads().size();
+  const QByteArray view =
+      QByteArray("\x6e\x02") + Lid + Cid + QByteArray::fromHex("0d00000000000000000000010000002a");
+  QCOMPARE(Post(view).status, 200);
+  QCOMPARE(Post(QByteArray("\x6e\x02") + Lid + Cid2 + "x").status, 404);
+  QCOMPARE(Post(QByteArray("\x6e\x02") + QByteArray(12, '\x01') + Cid).status, 404);
+  QCOMPARE(Post(QByteArray("\x6e")).status, 400);
+  QCOMPARE(Post(QByteArray("\x63\x02") + Lid + Cid).status, 400);
+  const QJsonArray all = server.Uploads();
+  QCOMPARE(all.size(), before + 1);
+  const QJsonObject last = all.last().toObject();
+  QCOMPARE(last["kind"].toInt(), 110);
+  QCOMPARE(last["lid"].toString(), Hex(Lid));
+  QCOMPARE(last["cid"].toString(), Hex(Cid));
+  QCOMPARE(last["payload"].toString(), QStringLiteral("0d00000000000000000000010000002a"));
+  QCOMPARE(last["body"].toString(), Hex(view));
+}
+
+void ServerTest::updateAndImages_data() {
+  QTest::addColumn<QString>("path");  // between the host and the query
+  QTest::addColumn<QString>("publisher");
+  QTest::addColumn<int>("status");
+  QTest::addColumn<QByteArray>("body");
+  QTest::newRow("update") << "/player/" << Pub << 200 << QByteArray("30-33");
+  QTest::newRow("image") << "/img/c.png" << Pub << 200 << QByteArray("PNG image");
+  QTest::newRow("other publisher") << "/img/c.png" << QString(24, '0') << 404 << QByteArray();
+  QTest::newRow("missing image") << "/img/none.png" << Pub << 404 << QByteArray();
+  QTest::newRow("escaped slash") << "/img/..%2Fpublisher.json" << Pub << 404 << QByteArray();
+  QTest::newRow("link out of the folder") << "/img/out.png" << Pub << 404 << QByteArray();
+  QTest::newRow("state file") << "/img/../server.db" << Pub << 404 << QByteArray();
+  QTest::newRow("unknown path") << "/course/" << Pub << 404 << QByteArray();
+}
+
+void ServerTest::updateAndImages() {
+  QFETCH(QString, path);
+  QFETCH(QString, publisher);
+  QFETCH(int, status);
+  QFETCH(QByteArray, body);
+  const Reply r =
+      Fetch("GET",
+            QStringLiteral("https://%1%2?p=2&v=33&u=%3").arg(server.CourseHost(), path, publisher));
+  QCOMPARE(r.status, status);
+  QCOMPARE(r.body, body);
+  if (path == QLatin1String("/player/")) {
+    QVERIFY(server.SetUpdate("34-35"));
+    QCOMPARE(Fetch("GET",
+                   QStringLiteral("https://%1/player/?p=2&v=33&u=%2").arg(server.CourseHost(), Pub))
+                 .body,
+             QByteArray("34-35"));
+    QVERIFY(server.SetUpdate("30-33"));
+  }
+}
+
+void ServerTest::content_data() {
+  QTest::addColumn<int>("host");
+  QTest::addColumn<QString>("scheme");
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<QString>("query");
+  QTest::addColumn<int>("status");
+  QTest::addColumn<int>("from");  // offset of the expected body in the media file
+  const QString file = FilePath();
+  const QString size = QString::number(HeaderV3 + MediaBytes);
+  QTest::newRow("whole file") << 0 << "http" << file << "bytes=0&r=0&f=3&v=33" << 200 << 0;
+  QTest::newRow("rest, last host")
+      << 19 << "http" << file << "bytes=1000&r=1&f=3&v=33" << 200 << 1000;
+  QTest::newRow("list query, https")
+      << 3 << "https" << file << "r=1&f=3&v=33&bytes=77" << 200 << 77;
+  QTest::newRow("complete") << 1 << "http" << file << "bytes=" + size + "&r=0&f=3&v=33" << 200
+                            << HeaderV3 + MediaBytes;
+  QTest::newRow("fresh file asks any version")
+      << 2 << "http" << file << "bytes=0&r=0&f=0&v=33" << 200 << 0;
+  QTest::newRow("beyond the end") << 1 << "http" << file << "bytes=" + size + "1&r=0&f=3&v=33"
+                                  << 500 << -1;
+  QTest::newRow("beyond the end, list")
+      << 1 << "http" << file << "r=0&f=3&v=33&bytes=" + size + "1" << 400 << -1;
+  QTest::newRow("other header version")
+      << 1 << "http" << file << "bytes=500&r=0&f=0&v=33" << 500 << -1;
+  QTest::newRow("other header version, list")
+      << 1 << "https" << file << "r=1&f=0&v=33&bytes=500" << 400 << -1;
+  QTest::newRow("no offset") << 1 << "http" << file << "r=0&f=3&v=33" << 400 << -1;
+  QTest::newRow("wrong access") << 1 << "http" << FilePath().replace(Hex(Access), QString(32, 'f'))
+                                << "bytes=0" << 403 << -1;
+  QTest::newRow("course of another licence")
+      << 1 << "http" << FilePath().replace(Hex(Cid), Hex(Cid2)) << "bytes=0" << 403 << -1;
+  QTest::newRow("missing file") << 1 << "http" << FilePath("0d0000000000000000000009.qorv")
+                                << "bytes=0" << 580 << -1;
+  QTest::newRow("newer header") << 1 << "http" << FilePath("0d0000000000000000000004.qorv")
+                                << "bytes=0" << 581 << -1;
+  QTest::newRow("short file") << 1 << "http" << FilePath("0d0000000000000000000005.qorv")
+                              << "bytes=0" << 582 << -1;
+  QTest::newRow("dot segments") << 1 << "http" << FilePath("../../../../publisher.json")
+                                << "bytes=0" << 404 << -1;
+}
+
+void ServerTest::content() {
+  QFETCH(int, host);
+  QFETCH(QString, scheme);
+  QFETCH(QString, path);
+  QFETCH(QString, query);
+  QFETCH(int, status);
+  QFETCH(int, from);
+  const Reply r = Fetch("GET", ContentUrl(host, scheme, path) + '?' + query);
+  QCOMPARE(r.status, status);
+  if (from >= 0) QVERIFY(r.body == media.mid(from));
+  const QJsonArray log = server.Requests();
+  QVERIFY(!log.isEmpty());
+  QCOMPARE(log.last()["server"].toString(), QStringLiteral("content"));
+  QCOMPARE(log.last()["host"].toInt(), host);
+  QCOMPARE(log.last()["scheme"].toString(), scheme);
+  QCOMPARE(log.last()["status"].toInt(), status);
+}
+
+// Statuses by host and attempt, used-up rules, redirects and the course server's rules.
+void ServerTest::faultStatus() {
+  QVERIFY(server.SetFaults(R"([{"host": 3, "attempt": 0, "status": 503, "times": 1},
+                               {"host": 2, "status": 302},
+                               {"host": -1, "attempt": 7, "status": 500},
+                               {"host": "course", "status": 550, "times": 1}])"));
+  const QString url = ContentUrl(3, "http", FilePath());
+  QCOMPARE(Fetch("GET", url + "?bytes=0&r=0&f=3&v=33").status, 503);
+  QCOMPARE(Fetch("GET", url + "?bytes=0&r=0&f=3&v=33").status, 200);  // used up
+  QCOMPARE(Fetch("GET", url + "?bytes=0&r=7&f=3&v=33").status, 500);  // any content host
+  const Reply moved = Fetch("GET", ContentUrl(2, "http", FilePath()) + "?r=0&f=3&v=33&bytes=0");
+  QCOMPARE(moved.status, 302);
+  QCOMPARE(moved.body, QByteArray());
+  QCOMPARE(moved.location,
+           QStringLiteral("http://127.0.2.1:%1/").arg(server.ContentPort()).toUtf8() +
+               FilePath().toUtf8() + "?r=0&f=3&v=33&bytes=0");
+  const QString update =
+      QStringLiteral("https://%1/player/?p=2&v=33&u=%2").arg(server.CourseHost(), Pub);
+  QCOMPARE(Fetch("GET", update).status, 550);
+  QCOMPARE(Fetch("GET", update).status, 200);
+  QCOMPARE(Post(QByteArray("\x0b\x02") + Lid + Cid + Be64(0)).status,
+           200);  // r=7 rule: content only
+
+  const QJsonDocument plan = QJsonDocument::fromJson(server.Control("GET", "/faults"));
+  QCOMPARE(plan[0]["times"].toInt(), 0);
+  QCOMPARE(plan[3]["host"].toString(), QStringLiteral("course"));
+  int status = 0;
+  server.Control("PUT", "/faults", R"([{"host": 1, "colour": 3}])", &status);
+  QCOMPARE(status, 400);
+  QCOMPARE(QJsonDocument::fromJson(server.Control("GET", "/faults")).array().size(), 4);
+}
+
+// A cut after N bytes, a capped rate and a delay, seen from the client and in the log.
+void ServerTest::faultPacing() {
+  QVERIFY(server.SetFaults(R"([{"host": 4, "cut": 1000},
+                               {"host": 5, "rate": 100000, "delay": 400},
+                               {"host": 6, "cut": 1000000}])"));
+  Reply r = Fetch("GET", ContentUrl(4, "https", FilePath()) + "?bytes=0&r=1&f=3&v=33");
+  QCOMPARE(r.status, 200);
+  QVERIFY(r.error != QNetworkReply::NoError);
+  QCOMPARE(r.body, media.left(1000));
+  r = Fetch("GET",
+            ContentUrl(6, "http", FilePath()) + "?bytes=0&r=0&f=3&v=33");  // cut past the end
+  QCOMPARE(r.error, QNetworkReply::NoError);
+  QVERIFY(r.body == media);
+
+  r = Fetch("GET", ContentUrl(5, "http", FilePath()) + "?bytes=100184&r=0&f=3&v=33");
+  QCOMPARE(r.error, QNetworkReply::NoError);
+  QVERIFY(r.body == media.mid(100184));
+  // 200000 bytes at 100000 bytes per second after 400 ms: at least 2.4 s, less a margin.
+  QVERIFY2(r.ms >= 2000, qPrintable(QString::number(r.ms)));
+
+  const QJsonArray log = server.Requests();
+  QCOMPARE(log.size(), 3);
+  QCOMPARE(log[0]["sent"].toInt(), 1000);
+  QCOMPARE(log[2]["sent"].toInt(), 200000);
+}
+
+// A stall sends the headers and then nothing, until the client gives up.
+void ServerTest::faultStall() {
+  QVERIFY(server.SetFaults(R"([{"host": 8, "stall": true}])"));
+  QNetworkRequest req{QUrl(ContentUrl(8, "http", FilePath()) + "?bytes=0&r=0&f=3&v=33")};
+  QNetworkReply* r = nam.get(req);
+  QSignalSpy headers(r, &QNetworkReply::metaDataChanged);
+  QTRY_VERIFY_WITH_TIMEOUT(headers.count() > 0, 30000);
+  QCOMPARE(r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+  QTest::qWait(1000);
+  QCOMPARE(r->bytesAvailable(), qint64(0));
+  QVERIFY(!r->isFinished());
+  r->abort();
+  delete r;
+  const QJsonArray log = server.Requests();
+  QCOMPARE(log.size(), 1);
+  QCOMPARE(log[0]["sent"].toInt(), 0);
+  // The server keeps answering other requests meanwhile and after.
+  QCOMPARE(Fetch("GET", ContentUrl(9, "http", FilePath()) + "?bytes=0&r=0&f=3&v=33").status, 200);
+}
+
+void ServerTest::requestLog() {
+  const QByteArray body = QByteArray("\x0b\x02") + Lid + Cid + Be64(Stamp);
+  QCOMPARE(Post(body).status, 200);
+  QCOMPARE(Fetch("GET", ContentUrl(7, "http", FilePath()) + "?bytes=184&r=2&f=3&v=33").status, 200);
+  QJsonArray log = server.Requests();
+  QCOMPARE(log.size(), 2);
+  const QJsonObject course = log[0].toObject();
+  QCOMPARE(course["server"].toString(), QStringLiteral("course"));
+  QCOMPARE(course["scheme"].toString(), QStringLiteral("https"));
+  QCOMPARE(course["method"].toString(), QStringLiteral("POST"));
+  QCOMPARE(course["path"].toString(), QStringLiteral("/"));
+  QCOMPARE(course["query"]["u"].toString(), Pub);
+  QCOMPARE(course["body"].toString(), Hex(body));
+  QCOMPARE(course["status"].toInt(), 200);
+  const QJsonObject content = log[1].toObject();
+  QCOMPARE(content["host"].toInt(), 7);
+  QCOMPARE(content["path"].toString(), '/' + FilePath());
+  QCOMPARE(content["query"].toObject(),
+           (QJsonObject{{"bytes", "184"}, {"r", "2"}, {"f", "3"}, {"v", "33"}}));
+  QCOMPARE(content["sent"].toInt(), MediaBytes);
+  QVERIFY(content["ms"].toInt() >= course["ms"].toInt());
+  QVERIFY(server.ClearRequests());
+  QCOMPARE(server.Requests().size(), 0);
+}
+
+// Uploads and passed exams live in the server's own file across restarts.
+void ServerTest::stateSurvivesRestart() {
+  QCOMPARE(Post(ExamUpload(Lid, 2, {{Q1, 0}, {Q2, 0}})).status, 200);
+  const int uploads = server.Uploads().size();
+  QCOMPARE(server.Stop(), 0);
+  QVERIFY2(server.Start(pub), qPrintable(server.Output()));
+  QCOMPARE(server.Uploads().size(), uploads);
+  const Reply r = Post(QByteArray("\x0b\x02") + Lid + Cid + Be64(Stamp));
+  QCOMPARE(QJsonDocument::fromJson(r.body)["lcn"]["data"]["exams"].toArray(),
+           QJsonArray{Hex(Exam)});
+}
+
+// SIGTERM ends the server promptly even while an answer is stalled.
+void ServerTest::stopWhileStalled() {
+  TestServer other;
+  QVERIFY2(other.Start(pub, {"--state", env.Scratch() + "/other.db"}), qPrintable(other.Output()));
+  QVERIFY(other.SetFaults(R"([{"host": 0, "stall": true}])"));
+  QNetworkReply* r =
+      nam.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(other.ContentPort()) +
+                                   FilePath() + "?bytes=0&r=0&f=3&v=33")));
+  QSignalSpy headers(r, &QNetworkReply::metaDataChanged);
+  QTRY_VERIFY_WITH_TIMEOUT(headers.count() > 0, 30000);
+  QElapsedTimer t;
+  t.start();
+  QCOMPARE(other.Stop(), 0);
+  QVERIFY2(t.elapsed() < 10000, qPrintable(QString::number(t.elapsed())));
+  QTRY_VERIFY_WITH_TIMEOUT(r->isFinished(), 30000);
+  QVERIFY(r->error() != QNetworkReply::NoError);
+  delete r;
+}
+
+int main(int argc, char** argv) {
+  TestEnv env;
+  QCoreApplication app(argc, argv);
+  ServerTest test(env);
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "ServerTest.moc"
