@@ -45,10 +45,22 @@ WDialog::WDialog(QWidget* parent) : QDialog(parent) {
 
   if (parent) {
     adjustSize();
-    QWidget* window = parent->window();
-    const QPoint centre = window->mapToGlobal(window->rect().center());
-    move(centre - rect().center());
+    Centre();
   }
+}
+
+// Buttons and messages change the size after construction, so a dialog with a parent is
+// centred again when it appears; one without a parent is left to the window system.
+void WDialog::Centre() {
+  QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
+  if (!window) return;
+  const QPoint centre = window->mapToGlobal(QPoint(window->width() / 2, window->height() / 2));
+  move(centre - QPoint(width() / 2, height() / 2));
+}
+
+void WDialog::showEvent(QShowEvent* event) {
+  Centre();
+  QDialog::showEvent(event);
 }
 
 WDialog* WDialog::Button(const QString& text, const std::function<void()>& action) {
@@ -73,8 +85,14 @@ WDialog* WDialog::Message(const QString& text, bool open) {
   layout()->replaceWidget(body, label);
   delete body;
   body = label;
-  if (open) QDialog::open();
+  if (open) {
+    QDialog::open();
+  } else {
+    adjustSize();  // lays the label out at its final width before its height is read
+    layout()->activate();
+  }
   setFixedHeight(label->height() + Chrome);
+  if (isVisible()) Centre();
   return this;
 }
 
@@ -91,9 +109,11 @@ bool WDialog::DbError(QWidget* parent, const QSqlError& error) {
   return true;
 }
 
+// The window system may report a move later than it is asked for, so the dialog is placed
+// at the press offset from the pointer instead of being moved by the increments.
 void WDialog::mousePressEvent(QMouseEvent* event) {
   dragging = event->button() == Qt::LeftButton;
-  if (dragging) origin = event->globalPos();
+  if (dragging) origin = event->globalPos() - pos();
   QDialog::mousePressEvent(event);
 }
 
@@ -103,9 +123,6 @@ void WDialog::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void WDialog::mouseMoveEvent(QMouseEvent* event) {
-  if (dragging) {
-    move(pos() + event->globalPos() - origin);
-    origin = event->globalPos();
-  }
+  if (dragging) move(event->globalPos() - origin);
   QDialog::mouseMoveEvent(event);
 }

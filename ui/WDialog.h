@@ -30,11 +30,14 @@ class WDialog : public QDialog {
   QFrame* buttons;  // "btns"; horizontal box, spacing 1
 
  protected:
+  void showEvent(QShowEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
-  QPoint origin;  // last mouse position while dragging, screen coordinates
+  void Centre();
+
+  QPoint origin;  // pointer position relative to the dialog at the press, screen units
   bool dragging = false;
 };

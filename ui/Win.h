@@ -1,14 +1,140 @@
-// The one top-level window: frameless frame holding the player view and the side panel.
-// Main thread only.
+// The one top-level window: a frameless frame holding the player view and the side panel.
+// It draws its own head bar, switches between a wide and a narrow layout, turns keyboard,
+// mouse, focus and window-state events into player actions, owns the network manager of
+// the small server requests, and builds every pane once. Main thread only.
 #pragma once
 
+#include <QByteArray>
+#include <QDir>
 #include <QFontMetrics>
-#include <QWidget>
+#include <QFrame>
+#include <QPoint>
+#include <QString>
+#include <functional>
 
-class Win : public QWidget {
+#include "platform/ScreenSaver.h"
+
+class Decoder;
+class QAbstractButton;
+class QGridLayout;
+class QJsonArray;
+class QLabel;
+class QNetworkAccessManager;
+class QSizeGrip;
+class QSlider;
+class QSqlError;
+class WContent;
+class WHead;
+class WMedia;
+class WSide;
+
+class Win : public QFrame {
   Q_OBJECT
+
  public:
   Win();
+  ~Win() override;
 
+  // Font metrics of "qvfont" sized so that its average character is about 78 units wide;
+  // names are elided with it to 2300 units (about 29 characters).
   static QFontMetrics* fmetrics;
+
+  // Side panel: toggles it; SideShow sets it and keeps the toggle icons in step.
+  void SideTog();
+  void SideShow(bool visible);
+
+  // Pause toggle (Space, media play key, play button, double-click).
+  void TogglePause();
+  // Seek 10 s back or forward from the last reported second, within what is on disk.
+  void Seek(bool forward);
+
+  // Playback control, connected to the decoder and the player view's controls.
+  void Start(WContent* item);
+  void Stop(bool keepView, bool final);
+  void Remove(WMedia* item);
+  void Jump(int second);
+  void Gain(int value);
+  void Rate(int value);
+  void Started(WMedia* media, int width, int height);
+  void Downloading(int second);
+  void Playing(int second, bool seeked);
+  void Error(int code, int subCode = 0, const QString& text = QString());
+  void Course(const QByteArray& lid, const QByteArray& cid, bool retry);
+  // True while an exam runs (closing and leaving the course are then refused).
+  bool ExamActive();
+  // Reports a library error with the reset dialog; false when error has no type.
+  bool DbError(const QSqlError& error);
+
+  // Player view: every overlay hidden and the idle logo shown; controls shown or one more
+  // idle second counted; the error overlay with an error triple.
+  void HideAll();
+  void Controls(bool show);
+  void ShowError(int code, int subCode = 0, const QString& text = QString());
+
+  // Server requests. Upload: a negative id is a kind number (-1 viewing report, -2 exam
+  // result) and makes a new record around body; 0 or more sends the stored row id.
+  void Upload(int id, QByteArray body, bool storeOnly);
+  // Makes sure data/name is in the course folder, then calls done exactly once.
+  void Image(const QString& name, const std::function<void()>& done);
+  // Fetches every image that a tree of course entries names ("items", "img", "imgs").
+  void Images(const QJsonArray& items);
+  // Opens the support page of the open course.
+  void Support();
+
+  bool pinned = false;
+  bool dragging = false;  // a left-button drag of the player view is in progress
+  bool playing = false;   // an item plays (not paused)
+  int narrow = -1;        // 1 narrow, 0 wide, -1 not yet laid out
+  QPoint origin;          // screen position of the last mouse position while dragging
+  QNetworkAccessManager* net;
+  QByteArray lid, cid;  // licence and course of the open course
+  QDir dir;             // folder of the open course
+  bool courseOpen = false;
+  Decoder* decoder = nullptr;
+  WContent* current = nullptr;  // item last started
+  WMedia* media = nullptr;      // current item when it is a video or audio item
+  WContent* exam = nullptr;     // prerequisite exam of the refused item
+  bool video = false;           // the current media is a video item (set when it starts)
+  int position = 0;             // last second reported by the decoder
+  QSizeGrip* grip;
+  QGridLayout* grid;
+  QWidget* view;  // the player view "main"
+  WHead* head;
+  WSide* side;
+
+  // The player view's parts that the window drives. Stand-ins live here until the player
+  // view, its footer and its overlays exist; those take their place.
+  QWidget* logo;                // idle logo
+  QLabel* error;                // error overlay stand-in
+  int errorCode = 0;            // code last shown on the error overlay, 0 when hidden
+  QAbstractButton* playButton;  // footer play/pause
+  QAbstractButton* viewSide;    // the player view's side-panel toggle
+  QAbstractButton* footSide;    // the footer's side-panel toggle
+  QSlider* seekSlider;          // footer position, seconds
+  QSlider* gainSlider;          // volume 0..100
+  QSlider* rateSlider;          // rate 0..35 (0.5x..4.0x)
+  bool mediaShown = false;      // an item has been started in the player view
+  bool sideOpen = true;         // the player view's record of the side panel
+  bool examRunning = false;     // set by the exam view while an exam runs
+
+ protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  bool nativeEvent(const QByteArray& type, void* message, long* result) override;
+
+ private:
+  void BuildView();
+  void Layout();
+  void SideIcons();
+  void Awake();  // holds or releases the display-sleep assertion after playing changed
+  void PlayIcon();
+  void Step(QSlider* slider, int steps);
+  void Rescale();
+  void Focus(bool active);
+  void CloseWindow(QEvent* event);
+  void Resend();
+  void UpdateCheck();
+
+  ScreenSaver screen;
+  int idle = 0;  // consecutive idle ticks of the player controls
 };

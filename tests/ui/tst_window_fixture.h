@@ -1,0 +1,61 @@
+// Shared set-up of the main-window tests: a private session bus when none is given, the
+// library in the test's data folder, the configuration record, resources and style.
+#pragma once
+
+#include <QApplication>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <csignal>
+
+#include "app/Build.h"
+#include "app/Configs.h"
+#include "app/Library.h"
+#include "resources/Resources.h"
+#include "ui/StyleSheet.h"
+
+// Starts a dbus-daemon for the test's session bus unless the environment names one; the
+// daemon ends with the object. Create before the application object.
+class PrivateBus {
+ public:
+  PrivateBus() {
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return;
+    QProcess p;
+    p.start(QStringLiteral("dbus-daemon"),
+            {QStringLiteral("--session"), QStringLiteral("--fork"),
+             QStringLiteral("--print-address=1"), QStringLiteral("--print-pid=1")});
+    if (!p.waitForFinished(10000)) return;
+    const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
+    if (lines.size() < 2) return;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", lines[0].trimmed());
+    pid = lines[1].trimmed().toLongLong();
+  }
+  ~PrivateBus() {
+    if (pid > 0) ::kill(pid_t(pid), SIGTERM);
+  }
+
+ private:
+  qint64 pid = 0;
+};
+
+// Opens the library and loads the configuration (as start-up does), once per program.
+inline void PrepareShell(QApplication& app) {
+  InitResources();
+  app.setApplicationName(QStringLiteral("Tovimar"));
+  app.setApplicationVersion(QString::fromLatin1(Build::Version));
+  app.setStyleSheet(StyleSheet::Build());
+  Build::InstallCa();
+  Library::Open();
+  Library::Prepare();
+  CONFS = new Configs;
+  CONFS->Load();
+}
+
+// The stored value of a configuration key, or an empty text when there is no row.
+inline QString StoredConfig(const QString& key) {
+  QSqlQuery q;
+  q.prepare(QStringLiteral("SELECT val FROM configs WHERE key = ?"));
+  q.addBindValue(key);
+  return q.exec() && q.next() ? q.value(0).toString() : QString();
+}

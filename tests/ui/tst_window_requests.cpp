@@ -1,0 +1,316 @@
+// The main window's server requests against the reference server on loopback over HTTPS:
+// upload records (bytes, deletion, keeping on failure, re-sending at the next start), the
+// update check and its notices, course images, and the support and home links.
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTest>
+#include <QUrl>
+#include <memory>
+
+#include "tests/harness/TestEnv.h"
+#include "tests/harness/TestServer.h"
+#include "tests/ui/tst_window_fixture.h"
+#include "ui/WSide.h"
+#include "ui/Win.h"
+
+namespace {
+
+const QString Publisher = QStringLiteral("5f1a0c3e9b7d24a6c8e0f213");
+const QByteArray Lid = QByteArray::fromHex("a1a2a3a4a5a6a7a8a9aaabac");
+const QByteArray Cid = QByteArray::fromHex("c1c2c3c4c5c6c7c8c9cacbcc");
+const QByteArray Image = "\x89PNG small picture";
+
+TestServer* server = nullptr;
+TestEnv* env = nullptr;
+
+// A publisher folder with one licence, one course and three images.
+QString WritePublisher() {
+  const QString dir = env->Scratch() + QStringLiteral("/pub");
+  QDir().mkpath(dir + QStringLiteral("/img"));
+  for (const char* name : {"pic.png", "a.png", "b.png", "c.png"}) {
+    QFile f(dir + QStringLiteral("/img/") + QLatin1String(name));
+    f.open(QIODevice::WriteOnly);
+    f.write(Image + name);
+  }
+  const QJsonObject course{{"cid", QString::fromLatin1(Cid.toHex())},
+                           {"sync", 1},
+                           {"info", QJsonObject{{"name", "Course"}, {"desc", ""}, {"img", ""}}},
+                           {"data", QJsonArray()}};
+  const QJsonObject licence{{"lid", QString::fromLatin1(Lid.toHex())},
+                            {"access", "00112233445566778899aabbccddeeff"},
+                            {"code", "TEST-CODE"},
+                            {"info", QJsonObject{{"name", "Licence"}}},
+                            {"data", QJsonObject{{"exams", QJsonArray()}}},
+                            {"courses", QJsonArray{QString::fromLatin1(Cid.toHex())}}};
+  const QJsonObject root{{"publisher", Publisher},
+                         {"update", "33-33"},
+                         {"licences", QJsonArray{licence}},
+                         {"courses", QJsonArray{course}}};
+  QFile f(dir + QStringLiteral("/publisher.json"));
+  f.open(QIODevice::WriteOnly);
+  f.write(QJsonDocument(root).toJson());
+  return dir;
+}
+
+QList<QByteArray> StoredUploads() {
+  QList<QByteArray> out;
+  QSqlQuery q(QStringLiteral("SELECT body FROM uploads ORDER BY id"));
+  while (q.next()) out << q.value(0).toByteArray();
+  return out;
+}
+
+// Requests the server received whose path starts with prefix.
+int Received(const QString& prefix) {
+  int n = 0;
+  for (const QJsonValue& v : server->Requests())
+    if (v.toObject().value(QStringLiteral("path")).toString().startsWith(prefix)) ++n;
+  return n;
+}
+
+// Opened URLs, caught instead of a browser.
+class Browser : public QObject {
+  Q_OBJECT
+
+ public:
+  QList<QUrl> opened;
+
+ public slots:
+  void Open(const QUrl& url) { opened << url; }
+};
+
+}  // namespace
+
+class TstWindowRequests : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<Win> win;
+  std::unique_ptr<QSignalSpy> replies;  // every finished reply of the window's manager
+
+  // A new window, as at a start of the program.
+  void Start() {
+    win = std::make_unique<Win>();
+    replies = std::make_unique<QSignalSpy>(win->net, &QNetworkAccessManager::finished);
+    win->lid = Lid;
+    win->cid = Cid;
+  }
+  void WaitReplies(int n) { QTRY_COMPARE_WITH_TIMEOUT(replies->count(), n, 30000); }
+
+ private slots:
+  void init() {
+    QVERIFY(server->SetFaults("[]"));
+    QVERIFY(server->SetUpdate("33-33"));
+    QSqlQuery().exec(QStringLiteral("DELETE FROM uploads"));
+    Start();
+    WaitReplies(1);  // the update check
+    QVERIFY(server->ClearRequests());
+    replies->clear();
+  }
+  void cleanup() {
+    replies.reset();
+    win.reset();
+  }
+
+  void uploadRecord_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("byte");
+    QTest::newRow("viewing report") << -1 << 110;
+    QTest::newRow("exam result") << -2 << 111;
+  }
+  void uploadRecord() {
+    QFETCH(int, kind);
+    QFETCH(int, byte);
+    const QByteArray payload = QByteArray::fromHex("0102030405060708090a0b0c00000002");
+    win->Upload(kind, payload, true);
+    QByteArray expected;
+    expected.append(char(byte));
+    expected.append(char(2));
+    expected += Lid + Cid + payload;
+    QCOMPARE(StoredUploads(), QList<QByteArray>{expected});
+    QCOMPARE(Received(QStringLiteral("/")), 0);  // stored only
+  }
+
+  void uploadSent() {
+    const QByteArray payload = QByteArray::fromHex("0102030405060708090a0b0c00000002");
+    win->Upload(-1, payload, false);
+    WaitReplies(1);
+    QCOMPARE(StoredUploads().size(), 0);  // deleted once the server has it
+    const QJsonArray uploads = server->Uploads();
+    QVERIFY(!uploads.isEmpty());
+    const QJsonObject last = uploads.last().toObject();
+    QCOMPARE(last.value(QStringLiteral("kind")).toInt(), 110);
+    QCOMPARE(last.value(QStringLiteral("body")).toString(),
+             QStringLiteral("6e02") + QString::fromLatin1(QByteArray(Lid + Cid + payload).toHex()));
+    const QJsonObject request = server->Requests().last().toObject();
+    QCOMPARE(request.value(QStringLiteral("method")).toString(), QStringLiteral("POST"));
+  }
+
+  void uploadKeptAndResent() {
+    QVERIFY(server->SetFaults(R"([{"host": "course", "status": 500}])"));
+    const int before = server->Uploads().size();
+    win->Upload(-1, QByteArray(12, 'a'), false);
+    win->Upload(-1, QByteArray(12, 'b'), false);
+    WaitReplies(2);
+    QCOMPARE(StoredUploads().size(), 2);  // both stay queued
+    // A failing next start keeps them again.
+    Start();
+    WaitReplies(3);  // two re-sends and the update check
+    QCOMPARE(StoredUploads().size(), 2);
+    QCOMPARE(server->Uploads().size(), before);
+    // The start after that sends both and forgets them.
+    QVERIFY(server->SetFaults("[]"));
+    Start();
+    WaitReplies(3);
+    QCOMPARE(StoredUploads().size(), 0);
+    QCOMPARE(server->Uploads().size(), before + 2);
+  }
+
+  void update_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QByteArray>("faults");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("sideHidden");
+    QTest::newRow("newer build") << QByteArray("30-35") << QByteArray("[]") << 1 << false;
+    QTest::newRow("this build unsupported")
+        << QByteArray("34-35") << QByteArray("[]") << 550 << true;
+    QTest::newRow("up to date") << QByteArray("30-33") << QByteArray("[]") << 0 << false;
+    QTest::newRow("one number") << QByteArray("35") << QByteArray("[]") << 0 << false;
+    QTest::newRow("three parts") << QByteArray("30-34-35") << QByteArray("[]") << 0 << false;
+    QTest::newRow("minimum not a number") << QByteArray("x-35") << QByteArray("[]") << 1 << false;
+    QTest::newRow("server error") << QByteArray("30-35")
+                                  << QByteArray(R"([{"host": "course", "status": 500}])") << 0
+                                  << false;
+  }
+  void update() {
+    QFETCH(QByteArray, answer);
+    QFETCH(QByteArray, faults);
+    QFETCH(int, code);
+    QFETCH(bool, sideHidden);
+    QVERIFY(server->SetUpdate(answer));
+    QVERIFY(server->SetFaults(faults));
+    Start();
+    WaitReplies(1);
+    QCOMPARE(win->errorCode, code);
+    QCOMPARE(win->error->isVisible(), code != 0);
+    QCOMPARE(win->side->isHidden(), sideHidden);
+    QCOMPARE(Received(QStringLiteral("/player/")), 1);
+  }
+
+  void image_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("onDisk");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("fetched") << "pic.png" << false << 1 << true;
+    QTest::newRow("already on disk") << "pic.png" << true << 0 << false;
+    QTest::newRow("missing on the server") << "none.png" << false << 1 << false;
+    QTest::newRow("empty name") << "" << false << 0 << false;
+    QTest::newRow("parent folder") << "../evil.png" << false << 0 << false;
+    QTest::newRow("dot dot") << ".." << false << 0 << false;
+    QTest::newRow("dot") << "." << false << 0 << false;
+    QTest::newRow("absolute") << "/tmp/evil.png" << false << 0 << false;
+    QTest::newRow("subfolder") << "sub/pic.png" << false << 0 << false;
+    QTest::newRow("backslash") << "..\\evil.png" << false << 0 << false;
+  }
+  void image() {
+    QFETCH(QString, name);
+    QFETCH(bool, onDisk);
+    QFETCH(int, requests);
+    QFETCH(bool, written);
+    static int row = 0;
+    const QString course = env->Scratch() + QStringLiteral("/course-") + QString::number(++row);
+    QDir(course).removeRecursively();
+    QDir().mkpath(course + QStringLiteral("/data"));
+    win->dir = QDir(course);
+    const QString target = course + QStringLiteral("/data/") + name;
+    if (onDisk) {
+      QFile f(target);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("old");
+    }
+    int done = 0;
+    win->Image(name, [&done] { ++done; });
+    if (requests == 0) QCOMPARE(done, 1);  // at once
+    WaitReplies(requests);
+    QTRY_COMPARE(done, 1);
+    QTest::qWait(100);
+    QCOMPARE(done, 1);
+    QCOMPARE(Received(QStringLiteral("/img/")), requests);
+    if (written) {
+      QFile f(target);
+      QVERIFY(f.open(QIODevice::ReadOnly));
+      QCOMPARE(f.readAll(), Image + name.toLatin1());
+    } else if (onDisk) {
+      QFile f(target);
+      QVERIFY(f.open(QIODevice::ReadOnly));
+      QCOMPARE(f.readAll(), QByteArray("old"));
+    } else {
+      QCOMPARE(
+          QDir(course + QStringLiteral("/data")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+          QStringList());
+    }
+    QVERIFY(!QFile::exists(env->Scratch() + QStringLiteral("/evil.png")));
+    QVERIFY(!QFile::exists(course + QStringLiteral("/evil.png")));
+  }
+
+  void images() {
+    const QString course = env->Scratch() + QStringLiteral("/tree");
+    QDir().mkpath(course + QStringLiteral("/data"));
+    win->dir = QDir(course);
+    const QJsonArray tree = QJsonDocument::fromJson(R"([
+      {"img": "a.png"},
+      {"items": [{"img": "b.png", "imgs": ["c.png"]}, {"name": "no picture"}]}
+    ])")
+                                .array();
+    win->Images(tree);
+    WaitReplies(3);
+    for (const char* name : {"a.png", "b.png", "c.png"}) {
+      QFile f(course + QStringLiteral("/data/") + QLatin1String(name));
+      QVERIFY2(f.open(QIODevice::ReadOnly), name);
+      QCOMPARE(f.readAll(), Image + name);
+    }
+    QCOMPARE(Received(QStringLiteral("/img/")), 3);
+    win->Images(tree);  // everything is on disk now
+    QTest::qWait(200);
+    QCOMPARE(Received(QStringLiteral("/img/")), 3);
+  }
+
+  void support() {
+    Browser browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "Open");
+    win->Support();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QCOMPARE(browser.opened.size(), 1);
+    QCOMPARE(browser.opened.first().toString(),
+             Build::SupportUrl() + QString::fromLatin1(Lid.toHex()) + QStringLiteral("/") +
+                 QString::fromLatin1(Cid.toHex()));
+  }
+};
+
+int main(int argc, char* argv[]) {
+  TestEnv testEnv;
+  env = &testEnv;
+  TestServer testServer;
+  server = &testServer;
+  QApplication app(argc, argv);
+  if (!testServer.Start(WritePublisher())) {
+    qWarning("%s", qPrintable(testServer.Output()));
+    return 1;
+  }
+  testServer.Export(Publisher);
+  qputenv("TOVIMAR_SUPPORT_URL", "https://support.example.test/");
+  PrepareShell(app);
+  qRegisterMetaType<QNetworkReply*>();
+  TstWindowRequests test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_window_requests.moc"

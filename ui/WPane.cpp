@@ -1,0 +1,60 @@
+#include "ui/WPane.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScroller>
+#include <QScrollerProperties>
+#include <QVBoxLayout>
+
+#include "app/Configs.h"
+#include "ui/BButton.h"
+
+WPane::WPane(QWidget* parent) : QWidget(parent) {
+  hide();
+  layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  headFrame = new QFrame(this);
+  headFrame->setObjectName(QStringLiteral("SHead"));
+  headLayout = new QVBoxLayout(headFrame);
+  headLayout->setContentsMargins(10, 14, 10, 16);
+
+  head = new QWidget(headFrame);
+  row = new QHBoxLayout(head);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  const bool ltr = CONFS && CONFS->ltr;
+  back = new BButton(ltr ? QStringLiteral("a1l") : QStringLiteral("a1r"), tr("Back to Courses"), 18,
+                     30, 0, 0, head);
+  title = new QLabel(head);
+  title->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(back);
+  row->addSpacing(3);
+  row->addWidget(title);
+  row->addStretch();
+  headLayout->addWidget(head);
+  layout->addWidget(headFrame);
+
+  content = new QWidget;
+  scroll = new QScrollArea(this);
+  scroll->setFocusPolicy(Qt::NoFocus);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(content);
+  layout->addWidget(scroll);
+
+  // Kinetic scrolling with the left mouse button, without overshoot at the ends.
+  QScroller::grabGesture(scroll->viewport(), QScroller::LeftMouseButtonGesture);
+  QScroller* scroller = QScroller::scroller(scroll->viewport());
+  QScrollerProperties props = scroller->scrollerProperties();
+  props.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy,
+                        QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
+  props.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy,
+                        QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
+  scroller->setScrollerProperties(props);
+}

@@ -1,0 +1,29 @@
+// Frame of every side-panel pane: a coloured head (back button, title, pane buttons) above
+// a kinetic scroll area holding the pane's content. Main thread.
+#pragma once
+
+#include <QWidget>
+
+class BButton;
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+class WPane : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit WPane(QWidget* parent = nullptr);
+
+  QVBoxLayout* layout;      // head frame, then scroll (spacing 0, margins 0)
+  QFrame* headFrame;        // "SHead"
+  QVBoxLayout* headLayout;  // inside headFrame; the search pane appends its bar here
+  QWidget* head;            // the head row
+  QHBoxLayout* row;         // back, 3 px, title, stretch, then the pane's own buttons
+  BButton* back;
+  QLabel* title;
+  QScrollArea* scroll;
+  QWidget* content;  // owned by scroll; panes that rebuild it replace it
+};

@@ -1,0 +1,79 @@
+#include "ui/WSPane.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "ui/BButton.h"
+#include "ui/WLoad.h"
+
+namespace {
+
+constexpr int SearchDelay = 1500;  // milliseconds after the last edit
+
+}  // namespace
+
+WSPane::WSPane(QWidget* parent) : WPane(parent) {
+  searchBar = new QWidget(headFrame);
+  searchBar->setObjectName(QStringLiteral("search"));
+  searchBar->hide();
+  auto* bar = new QHBoxLayout(searchBar);
+  bar->setContentsMargins(0, 0, 0, 0);
+  searchEdit = new QLineEdit(searchBar);
+  searchEdit->setPlaceholderText(tr("Search"));
+  // The field is written right to left whatever the interface language.
+  QKeyEvent direction(QEvent::KeyPress, Qt::Key_Direction_R, Qt::NoModifier);
+  QApplication::sendEvent(searchEdit, &direction);
+  searchClose = new BButton(QStringLiteral("close"), tr("Close Search"), 18, 30, 0, 0, searchBar);
+  bar->addWidget(searchEdit);
+  bar->addWidget(searchClose);
+  headLayout->addWidget(searchBar);
+
+  searchButton = new BButton(QStringLiteral("search"), tr("Search"), 18, 30, 0, 0, head);
+  row->addWidget(searchButton);
+
+  static QColor arc(QStringLiteral("#61D"));  // kept for the widget's life
+  loader = new WLoad(this, 50, 8, 22, &arc);
+  layout->addWidget(loader, 1, Qt::Alignment());
+
+  timer = new QTimer(this);
+  timer->setSingleShot(true);
+
+  connect(searchButton, &QPushButton::clicked, this, &WSPane::Open);
+  connect(searchEdit, &QLineEdit::textEdited, this, &WSPane::Edited);
+  connect(timer, &QTimer::timeout, this, &WSPane::Run);
+  connect(searchClose, &QPushButton::clicked, this, &WSPane::Close);
+}
+
+void WSPane::CloseSearch() {
+  searchEdit->clear();  // clear() does not emit textEdited
+  head->show();
+  searchBar->hide();
+}
+
+void WSPane::Open() {
+  searchEdit->setFocus(Qt::OtherFocusReason);
+  searchBar->show();
+  head->hide();
+}
+
+void WSPane::Edited() {
+  scroll->hide();
+  loader->Show(0);
+  timer->start(SearchDelay);
+}
+
+void WSPane::Run() {
+  Search(searchEdit->text().toLower());
+  loader->Show(1);  // hides it and stops its animation
+  scroll->show();
+}
+
+void WSPane::Close() {
+  Search(QString());
+  CloseSearch();
+}

@@ -1,0 +1,39 @@
+// The side panel beside the player view: holds the course list, the open course, the
+// download list and the settings, one pane at a time, and moves between them. Main thread.
+#pragma once
+
+#include <QFrame>
+
+class QVBoxLayout;
+class Win;
+class WPane;
+class WSPane;
+
+class WSide : public QFrame {
+  Q_OBJECT
+
+ public:
+  explicit WSide(Win* win);
+
+  // Rebuilds and shows the course list, hiding the other panes.
+  void Home();
+  // Builds the download list, settings and course panes and connects the navigation.
+  void Init();
+  // Shows the download list pane (the player view returns to its idle logo).
+  void Download();
+  // Shows the settings pane (the player view returns to its idle logo).
+  void Setting();
+  // The course pane's back button: leaves the open course unless an exam runs.
+  void Leave();
+
+  QVBoxLayout* layout;  // every pane; exactly one is visible at a time
+  Win* win;
+  // Panes, each built once. The stand-ins here carry the frame and the navigation; the
+  // course list, course, download list and settings panes put their content into them.
+  WSPane* courses = nullptr;
+  WSPane* course = nullptr;
+  WPane* settings = nullptr;
+  WPane* downloads = nullptr;
+  QWidget* coursesDownload = nullptr;  // course list head button "download"
+  QWidget* coursesSetting = nullptr;   // course list head button "setting"
+};

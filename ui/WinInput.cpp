@@ -1,0 +1,230 @@
+// The main window's input: window events, the player view's events, pause and seeking,
+// and the display-sleep assertion.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSizeGrip>
+#include <QSlider>
+#include <QWheelEvent>
+
+#include "app/Configs.h"
+#include "player/Decoder.h"
+#include "player/Player.h"
+#include "ui/WHead.h"
+#include "ui/Win.h"
+
+namespace {
+
+constexpr int SeekStep = 10;  // seconds, arrow keys and the mouse's back/forward buttons
+constexpr const char* SleepReason = "Palying Video";
+
+}  // namespace
+
+bool Win::event(QEvent* e) {
+  switch (e->type()) {
+    case QEvent::Timer:
+      setAttribute(Qt::WA_Mapped);
+      if (playing) Controls(false);
+      return true;
+    case QEvent::MouseButtonRelease: {
+      const auto button = static_cast<QMouseEvent*>(e)->button();
+      if (button == Qt::BackButton) {
+        Seek(false);
+        return true;
+      }
+      if (button == Qt::ForwardButton) {
+        Seek(true);
+        return true;
+      }
+      break;
+    }
+    case QEvent::KeyPress: {
+      Controls(true);
+      switch (static_cast<QKeyEvent*>(e)->key()) {
+        case Qt::Key_Escape:
+          if (isFullScreen()) setWindowState(windowState() & ~Qt::WindowFullScreen);
+          return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+          setWindowState(windowState() ^ Qt::WindowFullScreen);
+          return true;
+        case Qt::Key_Left:
+          Seek(false);
+          return true;
+        case Qt::Key_Right:
+          Seek(true);
+          return true;
+        case Qt::Key_Up:
+          Step(gainSlider, 1);
+          return true;
+        case Qt::Key_Down:
+          Step(gainSlider, -1);
+          return true;
+        case Qt::Key_BracketLeft:
+          Step(rateSlider, -1);
+          return true;
+        case Qt::Key_BracketRight:
+          Step(rateSlider, 1);
+          return true;
+        case Qt::Key_Space:
+        case Qt::Key_MediaPlay:
+        case Qt::Key_MediaTogglePlayPause:
+          TogglePause();
+          return true;
+        default:
+          break;
+      }
+      break;
+    }
+    case QEvent::Resize:
+      Layout();
+      grip->move(width() - grip->width(), height() - grip->height());
+      grip->raise();
+      return true;
+    case QEvent::Close:
+      CloseWindow(e);
+      return true;
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+      if (CONFS && CONFS->ppause && decoder) {
+        Focus(e->type() == QEvent::WindowActivate);
+        return true;
+      }
+      break;
+    case QEvent::WindowStateChange:
+      head->State(windowState());
+      Controls(true);
+      return true;
+    default:
+      break;
+  }
+  return QFrame::event(e);
+}
+
+bool Win::eventFilter(QObject* watched, QEvent* e) {
+  if (watched != view) return QFrame::eventFilter(watched, e);
+  switch (e->type()) {
+    case QEvent::MouseButtonPress: {
+      auto* m = static_cast<QMouseEvent*>(e);
+      if (m->button() == Qt::LeftButton) {
+        if (!isFullScreen()) {
+          dragging = true;
+          origin = m->globalPos();
+        }
+      } else {
+        dragging = false;
+      }
+      return true;
+    }
+    case QEvent::MouseMove: {
+      if (dragging) {
+        const QPoint now = static_cast<QMouseEvent*>(e)->globalPos();
+        move(pos() + now - origin);
+        origin = now;
+      }
+      return true;
+    }
+    case QEvent::MouseButtonRelease:
+      dragging = false;
+      if (static_cast<QMouseEvent*>(e)->button() == Qt::MiddleButton)
+        setWindowState(windowState() ^ Qt::WindowFullScreen);
+      return true;
+    case QEvent::MouseButtonDblClick:
+      if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) TogglePause();
+      return true;
+    case QEvent::Wheel:
+      Step(gainSlider, static_cast<QWheelEvent*>(e)->angleDelta().y() >= 1 ? 1 : -1);
+      return true;
+    case QEvent::HoverMove:
+      Controls(true);
+      return true;
+    case QEvent::Resize:
+      Rescale();
+      // Stand-in for the player view's own layout: logo, head bar and overlay sizes.
+      logo->setGeometry(view->rect());
+      head->resize(view->width(), head->height());
+      error->setGeometry(view->rect());
+      return false;
+    default:
+      return false;
+  }
+}
+
+bool Win::nativeEvent(const QByteArray& type, void* message, long* result) {
+  return QFrame::nativeEvent(type, message, result);
+}
+
+void Win::Step(QSlider* slider, int steps) {
+  slider->triggerAction(steps > 0 ? QAbstractSlider::SliderSingleStepAdd
+                                  : QAbstractSlider::SliderSingleStepSub);
+}
+
+void Win::CloseWindow(QEvent* e) {
+  e->ignore();
+  if (ExamActive()) return;
+  hide();
+  QApplication::processEvents();
+  Stop(true, true);
+  if (CONFS) {
+    CONFS->Update(QStringLiteral("prate"), CONFS->prate);
+    CONFS->Update(QStringLiteral("pgain"), CONFS->pgain);
+  }
+  QApplication::quit();
+}
+
+void Win::PlayIcon() {
+  playButton->setIcon(
+      QIcon(playing ? QStringLiteral(":/img/pause.svg") : QStringLiteral(":/img/play.svg")));
+}
+
+void Win::Awake() {
+  if (playing && video)
+    screen.Inhibit(QString::fromLatin1(SleepReason));
+  else
+    screen.Release();
+}
+
+void Win::TogglePause() {
+  if (!decoder) return;
+  Controls(true);
+  if (decoder->stop) {
+    playing = false;  // no item open
+  } else {
+    playing = !decoder->player->playing;
+    decoder->player->Play(playing);  // also wakes the audio thread when it plays
+  }
+  PlayIcon();
+  Awake();
+}
+
+void Win::Seek(bool forward) {
+  if (!decoder || !decoder->opened || decoder->seekRequest) return;
+  const int target = decoder->lastSecond + (forward ? SeekStep : -SeekStep);
+  // Back: the keyframe at or before the target; forward: at or after it. Jump refuses a
+  // target beyond what is on disk.
+  decoder->Jump(target, forward ? 16 : 1);
+}
+
+void Win::Focus(bool active) {
+  Controls(true);
+  if (active) {
+    playing = !decoder->stop;
+    if (playing) decoder->player->Play(true);  // also after a pause of the user's
+  } else {
+    if (!decoder->stop && decoder->player->running) decoder->player->Play(false);
+    playing = false;
+  }
+  PlayIcon();
+  Awake();
+}
+
+void Win::Rescale() {
+  if (!decoder) return;
+  const double ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+  decoder->Resize(qRound(view->width() * ratio), qRound(view->height() * ratio));
+}

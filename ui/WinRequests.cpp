@@ -1,0 +1,139 @@
+// The main window's small server requests: queued uploads, the update check, course
+// images and the support page. All on the main thread with asynchronous replies.
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "app/Build.h"
+#include "app/Configs.h"
+#include "ui/WSide.h"
+#include "ui/Win.h"
+
+namespace {
+
+constexpr int KindBase = 109;  // record kind byte = KindBase - kind number (-1, -2)
+
+// The course server URL with its "?" replaced by path + "?".
+QUrl ApiPath(const QString& path) {
+  QString api = Build::Api();
+  api.replace(api.indexOf(QLatin1Char('?')), 1, path + QLatin1Char('?'));
+  return QUrl(api);
+}
+
+// A name from a course description is used as a file name inside the course's "data"
+// folder only when it is a plain file name there.
+bool PlainName(const QString& name) {
+  return !name.isEmpty() && name != QLatin1String(".") && !name.contains(QLatin1String("..")) &&
+         !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+         !name.contains(QChar(0)) && !QFileInfo(name).isAbsolute();
+}
+
+}  // namespace
+
+void Win::Upload(int id, QByteArray body, bool storeOnly) {
+  if (id < 0) {
+    QByteArray record;
+    record.append(char(KindBase - id));
+    record.append(char(Build::Platform));
+    record += lid;
+    record += cid;
+    record += body;
+    body = record;
+    QSqlQuery q;
+    q.prepare(QStringLiteral("INSERT INTO uploads (body) VALUES (?)"));
+    q.addBindValue(body);
+    id = q.exec() ? q.lastInsertId().toInt() : -1;  // -1: not stored, nothing to delete
+    if (storeOnly) return;
+  }
+  QNetworkRequest request(Build::Api());
+  request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+  QNetworkReply* reply = net->post(request, body);
+  connect(reply, &QNetworkReply::finished, this, [reply, id] {
+    if (reply->error() != QNetworkReply::NoError || id < 0) return;  // stays queued
+    QSqlQuery q;
+    q.prepare(QStringLiteral("DELETE FROM uploads WHERE id = ?"));
+    q.addBindValue(id);
+    q.exec();
+  });
+}
+
+void Win::Resend() {
+  QSqlQuery q(QStringLiteral("SELECT * FROM uploads"));
+  while (q.next())
+    Upload(q.value(QStringLiteral("id")).toInt(), q.value(QStringLiteral("body")).toByteArray(),
+           false);
+}
+
+void Win::UpdateCheck() {
+  QNetworkReply* reply = net->get(QNetworkRequest(ApiPath(QStringLiteral("player/"))));
+  connect(reply, &QNetworkReply::finished, this, [this, reply] {
+    if (reply->error() != QNetworkReply::NoError) return;
+    const QList<QByteArray> parts = reply->readAll().split('-');
+    if (parts.size() != 2) return;
+    const int minimum = parts[0].toInt();  // not a number: 0
+    const int latest = parts[1].toInt();
+    if (latest <= Build::Number) return;
+    HideAll();
+    if (minimum > Build::Number) {
+      ShowError(550);
+      SideShow(false);  // this build may no longer be used
+    } else {
+      ShowError(1);
+    }
+  });
+}
+
+void Win::Image(const QString& name, const std::function<void()>& done) {
+  QApplication::processEvents();
+  auto finish = [done] {
+    if (done) done();
+  };
+  if (name.isEmpty() || !PlainName(name)) {
+    finish();  // refused like a failed download
+    return;
+  }
+  const QString target = dir.filePath(QStringLiteral("data/") + name);
+  if (QFile::exists(target)) {
+    finish();
+    return;
+  }
+  const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(name)) + QStringLiteral("?");
+  QString api = Build::Api();
+  api.replace(api.indexOf(QLatin1Char('?')), 1, QStringLiteral("img/") + encoded);
+  QNetworkReply* reply = net->get(QNetworkRequest(QUrl(api, QUrl::StrictMode)));
+  connect(reply, &QNetworkReply::finished, this, [reply, target, finish] {
+    if (reply->error() == QNetworkReply::NoError) {
+      // Written whole or not at all, so a cut write never passes for the image.
+      QSaveFile file(target);
+      if (file.open(QIODevice::WriteOnly)) {
+        file.write(reply->readAll());
+        file.commit();
+      }
+    }
+    finish();
+  });
+}
+
+void Win::Images(const QJsonArray& items) {
+  for (const QJsonValue& v : items) {
+    const QJsonObject o = v.toObject();
+    if (o.contains(QStringLiteral("items"))) Images(o.value(QStringLiteral("items")).toArray());
+    if (o.contains(QStringLiteral("img"))) Image(o.value(QStringLiteral("img")).toString(), {});
+    if (o.contains(QStringLiteral("imgs")))
+      for (const QJsonValue& i : o.value(QStringLiteral("imgs")).toArray()) Image(i.toString(), {});
+  }
+}
+
+void Win::Support() {
+  QDesktopServices::openUrl(QUrl(Build::SupportUrl() + QString::fromLatin1(lid.toHex()) +
+                                 QLatin1Char('/') + QString::fromLatin1(cid.toHex())));
+}
