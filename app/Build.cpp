@@ -5,6 +5,8 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
+QString domain;
+
 namespace {
 
 QString Setting(const char* name, const char* fallback) {

@@ -7,8 +7,8 @@
 
 namespace Build {
 
-constexpr int Platform = 2;   // platform code sent in every request
-constexpr int Number = 33;    // build number, the last part of the version
+constexpr int Platform = 2;  // platform code sent in every request
+constexpr int Number = 33;   // build number, the last part of the version
 constexpr const char* Version = "5.3.3.33";
 
 QString CourseHost();   // host or host:port of the course server
@@ -25,3 +25,7 @@ QString Api();
 void InstallCa();
 
 }  // namespace Build
+
+// Help-site base: the help host + "/" + the two-letter path of the interface language
+// ("en", "fa"). Empty until start-up sets it; main thread.
+extern QString domain;

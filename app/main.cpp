@@ -1,16 +1,18 @@
 // The tovimar program: start-up lives in the libraries; this only hands over to it.
 #include <QApplication>
-#include <QLabel>
+#include <memory>
 
 #include "app/Build.h"
+#include "app/Startup.h"
+#include "ui/Win.h"
 
 int main(int argc, char* argv[]) {
+  Startup::Before();
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Tovimar"));
-  QApplication::setApplicationVersion(QString::fromLatin1(Build::Version));
+  Startup startup;
+  const int failed = startup.Run();
+  if (failed >= 0) return failed;
   Build::InstallCa();
-  QLabel w(QStringLiteral("Tovimar"));
-  w.resize(800, 500);
-  w.show();
+  auto window = std::make_unique<Win>();
   return app.exec();
 }

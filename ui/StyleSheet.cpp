@@ -10,11 +10,9 @@ QString Build() {
       handleEnd(HandleEnd), submit(Submit), alert(Alert);
   QString sheet;
   sheet.reserve(5120);
-  sheet += QLatin1String(
-      "Win {background: #000; border: 0px}WSide {background: ");
+  sheet += QLatin1String("Win {background: #000; border: 0px}WSide {background: ");
   sheet += side;
-  sheet += QLatin1String(
-      "}#SHead {background: ");
+  sheet += QLatin1String("}#SHead {background: ");
   sheet += accent;
   sheet += QLatin1String(
       "}#SHead QLabel {color: #FFF; font-size: 17px; font-weight:bold}"
@@ -37,26 +35,36 @@ QString Build() {
       "QRadioButton::indicator::checked {background-color: ");
   sheet += accent;
   sheet += QLatin1String(
-      "}QLineEdit, QTextEdit, QTimeEdit {padding: 0px; font-family: qvfont; font-size: 14px; background: transparent; color: ");
+      "}QLineEdit, QTextEdit, QTimeEdit {padding: 0px; font-family: qvfont; font-size: 14px; "
+      "background: transparent; color: ");
   sheet += text;
   sheet += QLatin1String(
-      "; border: 1px solid #777; border-radius: 3px;}QTimeEdit:focus, QLineEdit:focus, QTextEdit:focus {border: 1px solid ");
+      "; border: 1px solid #777; border-radius: 3px;}QTimeEdit:focus, QLineEdit:focus, "
+      "QTextEdit:focus {border: 1px solid ");
   sheet += accent;
   sheet += QLatin1String(
-      ";}QTimeEdit::up-arrow {image: url(:/img/arw_up.png)}QTimeEdit::down-arrow {image: url(:/img/arw_down.png)}"
-      "#search QLineEdit {border-top: 0; border-right: 0; border-left: 0px; border-bottom: 1px solid #FFF; border-radius: 0; color: #FFF; padding-bottom: 5px}"
-      "#search QLineEdit::focus {border-top: 0; border-right: 0; border-left: 0px; border-bottom: 1px solid #FFF; border-radius: 0;}"
-      "QComboBox {font-size: 14px; padding: 4px; border: 1px solid #999; background: #FFF; color: #444}"
-      "QComboBox:disabled {background: #CCC; color: #777}QComboBox::drop-down {width: 28px; height: 28px; border: 0}"
+      ";}QTimeEdit::up-arrow {image: url(:/img/arw_up.png)}QTimeEdit::down-arrow {image: "
+      "url(:/img/arw_down.png)}"
+      "#search QLineEdit {border-top: 0; border-right: 0; border-left: 0px; border-bottom: 1px "
+      "solid #FFF; border-radius: 0; color: #FFF; padding-bottom: 5px}"
+      "#search QLineEdit::focus {border-top: 0; border-right: 0; border-left: 0px; border-bottom: "
+      "1px solid #FFF; border-radius: 0;}"
+      "QComboBox {font-size: 14px; padding: 4px; border: 1px solid #999; background: #FFF; color: "
+      "#444}"
+      "QComboBox:disabled {background: #CCC; color: #777}QComboBox::drop-down {width: 28px; "
+      "height: 28px; border: 0}"
       "QComboBox::down-arrow {image: url(:/img/arrow_b.svg); width: 12px; height: 12px}"
       "QComboBox QAbstractItemView {selection-background-color: ");
   sheet += accent;
   sheet += QLatin1String(
       "; selection-color: #FFF; border: 1px solid #999; background: #FFF; color: #444}"
-      "QComboBox QAbstractItemView QScrollBar {background: #FFF}QComboBox QAbstractItemView QScrollBar::handle {background: #888}"
-      "QScrollArea {background: transparent}QScrollArea > QWidget > QWidget {background: transparent}"
+      "QComboBox QAbstractItemView QScrollBar {background: #FFF}QComboBox QAbstractItemView "
+      "QScrollBar::handle {background: #888}"
+      "QScrollArea {background: transparent}QScrollArea > QWidget > QWidget {background: "
+      "transparent}"
       "QScrollBar:horizontal {height: 2px; margin: 0}QScrollBar:vertical {width: 2px; margin: 0}"
-      "QScrollBar::handle {background: #777}QScrollBar::add-line, QScrollBar::sub-line {border: 0; height: 0}"
+      "QScrollBar::handle {background: #777}QScrollBar::add-line, QScrollBar::sub-line {border: 0; "
+      "height: 0}"
       "QScrollBar::up-arrow, QScrollBar::down-arrow {border: 0; width: 0; height: 0}"
       "QScrollBar::add-page, QScrollBar::sub-page {background: none}"
       "QTextBrowser {background: #FFF; color: #000; border: 0; padding-top: 10px}"
@@ -64,16 +72,19 @@ QString Build() {
   sheet += accent;
   sheet += QLatin1String(
       "}QSlider {height: 12px}QSlider::groove:horizontal {background: #777; height: 2px}"
-      "QSlider::handle {width: 0; height: 0; margin-top: -5px; margin-bottom: -5px; border-radius: 6px; background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 ");
+      "QSlider::handle {width: 0; height: 0; margin-top: -5px; margin-bottom: -5px; border-radius: "
+      "6px; background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 ");
   sheet += handleStart;
-  sheet += QLatin1String(
-      ", stop:1 ");
+  sheet += QLatin1String(", stop:1 ");
   sheet += handleEnd;
   sheet += QLatin1String(
       ")}QSlider::handle:hover {width: 12px; height: 12px}QDialog {background-color: #222}"
       "QDialog > #head {padding: 7px; border-bottom: 1px solid #000; background: #222}"
-      "QDialog > #btns {background: #000; padding-top: 1px;}QDialog > #btns QPushButton {color: #FFF; padding: 7px 0 10px; background: #222;}"
-      "QDialog > #btns QPushButton::disabled {color: #AAA}QListWidget {border: none; show-decoration-selected: 0; outline: 0; font-family: qvfont; font-size: 15px; color: #FFF; background: transparent}"
+      "QDialog > #btns {background: #000; padding-top: 1px;}QDialog > #btns QPushButton {color: "
+      "#FFF; padding: 7px 0 10px; background: #222;}"
+      "QDialog > #btns QPushButton::disabled {color: #AAA}QListWidget {border: none; "
+      "show-decoration-selected: 0; outline: 0; font-family: qvfont; font-size: 15px; color: #FFF; "
+      "background: transparent}"
       "QListWidget:item {border: none; outline: none; height: 35px; padding-left: 7px}"
       "QListWidget:item:selected {background: ");
   sheet += accent;
@@ -89,37 +100,36 @@ QString Build() {
   sheet += QLatin1String(
       "}QSizeGrip {image: url(:/img/grip.svg); width: 16px; height: 16px}"
       "MError {background: rgba(0, 0, 0, 80%)}MError #Foot {border-radius: 5px; background: #DDD}"
-      "MError #Btns {border-radius: 5px; background: #000}MError QPushButton {padding-top: 3px; padding-bottom: 5px; background: #DDD; color: #000; font-size: 13px}"
-      "MLoad {background: rgba(0, 0, 0, 80%)}MLoad QPushButton {padding-top: 3px; padding-bottom: 5px; background: #DDD; color: #000; font-size: 13px; border-radius: 5px}"
+      "MError #Btns {border-radius: 5px; background: #000}MError QPushButton {padding-top: 3px; "
+      "padding-bottom: 5px; background: #DDD; color: #000; font-size: 13px}"
+      "MLoad {background: rgba(0, 0, 0, 80%)}MLoad QPushButton {padding-top: 3px; padding-bottom: "
+      "5px; background: #DDD; color: #000; font-size: 13px; border-radius: 5px}"
       "#Body {background: #000}#submit {border-radius:5px; background: ");
   sheet += submit;
-  sheet += QLatin1String(
-      "}#submit QLabel {font-weight: bold; color: #FFF}#reset {background: ");
+  sheet += QLatin1String("}#submit QLabel {font-weight: bold; color: #FFF}#reset {background: ");
   sheet += alert;
   sheet += QLatin1String(
-      "; font-weight: bold; color: #FFF; border-radius: 5px; padding-top: 3px; padding-bottom: 6px; margin-top:15px}"
+      "; font-weight: bold; color: #FFF; border-radius: 5px; padding-top: 3px; padding-bottom: "
+      "6px; margin-top:15px}"
       "#error {color: ");
   sheet += alert;
   sheet += QLatin1String(
-      "}#main QLabel {color: #FFF}#sect {border-bottom: 1px solid #777; font-size: 16px; font-weight:bold; margin-bottom: 5px; color: ");
+      "}#main QLabel {color: #FFF}#sect {border-bottom: 1px solid #777; font-size: 16px; "
+      "font-weight:bold; margin-bottom: 5px; color: ");
+  sheet += text;
+  sheet += QLatin1String("}#name {font-size: 14px; color: ");
+  sheet += text;
+  sheet += QLatin1String("}#time {font-size: 11px; color: ");
+  sheet += text;
+  sheet += QLatin1String("}#desc {font-size: 13px; color: ");
   sheet += text;
   sheet += QLatin1String(
-      "}#name {font-size: 14px; color: ");
+      "}#course #name {font-size: 14px; font-weight: bold;}#pub {font-size: 13px; "
+      "font-weight:bold; color: ");
   sheet += text;
-  sheet += QLatin1String(
-      "}#time {font-size: 11px; color: ");
+  sheet += QLatin1String("}#size {font-size: 13px; font-weight:bold; color: ");
   sheet += text;
-  sheet += QLatin1String(
-      "}#desc {font-size: 13px; color: ");
-  sheet += text;
-  sheet += QLatin1String(
-      "}#course #name {font-size: 14px; font-weight: bold;}#pub {font-size: 13px; font-weight:bold; color: ");
-  sheet += text;
-  sheet += QLatin1String(
-      "}#size {font-size: 13px; font-weight:bold; color: ");
-  sheet += text;
-  sheet += QLatin1String(
-      "}WSegment > #head > #name {font-size: 15px; font-weight: bold}");
+  sheet += QLatin1String("}WSegment > #head > #name {font-size: 15px; font-weight: bold}");
   return sheet;
 }
 

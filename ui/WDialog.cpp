@@ -88,7 +88,9 @@ WDialog* WDialog::Message(const QString& text, bool open) {
   if (open) {
     QDialog::open();
   } else {
-    adjustSize();  // lays the label out at its final width before its height is read
+    // Lay the label out at the dialog's final width before its height is read; an explicit
+    // size also keeps show() from choosing another one.
+    resize(sizeHint().expandedTo(minimumSize()));
     layout()->activate();
   }
   setFixedHeight(label->height() + Chrome);

@@ -74,12 +74,12 @@ class TestTheme : public QObject {
     QTest::addColumn<QString>("family");
     QTest::addColumn<int>("weight");
     QTest::addColumn<QString>("text");
-    QTest::newRow("regular symbols") << "qvfont" << int(QFont::Normal)
-                                     << QStringLiteral("\ue000\ue001\ue002\ue003\ue004");
+    QTest::newRow("regular symbols")
+        << "qvfont" << int(QFont::Normal) << QStringLiteral("\ue000\ue001\ue002\ue003\ue004");
     QTest::newRow("bold symbols") << "qvfont" << int(QFont::Bold)
                                   << QStringLiteral("\ue000\ue001\ue002\ue003\ue004");
-    QTest::newRow("Persian and Latin") << "qvfont" << int(QFont::Normal)
-                                       << QStringLiteral("آزمون پیش نیاز Exam 123 ۱۲۳");
+    QTest::newRow("Persian and Latin")
+        << "qvfont" << int(QFont::Normal) << QStringLiteral("آزمون پیش نیاز Exam 123 ۱۲۳");
     QTest::newRow("thin digits") << "Roboto" << int(QFont::Thin) << QStringLiteral("00:12:59");
   }
   void fonts() {
@@ -101,10 +101,11 @@ class TestTheme : public QObject {
   void resourcesExist_data() {
     QTest::addColumn<QString>("path");
     for (const char* name :
-         {"a1l", "a1r", "add", "arrow", "arrow_b", "aud", "close", "dls", "download", "error",
-          "errory", "exm", "full", "grip", "help", "max", "min", "norm", "pause", "pause_on", "pin",
-          "pin_on", "play", "play_on", "refresh", "search", "setting", "side", "side_on",
-          "side_on_v", "txt", "vid", "volume"})
+         {"a1l",     "a1r",       "add",     "arrow",   "arrow_b", "aud",      "close",
+          "dls",     "download",  "error",   "errory",  "exm",     "full",     "grip",
+          "help",    "max",       "min",     "norm",    "pause",   "pause_on", "pin",
+          "pin_on",  "play",      "play_on", "refresh", "search",  "setting",  "side",
+          "side_on", "side_on_v", "txt",     "vid",     "volume"})
       QTest::newRow(name) << QStringLiteral(":/img/%1.svg").arg(QLatin1String(name));
     QTest::newRow("icon") << ":/skin/icon";
     QTest::newRow("logo") << ":/skin/logo";
@@ -172,6 +173,7 @@ class TestTheme : public QObject {
   }
   void messageHeight() {
     QFETCH(QString, text);
+    qApp->setStyleSheet(StyleSheet::Build());  // the button row's height comes from the sheet
     for (bool open : {false, true}) {
       WDialog dialog;
       dialog.Button("OK")->Message(text, open);
@@ -179,10 +181,15 @@ class TestTheme : public QObject {
       QVERIFY(label);
       QCOMPARE(label->text(), "<div>" + text + "</div>");
       QVERIFY(label->wordWrap());
+      QCOMPARE(dialog.isVisible(), open);
+      const int fixed = dialog.height();
+      dialog.show();  // as a caller's exec() would
+      QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+      QCOMPARE(dialog.height(), fixed);
       QVERIFY(label->height() >= 80);
       QCOMPARE(dialog.height(), label->height() + 41);
+      QCOMPARE(dialog.buttons->geometry().top(), label->geometry().bottom() + 1);
       if (text.size() > 100) QVERIFY(label->height() > 120);
-      QCOMPARE(dialog.isVisible(), open);
     }
   }
 
@@ -199,11 +206,12 @@ class TestTheme : public QObject {
     int runs = 0;
     QPointer<WDialog> dialog = new WDialog();
     bool visibleDuringAction = true;
-    dialog->Button("Yes", withAction ? std::function<void()>([&] {
-      ++runs;
-      visibleDuringAction = dialog && dialog->isVisible();
-    })
-                                     : std::function<void()>())
+    dialog
+        ->Button("Yes", withAction ? std::function<void()>([&] {
+                   ++runs;
+                   visibleDuringAction = dialog && dialog->isVisible();
+                 })
+                                   : std::function<void()>())
         ->Button("No")
         ->Message("Sure?", true);
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
@@ -228,21 +236,26 @@ class TestTheme : public QObject {
     dialog.move(100, 100);
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     const QPoint start = dialog.pos();
+    // Moves carry the button that is held; Qt drops button-less moves without tracking.
     auto send = [&](QEvent::Type type, Qt::MouseButton button, QPoint global) {
-      QMouseEvent e(type, dialog.mapFromGlobal(global), global, button,
-                    type == QEvent::MouseMove ? Qt::NoButton : button, Qt::NoModifier);
+      const Qt::MouseButton held = type == QEvent::MouseMove ? Qt::NoButton : button;
+      QMouseEvent e(type, dialog.mapFromGlobal(global), global, held,
+                    type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
       QApplication::sendEvent(&dialog, &e);
     };
     const QPoint press = start + QPoint(20, 20);
     send(QEvent::MouseButtonPress, Qt::LeftButton, press);
-    send(QEvent::MouseMove, Qt::NoButton, press + QPoint(30, 15));
-    send(QEvent::MouseMove, Qt::NoButton, press + QPoint(50, 40));
-    QCOMPARE(dialog.pos(), start + QPoint(50, 40));
+    send(QEvent::MouseMove, Qt::LeftButton, press + QPoint(30, 15));
+    send(QEvent::MouseMove, Qt::LeftButton, press + QPoint(50, 40));
+    // The window system applies moves asynchronously.
+    QTRY_COMPARE(dialog.pos(), start + QPoint(50, 40));
     send(QEvent::MouseButtonRelease, Qt::LeftButton, press + QPoint(50, 40));
-    send(QEvent::MouseMove, Qt::NoButton, press + QPoint(90, 90));
+    send(QEvent::MouseMove, Qt::LeftButton, press + QPoint(90, 90));
+    QTest::qWait(50);
     QCOMPARE(dialog.pos(), start + QPoint(50, 40));
     send(QEvent::MouseButtonPress, Qt::RightButton, press);
-    send(QEvent::MouseMove, Qt::NoButton, press + QPoint(5, 5));
+    send(QEvent::MouseMove, Qt::RightButton, press + QPoint(5, 5));
+    QTest::qWait(50);
     QCOMPARE(dialog.pos(), start + QPoint(50, 40));
   }
 
@@ -268,7 +281,8 @@ class TestTheme : public QObject {
     QCOMPARE(dialog->windowModality(), Qt::WindowModal);  // opened without blocking
     auto* label = qobject_cast<QLabel*>(dialog->body);
     QVERIFY(label);
-    QCOMPARE(label->text(), QStringLiteral("<div><div>DB 2 Error.</div><div>driver said no</div></div>"));
+    QCOMPARE(label->text(),
+             QStringLiteral("<div><div>DB 2 Error.</div><div>driver said no</div></div>"));
     const auto buttons = dialog->buttons->findChildren<QPushButton*>();
     QCOMPARE(buttons.size(), 1);
     QCOMPARE(buttons.first()->text(), QStringLiteral("Reset APP"));

@@ -1,0 +1,141 @@
+#include "app/Library.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <QVariant>
+
+namespace {
+
+constexpr const char* FileName = "qv5.db";
+constexpr const char* OldFileName = "qv.db";  // library of the previous major version
+constexpr const char* OldConnection = "qv4";
+
+constexpr const char* Schema[] = {
+    "CREATE TABLE licenses (lid BLOB PRIMARY KEY, user BLOB, info TEXT, access BLOB)",
+    "CREATE TABLE courses (lid BLOB, cid BLOB, data BLOB, info TEXT, path TEXT, sync INTEGER, "
+    "star INTEGER, last INTEGER, PRIMARY KEY (lid, cid))",
+    "CREATE TABLE downloads (id INTEGER PRIMARY KEY AUTOINCREMENT, lid BLOB, cid BLOB, mid BLOB, "
+    "low INTEGER, size INTEGER, name TEXT)",
+    "CREATE UNIQUE INDEX uniq ON downloads (lid, cid, mid, low)",
+    "CREATE TABLE uploads (id INTEGER PRIMARY KEY AUTOINCREMENT, body BLOB)",
+    "CREATE TABLE metas (id BLOB, key INTEGER, num INTEGER, buf BLOB, PRIMARY KEY (id, key))",
+    "CREATE TABLE configs (key TEXT PRIMARY KEY, val BLOB)",
+    "INSERT INTO configs (key, val) VALUES ('ver', '1')",
+};
+
+// Copies the old file's licences and courses into the default connection. Rows whose keys
+// already exist fail and are skipped; other statement errors are ignored as well.
+void CopyOld(const QSqlDatabase& old) {
+  const QSqlRecord columns = old.record(QStringLiteral("licenses"));
+  const bool hasInfo = columns.contains(QStringLiteral("info"));
+  const bool hasAccess = columns.contains(QStringLiteral("access"));
+
+  QSqlQuery insert;
+  insert.prepare(
+      QStringLiteral("INSERT INTO licenses (lid, user, info, access) VALUES (?, ?, ?, ?)"));
+  QSqlQuery licenses(old);
+  licenses.setForwardOnly(true);
+  if (licenses.exec(QStringLiteral("SELECT * FROM licenses"))) {
+    while (licenses.next()) {
+      insert.addBindValue(licenses.value(QStringLiteral("lid")).toByteArray());
+      insert.addBindValue(QByteArray("{}"));  // synchronisation fills the user data
+      insert.addBindValue(hasInfo ? licenses.value(QStringLiteral("info")) : QVariant());
+      insert.addBindValue(hasAccess ? licenses.value(QStringLiteral("access")).toByteArray()
+                                    : QByteArray());
+      insert.exec();
+    }
+  }
+
+  insert.prepare(QStringLiteral("INSERT INTO courses (lid, cid, info, path) VALUES (?, ?, ?, ?)"));
+  QSqlQuery courses(old);
+  courses.setForwardOnly(true);
+  if (courses.exec(QStringLiteral("SELECT * FROM courses"))) {
+    while (courses.next()) {
+      insert.addBindValue(courses.value(QStringLiteral("lid")).toByteArray());
+      insert.addBindValue(courses.value(QStringLiteral("cid")).toByteArray());
+      insert.addBindValue(courses.value(QStringLiteral("info")).toString());
+      insert.addBindValue(courses.value(QStringLiteral("path")).toString());
+      insert.exec();
+    }
+  }
+}
+
+}  // namespace
+
+QString Library::program;
+
+QString Library::Folder() {
+  return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
+
+QString Library::File() { return Folder() + QLatin1Char('/') + QLatin1String(FileName); }
+
+bool Library::Open() {
+  QSqlDatabase db =
+      QSqlDatabase::contains(QLatin1String(QSqlDatabase::defaultConnection))
+          ? QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false)
+          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+  if (db.isOpen()) db.close();
+  const QString folder = Folder();
+  if (folder.isEmpty() || !QDir().mkpath(folder)) return false;
+  db.setDatabaseName(File());
+  return db.open();
+}
+
+void Library::Prepare() {
+  int version = 0;
+  {
+    QSqlQuery query;
+    if (query.exec(QStringLiteral("SELECT val FROM configs WHERE key='ver'")) && query.next())
+      version = query.value(0).toInt();
+  }
+  if (version != 0 && version != Version) return;  // a newer schema: used unchanged
+  if (version == 0) Create();
+  Migrate();
+}
+
+void Library::Create() {
+  QSqlQuery query;
+  for (const char* statement : Schema) query.exec(QLatin1String(statement));
+}
+
+bool Library::Migrate() {
+  const QString oldFile = Folder() + QLatin1Char('/') + QLatin1String(OldFileName);
+  if (!QFile::exists(oldFile)) return false;
+  bool opened = false;
+  {
+    QSqlDatabase old =
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(OldConnection));
+    old.setDatabaseName(oldFile);
+    // Read-only: an unreadable file then fails here rather than being half-created.
+    old.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    // SQLite opens lazily; reading the schema proves the file is a readable database.
+    opened =
+        old.open() && QSqlQuery(QStringLiteral("SELECT count(*) FROM sqlite_master"), old).next();
+    if (opened) CopyOld(old);
+    old.close();
+  }
+  QSqlDatabase::removeDatabase(QLatin1String(OldConnection));
+  if (!opened) return false;
+  const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hh-mm"));
+  QFile::rename(oldFile, Folder() + QStringLiteral("/qv4@") + stamp + QStringLiteral(".db"));
+  return true;
+}
+
+QString Library::Program() {
+  return program.isEmpty() ? QCoreApplication::applicationFilePath() : program;
+}
+
+void Library::Reset() {
+  QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).close();
+  QFile::remove(File());
+  QProcess::startDetached(Program(), {});
+  QCoreApplication::quit();
+}

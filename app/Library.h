@@ -1,0 +1,38 @@
+// The library database "qv5.db" in the per-user data folder: opening, schema creation,
+// version check, the one-time migration of a "qv.db" of the previous major version, and
+// the reset that deletes the file and starts a new instance. Main thread only; the file is
+// the application's default SQLite connection.
+#pragma once
+
+#include <QString>
+
+class Library {
+ public:
+  static QString Folder();  // the per-user data folder (AppLocalDataLocation)
+  static QString File();    // Folder() + "/qv5.db"
+
+  // Registers the SQLite driver as the default connection, creates the folder and opens
+  // the file; false when the file cannot be opened (or created).
+  static bool Open();
+  // Version check, then creation and migration as the version row asks. Statement
+  // failures are ignored.
+  static void Prepare();
+  // The eight creation statements, in order.
+  static void Create();
+  // Copies the licences and courses of Folder()/qv.db into the open library and renames
+  // the old file "qv4@yyyy-MM-dd-hh-mm.db"; returns false when the old file is absent or
+  // cannot be opened (it then stays and the next start tries again).
+  static bool Migrate();
+
+  // Closes the connection, deletes the file, starts a new detached instance of
+  // Program() without arguments and quits the event loop.
+  static void Reset();
+  // The program that Reset starts: the running executable, unless a program was set.
+  static QString Program();
+  static void SetProgram(const QString& path) { program = path; }
+
+  static constexpr int Version = 1;  // the 'ver' row of this schema
+
+ private:
+  static QString program;
+};
