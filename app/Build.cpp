@@ -25,11 +25,9 @@ QString Publisher() { return Setting("TOVIMAR_PUBLISHER", TOVIMAR_DEFAULT_PUBLIS
 QString ContentHost() { return Setting("TOVIMAR_CONTENT_HOST", TOVIMAR_DEFAULT_CONTENT_HOST); }
 
 QString Api() {
+  // One multi-argument arg(): a '%' inside a setting is never taken for a placeholder.
   return QStringLiteral("https://%1/?p=%2&v=%3&u=%4")
-      .arg(CourseHost())
-      .arg(Platform)
-      .arg(Number)
-      .arg(Publisher());
+      .arg(CourseHost(), QString::number(Platform), QString::number(Number), Publisher());
 }
 
 void InstallCa() {

@@ -52,7 +52,7 @@
     </message>
     <message>
         <source>Play/Pause</source>
-        <translation>پخش/توقف</translation>
+        <translation>پخش/مکث</translation>
     </message>
     <message>
         <source>Mute/Unmute</source>
@@ -146,7 +146,7 @@
     <name>WCourse</name>
     <message>
         <source>Support Page</source>
-        <translation>صفحه پشتیبانی بسته</translation>
+        <translation>صفحه پشتیبانی دوره</translation>
     </message>
     <message>
         <source>Download Page</source>
@@ -216,7 +216,7 @@
     </message>
     <message>
         <source>Play/Pause</source>
-        <translation>پخش/توقف</translation>
+        <translation>پخش/مکث</translation>
     </message>
     <message>
         <source>Mute/Unmute</source>
@@ -235,7 +235,7 @@
     </message>
     <message>
         <source>Play/Pause</source>
-        <translation>پخش/توقف</translation>
+        <translation>پخش/مکث</translation>
     </message>
     <message>
         <source>Mute/Unmute</source>
@@ -254,7 +254,7 @@
     </message>
     <message>
         <source>Play/Pause</source>
-        <translation>پخش/توقف</translation>
+        <translation>پخش/مکث</translation>
     </message>
     <message>
         <source>Mute/Unmute</source>
@@ -338,7 +338,7 @@
     </message>
     <message>
         <source>Support</source>
-        <translation>پشتیبانی بسته</translation>
+        <translation>پشتیبانی دوره</translation>
     </message>
     <message>
         <source>App DL</source>
@@ -440,7 +440,7 @@
     </message>
     <message>
         <source>Pause on Focus Lost</source>
-        <translation>توقف و ادامه پخش با خروج از پنجره و بازگشت به آن</translation>
+        <translation>مکث هنگام خروج از پنجره و ادامه پخش هنگام بازگشت به آن</translation>
     </message>
     <message>
         <source>Night Download</source>
@@ -472,7 +472,7 @@
     </message>
     <message>
         <source>Download Low Complexity File</source>
-        <translation>دانلود فایل با پیچیدگی کم</translation>
+        <translation>دانلود نسخه سبک فایل‌ها</translation>
     </message>
     <message>
         <source>Video Settings</source>
