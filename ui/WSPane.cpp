@@ -38,6 +38,8 @@ WSPane::WSPane(QWidget* parent) : WPane(parent) {
 
   static QColor arc(QStringLiteral("#61D"));  // kept for the widget's life
   loader = new WLoad(this, 50, 8, 22, &arc);
+  // No maximum size: while visible it fills the place of the scroll area, arc centred.
+  loader->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   layout->addWidget(loader, 1, Qt::Alignment());
 
   timer = new QTimer(this);

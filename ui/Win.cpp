@@ -89,13 +89,17 @@ Win::Win() : QFrame(nullptr) {
     // only released here (the receiver owns it).
     av_frame_free(&frame);
   });
+  connect(decoder, &Decoder::Loading, this, &Win::Loading);
   connect(decoder, &Decoder::Error, this, &Win::Error);
   connect(decoder, &Decoder::Started, this, &Win::Started);
   connect(decoder, &Decoder::Downloading, this, &Win::Downloading);
   connect(decoder, &Decoder::Playing, this, &Win::Playing);
   Rescale();
 
+  // The player view got its first size when the window was shown, before the filter saw
+  // it: place its parts for that size now.
   view->installEventFilter(this);
+  PlaceView();
 
   connect(head->app, &QAbstractButton::clicked, this, [] {
     // The publisher's home page: the help host without its first label.
@@ -290,6 +294,10 @@ void Win::ShowError(int code, int subCode, const QString& text) {
   error->show();
   error->raise();
   head->raise();
+}
+
+void Win::Loading(double, const QString&) {
+  // Stand-in for the player view's loading overlay, which shows the wait and its text.
 }
 
 bool Win::DbError(const QSqlError& e) { return WDialog::DbError(this, e); }

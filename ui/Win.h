@@ -70,6 +70,8 @@ class Win : public QFrame {
   void HideAll();
   void Controls(bool show);
   void ShowError(int code, int subCode = 0, const QString& text = QString());
+  // The loading overlay: fraction 0..1 of the current wait (1 ends it) and a status text.
+  void Loading(double fraction, const QString& text = QString());
 
   // Server requests. Upload: a negative id is a kind number (-1 viewing report, -2 exam
   // result) and makes a new record around body; 0 or more sends the stored row id.
@@ -130,6 +132,7 @@ class Win : public QFrame {
   void PlayIcon();
   void Step(QSlider* slider, int steps);
   void Rescale();
+  void PlaceView();  // sizes the player view's parts to it
   void Focus(bool active);
   void CloseWindow(QEvent* event);
   void Resend();

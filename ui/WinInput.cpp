@@ -145,10 +145,7 @@ bool Win::eventFilter(QObject* watched, QEvent* e) {
       return true;
     case QEvent::Resize:
       Rescale();
-      // Stand-in for the player view's own layout: logo, head bar and overlay sizes.
-      logo->setGeometry(view->rect());
-      head->resize(view->width(), head->height());
-      error->setGeometry(view->rect());
+      PlaceView();
       return false;
     default:
       return false;
@@ -221,6 +218,14 @@ void Win::Focus(bool active) {
   }
   PlayIcon();
   Awake();
+}
+
+void Win::PlaceView() {
+  // Stand-in for the player view's own layout: the logo and the error overlay fill it, the
+  // head bar spans its top.
+  logo->setGeometry(view->rect());
+  error->setGeometry(view->rect());
+  head->setGeometry(0, 0, view->width(), head->height());
 }
 
 void Win::Rescale() {

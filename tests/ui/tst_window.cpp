@@ -130,6 +130,22 @@ class TstWindow : public QObject {
     QCOMPARE(win->grip->geometry().bottomRight(), win->rect().bottomRight());
   }
 
+  // The logo fills the player view and the head bar spans its top, from the first show on.
+  void playerViewParts_data() {
+    QTest::addColumn<int>("width");  // 0: as built
+    QTest::newRow("as built") << 0;
+    QTest::newRow("narrow") << 500;
+    QTest::newRow("wide") << 1200;
+  }
+  void playerViewParts() {
+    QFETCH(int, width);
+    if (width) Resize(width);
+    QTRY_COMPARE(win->logo->geometry(), win->view->rect());
+    QCOMPARE(win->head->geometry(), QRect(0, 0, win->view->width(), 70));
+    QVERIFY(win->logo->isVisible());
+    QVERIFY(win->head->isVisible());
+  }
+
   void sidePanel() {
     QVERIFY(win->side->isVisible());
     win->SideTog();
@@ -419,10 +435,13 @@ class TstWindow : public QObject {
     QFETCH(QString, typed);
     QFETCH(QString, query);
     RecordingPane pane;
+    pane.resize(350, 600);
     pane.show();
+    QVERIFY(QTest::qWaitForWindowActive(&pane));
     QTest::mouseClick(pane.searchButton, Qt::LeftButton);
     QVERIFY(pane.searchBar->isVisible());
     QVERIFY(pane.head->isHidden());
+    QTRY_VERIFY(pane.searchEdit->hasFocus());
     pane.clock.start();
     qint64 last = 0;
     for (QChar c : typed) {
@@ -432,6 +451,9 @@ class TstWindow : public QObject {
     }
     QVERIFY(pane.scroll->isHidden());
     QVERIFY(pane.loader->isVisible());
+    // The spinner takes the whole place of the content.
+    QTRY_COMPARE(pane.loader->geometry(), QRect(0, pane.headFrame->height(), pane.width(),
+                                                pane.height() - pane.headFrame->height()));
     QTRY_COMPARE_WITH_TIMEOUT(pane.queries.size(), 1, 15000);
     QCOMPARE(pane.queries.first(), query);
     QVERIFY2(pane.times.first() - last >= 1400, "the search ran before the delay");
