@@ -30,6 +30,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: the player runs on the virtual display $DISPLAY."
 fi
 
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$RUN_DIR}
 mkfifo "$RUN_DIR/ready"
 "$build/server/tovimar-server" --publisher "$demo/publisher" \
   --cert "$demo/ca/server.pem" --key "$demo/ca/server.key" \
