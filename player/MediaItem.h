@@ -6,8 +6,14 @@
 #include <QString>
 
 struct MediaItem {
-  QByteArray id;           // 12 bytes
+  QByteArray id;            // 12 bytes
   qint64 size[2] = {0, 0};  // container bytes of the normal and low-complexity variant
-  int cdn[2] = {0, 0};     // content host-pair masks of the two variants
-  bool audio = false;      // an audio item ("aud")
+  int cdn[2] = {0, 0};      // content host-pair masks of the two variants
+  bool audio = false;       // an audio item ("aud")
+
+  // The local file's name without ".qorv": lower-case hexadecimal id, "L" for the
+  // low-complexity variant.
+  QString Name(bool low) const {
+    return QString::fromLatin1(id.toHex()) + (low ? QStringLiteral("L") : QString());
+  }
 };

@@ -1,0 +1,635 @@
+#include "player/Decoder.h"
+
+#include <QAudioDeviceInfo>
+#include <QSqlQuery>
+#include <QVariant>
+#include <cmath>
+
+#include "app/Configs.h"
+#include "player/Downloader.h"
+#include "player/Graphs.h"
+#include "player/Player.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavformat/avformat.h>
+#include <libavutil/log.h>
+}
+
+namespace {
+
+constexpr qint64 HZ[] = {186, 184, 186, 184};  // header size by version
+constexpr int HighestVersion = 3;
+constexpr int HeaderRead = 186;          // bytes read to learn the header
+constexpr int HeaderMinimum = 184;       // fewer: the file is unusable (12, 99)
+constexpr qint64 PartialPlayable = 185;  // a version-3 file larger than this plays at once
+constexpr int IoBuffer = 0x20000;        // custom I/O buffer; reads wait when less is on disk
+constexpr qint64 MiB = 1048576;
+constexpr int PollMs = 50;  // every decoder-side wait
+constexpr int DownloaderPollMs = 100;
+constexpr int FeedFlags = AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_NO_CHECK_FORMAT;  // 9
+constexpr int ResumeMargin = 30;  // seconds at the end where an item is not resumed
+constexpr int LowQueue = 4;       // fewer queued frames: drop video to let audio catch up
+
+QString Number(double x) { return QString::number(x, 'g', 6); }
+
+}  // namespace
+
+Decoder::Decoder() {
+  qRegisterMetaType<WMedia*>("WMedia*");
+  qRegisterMetaType<AVFrame*>("AVFrame*");
+  av_log_set_level(AV_LOG_QUIET);
+  packet = av_packet_alloc();
+  videoFrame = av_frame_alloc();
+  audioFrame = av_frame_alloc();
+  player = new Player(this);
+  downloader = new Downloader(this, &file);
+  moveToThread(this);
+  start(QThread::TimeCriticalPriority);
+  // The audio back end connects to its server on first use; do that now, on this thread,
+  // so the first item does not wait for it.
+  QMetaObject::invokeMethod(
+      this, [] { QAudioDeviceInfo::availableDevices(QAudio::AudioOutput); }, Qt::QueuedConnection);
+}
+
+Decoder::~Decoder() {
+  Quit();
+  delete downloader;
+  delete player;
+  av_packet_free(&packet);
+  av_frame_free(&videoFrame);
+  av_frame_free(&audioFrame);
+}
+
+void Decoder::Quit() {
+  Stop();
+  quit();
+  wait();
+}
+
+void Decoder::SetFolder(const QDir& dir) {
+  QMetaObject::invokeMethod(
+      this, [this, dir] { folder = dir; }, Qt::QueuedConnection);
+}
+
+void Decoder::Start(WMedia* media, const MediaItem& item) {
+  ++pending;
+  int second = 0;
+  if (CONFS->pcont) {
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT num FROM metas WHERE id=? AND key=0"));
+    q.addBindValue(item.id);
+    if (q.exec() && q.next()) second = q.value(0).toInt();
+  }
+  Job job;
+  job.item = item;
+  job.adevice = CONFS->adevice;
+  job.asample = CONFS->asample;
+  QMetaObject::invokeMethod(
+      this,
+      [this, media, second, job] {
+        START(media, second, job);
+        --pending;
+      },
+      Qt::QueuedConnection);
+}
+
+void Decoder::Stop() {
+  stop = true;
+  player->Stop();
+}
+
+bool Decoder::Jump(int second, int flags) {
+  if (seekRequest || !opened) return false;
+  seekTarget = second;
+  if (maxAvailable < second) return false;
+  seekFlags = flags;
+  seekRequest = true;
+  player->Flush();
+  return true;
+}
+
+void Decoder::Tempo(double factor) {
+  tempo = factor;
+  tempoChanged = true;
+}
+
+void Decoder::Volume(double factor) {
+  volume = factor;
+  volumeChanged = true;
+}
+
+void Decoder::Resize(int width, int height) {
+  targetWidth = width;
+  targetHeight = height;
+  rescale = true;
+}
+
+void Decoder::Fail(int code, int result) {
+  if (aborted) throw abortEx;
+  if (stop) throw EX(0);
+  throw EX(code, result);
+}
+
+void Decoder::START(WMedia* media, int second, const Job& job) {
+  try {
+    Open(media, second, job);
+    Loop();
+  } catch (const EX& ex) {
+    if (!stop) emit Error(ex.code, ex.sub, ex.text);
+  }
+  Cleanup();
+}
+
+void Decoder::Open(WMedia* media, int second, const Job& job) {
+  seekRequest = false;
+  seeked = false;
+  stop = false;
+  readPosition = 0;
+  frameCount = 0;
+  aborted = false;
+  abortEx = EX();
+  {
+    QMutexLocker lock(&availMutex);
+    indexCursor = 0;
+    maxAvailable = -1;
+  }
+  lastSecond = -1;
+  duration = -1;
+  emit Playing(-1, false);
+
+  const MediaItem& item = job.item;
+  const bool low = CONFS->vlow && item.size[1] != 0;
+  const int variant = low ? 1 : 0;
+  const QString name = item.Name(low);
+  file.setFileName(folder.filePath(name + QStringLiteral(".qorv")));
+  if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) throw EX(11, file.error());
+
+  Downloader* dl = downloader;
+  dl->error = 0;
+  dl->attempt = 0;
+  dl->stop = false;
+  dl->ready = false;
+  dl->SetStatus(QString());
+  qint64 have = 0;
+  int version = HighestVersion;
+  {
+    QMutexLocker lock(&dl->mutex);
+    have = file.size();
+    if (have > 0) {
+      char first = 0;
+      if (!file.seek(0) || file.read(&first, 1) != 1) throw EX(12, file.error());
+      version = quint8(first);
+    }
+  }
+  if (version > HighestVersion) throw EX(581);
+  const qint64 needed = item.size[variant] + HZ[version];
+  dl->version = version;
+  dl->size = have;
+  if (have >= needed) {
+    dl->ready = true;
+  } else {
+    dl->Start(name, needed, item.cdn[variant]);
+    if (have > PartialPlayable && version == HighestVersion) dl->ready = true;
+  }
+  while (!dl->ready) {
+    if (stop || dl->error) throw EX(dl->error, file.error());
+    emit Loading(0.0, dl->Status());
+    QThread::msleep(PollMs);
+  }
+
+  QByteArray head;
+  {
+    QMutexLocker lock(&dl->mutex);
+    if (!file.seek(0)) throw EX(12, file.error());
+    head = file.read(HeaderRead);
+  }
+  if (head.size() < HeaderMinimum) throw EX(12, 99);
+  headerVersion = quint8(head[0]);
+  if (headerVersion > HighestVersion) throw EX(581);
+  headerSize = HZ[headerVersion];
+  mediaSize = item.size[variant];
+  expectedSize = mediaSize + headerSize;
+
+  if (stop) throw EX(0);
+  format = avformat_alloc_context();
+  if (!format) throw EX(600);
+  format->interrupt_callback.callback = &Decoder::Interrupt;
+  format->interrupt_callback.opaque = this;
+  auto* buffer = static_cast<unsigned char*>(av_malloc(IoBuffer));
+  io = buffer
+           ? avio_alloc_context(buffer, IoBuffer, 0, this, &Decoder::Read, nullptr, &Decoder::Seek)
+           : nullptr;
+  if (!io) {
+    av_free(buffer);
+    throw EX(601);
+  }
+  format->pb = io;
+  int r = avformat_open_input(&format, nullptr, nullptr, nullptr);
+  if (r < 0) Fail(602, r);
+  r = avformat_find_stream_info(format, nullptr);
+  if (r < 0) Fail(603, r);
+  duration = format->duration > 0 ? int(format->duration / 1000000) : 0;
+
+  for (unsigned i = 0; i < format->nb_streams; ++i) {
+    if (stop) throw EX(0);
+    AVStream* st = format->streams[i];
+    if (st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+      PreAud(st, job);
+    else if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+      PreVid(st);
+  }
+  if (stop) throw EX(0);
+  opened = true;
+
+  emit Started(media, videoCodec ? videoCodec->width : 0, videoCodec ? videoCodec->height : 0);
+
+  const int available = DlTimeEmit();
+  if (second < available && duration - second > ResumeMargin) {
+    seekTarget = second;
+    if (second != 0) seekRequest = true;
+  }
+}
+
+void Decoder::Command(const char* target, const char* cmd, const QString& arg, int code) {
+  AVFilterGraph* graph = target[0] == 'v' ? videoGraph : audioGraph;
+  const int r =
+      avfilter_graph_send_command(graph, target, cmd, arg.toLatin1().constData(), nullptr, 0, 0);
+  if (r < 0) throw EX(code, r);
+}
+
+void Decoder::Drain() {
+  while (player->running && player->Count() > 0) {
+    if (stop) return;
+    QThread::msleep(PollMs);
+  }
+}
+
+void Decoder::Loop() {
+  while (!stop) {
+    if (seekRequest) {
+      const qint64 target = seekTarget;
+      if (!videoCodec && audioStream) {
+        qint64 ts = target * audioDen / std::max(audioNum, 1);
+        if (audioStream->duration > 0) ts = std::min<qint64>(ts, audioStream->duration);
+        av_seek_frame(format, audioIndex, std::max<qint64>(ts, 0), AVSEEK_FLAG_ANY);
+      } else if (videoCodec) {
+        qint64 ts = target * videoDen / std::max(videoNum, 1);
+        if (videoStream->duration > 0) ts = std::min<qint64>(ts, videoStream->duration);
+        av_seek_frame(format, videoIndex, std::max<qint64>(ts, 0), seekFlags);
+        avcodec_flush_buffers(videoCodec);
+        player->Flush();
+        player->ForceVideo();
+      }
+      if (audioCodec) avcodec_flush_buffers(audioCodec);
+      avformat_flush(format);
+      avio_flush(io);
+      io->eof_reached = 0;  // an interrupted read leaves these set
+      io->error = 0;
+      frameCount = 0;
+      seekRequest = false;
+      seeked = true;
+    }
+
+    if (rescale && videoCodec && !CONFS->vgpu) {
+      Command("vscale", "w", QString::number(targetWidth), 702);
+      Command("vscale", "h", QString::number(targetHeight), 703);
+    }
+    rescale = false;
+    if (tempoChanged && audioGraph) Command("atempo", "tempo", Number(tempo), 704);
+    if (volumeChanged && audioGraph)
+      Command("avolume", "volume", Number((CONFS->aamp + 1) * volume), 705);
+    tempoChanged = false;
+    volumeChanged = false;
+
+    const int r = av_read_frame(format, packet);
+    if (r < 0) {
+      if (aborted && abortEx.code != 0) throw abortEx;
+      if (stop) break;
+      if (r == AVERROR(EAGAIN)) continue;
+      if (r != AVERROR_EOF) throw EX(706, r);
+      EndOfMedia();
+      continue;
+    }
+    if (packet->flags & AV_PKT_FLAG_CORRUPT) {
+      av_packet_unref(packet);
+      continue;
+    }
+
+    if (audioStream && packet->stream_index == audioIndex) {
+      if (avcodec_send_packet(audioCodec, packet) >= 0 &&
+          avcodec_receive_frame(audioCodec, audioFrame) >= 0) {
+        const qint64 ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        const int second = int(qint64(audioNum) * ts / std::max(audioDen, 1));
+        if (second != lastSecond) {
+          lastSecond = second;
+          emit Playing(second, seeked);
+          seeked = false;
+        }
+        if (av_buffersrc_add_frame_flags(audioIn, audioFrame, FeedFlags) >= 0) {
+          for (;;) {
+            AVFrame* out = av_frame_alloc();
+            if (!out || av_buffersink_get_frame(audioOut, out) < 0) {
+              av_frame_free(&out);
+              break;
+            }
+            player->Push(out);
+          }
+        }
+        av_frame_unref(audioFrame);
+      }
+    } else if (videoStream && packet->stream_index == videoIndex) {
+      if (avcodec_send_packet(videoCodec, packet) >= 0 &&
+          avcodec_receive_frame(videoCodec, videoFrame) >= 0) {
+        const double c = frameCount;
+        frameCount = c + 1;
+        const bool show =
+            c == 0 || player->force ||
+            (std::fmod(frameCount, tempo.load()) < 1.0 && player->Count() >= LowQueue);
+        if (show) {
+          const int fed = av_buffersrc_add_frame_flags(videoIn, videoFrame, FeedFlags);
+          if (fed < 0) throw EX(713, fed);
+          AVFrame* out = av_frame_alloc();
+          if (out && av_buffersink_get_frame(videoOut, out) >= 0)
+            player->Push(out);
+          else
+            av_frame_free(&out);
+        }
+        av_frame_unref(videoFrame);
+      }
+    }
+    av_packet_unref(packet);
+  }
+}
+
+void Decoder::EndOfMedia() {
+  Drain();
+  emit Playing(-2, false);
+  if (!stop && player->running) player->Play(false);
+  if (!seekRequest && opened && player->running) {
+    seekTarget = 0;
+    if (maxAvailable >= 0) {
+      seekFlags = 0;
+      seekRequest = true;
+      player->Flush();
+    }
+  }
+  // Without the audio thread nothing is presented: rather than decoding the file again
+  // and again, wait for a seek or the stop.
+  if (!player->running)
+    while (!stop && !seekRequest) QThread::msleep(PollMs);
+}
+
+void Decoder::Cleanup() {
+  player->Stop();
+  downloader->stop = true;
+  downloader->Stop();
+  while (downloader->running) QThread::msleep(DownloaderPollMs);
+  {
+    QMutexLocker lock(&downloader->mutex);
+    file.close();
+  }
+  opened = false;
+  audioStream = nullptr;
+  videoStream = nullptr;
+  audioIndex = videoIndex = -1;
+  avcodec_free_context(&audioCodec);
+  avfilter_graph_free(&audioGraph);
+  avcodec_free_context(&videoCodec);
+  avfilter_graph_free(&videoGraph);
+  audioIn = audioOut = videoIn = videoOut = nullptr;
+  avformat_close_input(&format);
+  if (io) {
+    av_freep(&io->buffer);
+    avio_context_free(&io);
+  }
+  {
+    QMutexLocker lock(&availMutex);
+    index.clear();
+  }
+  videoTb = 0.0;
+}
+
+int Decoder::DlTimeEmit() {
+  QMutexLocker lock(&availMutex);
+  if (!opened) return maxAvailable;
+  int t = duration;
+  const qint64 have = downloader->size;
+  if (have < expectedSize) {
+    t = duration;
+    for (size_t i = size_t(std::max(indexCursor, 0)); i < index.size(); ++i) {
+      if (index[i].first >= have) {
+        indexCursor = int(i) - 1;
+        t = i == 0 ? 0 : int(qint64(audioNum) * index[i - 1].second / std::max(audioDen, 1));
+        break;
+      }
+    }
+  }
+  if (t > maxAvailable) {
+    maxAvailable = t;
+    emit Downloading(t);
+  }
+  return maxAvailable;
+}
+
+int Decoder::Interrupt(void* opaque) { return static_cast<Decoder*>(opaque)->stop ? 1 : 0; }
+
+int Decoder::Read(void* opaque, uint8_t* buffer, int size) {
+  auto* d = static_cast<Decoder*>(opaque);
+  Downloader* dl = d->downloader;
+  auto abort = [d](const EX& ex) {
+    d->aborted = true;
+    d->abortEx = ex;
+    return AVERROR_EXIT;
+  };
+  if (d->stop) return abort(EX(0));
+  if (dl->size - d->readPosition < IoBuffer) {
+    d->Drain();
+    if (d->stop) return abort(EX(0));
+    const qint64 base = dl->size;
+    const qint64 need = std::max<qint64>(0, d->readPosition - base) + CONFS->pcache * MiB;
+    const qint64 target = std::min(need, d->expectedSize - base);
+    for (;;) {
+      if (d->stop) return abort(EX(0));
+      if (d->seekRequest || dl->size - base >= target) {
+        emit d->Loading(1.0, QString());
+        if (d->seekRequest) return AVERROR(EAGAIN);
+        break;
+      }
+      if (dl->error) return abort(EX(dl->error, d->file.error()));
+      emit d->Loading(double(dl->size - base) / double(target), dl->Status());
+      QThread::msleep(PollMs);
+    }
+  }
+  qint64 got = 0;
+  {
+    QMutexLocker lock(&dl->mutex);
+    if (!d->file.seek(d->headerSize + d->readPosition)) return abort(EX(12, d->file.error()));
+    got = d->file.read(reinterpret_cast<char*>(buffer), size);
+    if (got < 0) return abort(EX(12, d->file.error()));
+  }
+  d->readPosition += got;
+  return got == 0 ? AVERROR_EOF : int(got);
+}
+
+int64_t Decoder::Seek(void* opaque, int64_t offset, int whence) {
+  auto* d = static_cast<Decoder*>(opaque);
+  if (d->stop) {
+    d->aborted = true;
+    d->abortEx = EX(0);
+    return AVERROR_EXIT;
+  }
+  if (whence & AVSEEK_SIZE) return d->mediaSize;
+  d->readPosition = offset;
+  return 0;
+}
+
+namespace {
+
+// Creates a named filter instance in graph; EX(code) when the filter or memory is missing.
+AVFilterContext* Make(AVFilterGraph* graph, const char* filter, const char* name, int code) {
+  const AVFilter* f = avfilter_get_by_name(filter);
+  AVFilterContext* c = f ? avfilter_graph_alloc_filter(graph, f, name) : nullptr;
+  if (!c) throw EX(code);
+  return c;
+}
+
+void Init(AVFilterContext* c, const QString& args, int code) {
+  const int r = avfilter_init_str(c, args.isNull() ? nullptr : args.toLatin1().constData());
+  if (r < 0) throw EX(code, r);
+}
+
+void Link(AVFilterContext* a, AVFilterContext* b, int code) {
+  const int r = avfilter_link(a, 0, b, 0);
+  if (r < 0) throw EX(code, r);
+}
+
+}  // namespace
+
+void Decoder::PreVid(AVStream* stream) {
+  // A later stream of the same kind replaces an earlier one.
+  avcodec_free_context(&videoCodec);
+  avfilter_graph_free(&videoGraph);
+  videoStream = stream;
+  videoIndex = stream->index;
+  videoNum = stream->time_base.num;
+  videoDen = stream->time_base.den;
+
+  const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+  if (!codec) throw EX(610);
+  videoCodec = avcodec_alloc_context3(codec);
+  if (!videoCodec) throw EX(611);
+  int r = avcodec_parameters_to_context(videoCodec, stream->codecpar);
+  if (r < 0) throw EX(612, r);
+  videoCodec->thread_count = 1;
+  videoCodec->thread_type = FF_THREAD_FRAME;
+  r = avcodec_open2(videoCodec, codec, nullptr);
+  if (r < 0) throw EX(613, r);
+
+  const bool gpu = CONFS->vgpu;
+  videoGraph = avfilter_graph_alloc();
+  if (!videoGraph) throw EX(614);
+  videoGraph->nb_threads = gpu ? 1 : 4;
+
+  videoIn = Make(videoGraph, "buffer", "vin", 615);
+  Init(videoIn,
+       Graphs::VideoSourceArgs(videoCodec->width, videoCodec->height, videoCodec->pix_fmt,
+                               videoCodec->sample_aspect_ratio.num,
+                               videoCodec->sample_aspect_ratio.den, stream->time_base.num,
+                               stream->time_base.den),
+       616);
+  videoOut = Make(videoGraph, "buffersink", "vout", 623);
+  Init(videoOut, QString(), 624);
+
+  if (gpu) {
+    // The OpenGL surface draws 8-bit planar 4:2:0 only; anything else is converted.
+    if (videoCodec->pix_fmt == AV_PIX_FMT_YUV420P || videoCodec->pix_fmt == AV_PIX_FMT_YUVJ420P) {
+      Link(videoIn, videoOut, 631);
+    } else {
+      AVFilterContext* vformat = Make(videoGraph, "format", "vformat", 716);
+      Init(vformat, QStringLiteral("pix_fmts=yuv420p"), 627);
+      Link(videoIn, vformat, 631);
+      Link(vformat, videoOut, 631);
+    }
+  } else {
+    AVFilterContext* vscale = Make(videoGraph, "scale", "vscale", 625);
+    vscale->thread_type = AVFILTER_THREAD_SLICE;
+    Init(vscale, Graphs::ScaleArgs(targetWidth, targetHeight, CONFS->vquality), 626);
+    AVFilterContext* vformat = Make(videoGraph, "format", "vformat", 716);
+    Init(vformat, QStringLiteral("pix_fmts=rgb32"), 627);
+    Link(videoIn, vscale, 628);
+    Link(vscale, vformat, 629);
+    Link(vformat, videoOut, 630);
+  }
+  r = avfilter_graph_config(videoGraph, nullptr);
+  if (r < 0) throw EX(632, r);
+  const AVRational tb = av_buffersink_get_time_base(videoOut);
+  videoTb = tb.den ? double(tb.num) / tb.den : 0.0;
+}
+
+void Decoder::PreAud(AVStream* stream, const Job& job) {
+  avcodec_free_context(&audioCodec);
+  avfilter_graph_free(&audioGraph);
+  audioStream = stream;
+  audioIndex = stream->index;
+  audioNum = stream->time_base.num;
+  audioDen = stream->time_base.den;
+  {
+    QMutexLocker lock(&availMutex);
+    const int n = avformat_index_get_entries_count(stream);
+    index.clear();
+    index.reserve(size_t(std::max(n, 0)));
+    for (int i = 0; i < n; ++i) {
+      const AVIndexEntry* e = avformat_index_get_entry(stream, i);
+      index.emplace_back(e->pos, e->timestamp);
+    }
+  }
+
+  const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+  if (!codec) throw EX(640);
+  audioCodec = avcodec_alloc_context3(codec);
+  if (!audioCodec) throw EX(641);
+  audioCodec->thread_count = 1;
+  int r = avcodec_parameters_to_context(audioCodec, stream->codecpar);
+  if (r < 0) throw EX(642, r);
+  r = avcodec_open2(audioCodec, codec, nullptr);
+  if (r < 0) throw EX(643, r);
+
+  audioGraph = avfilter_graph_alloc();
+  if (!audioGraph) throw EX(644);
+  audioGraph->nb_threads = 1;
+
+  audioIn = Make(audioGraph, "abuffer", "ain", 645);
+  Init(audioIn,
+       Graphs::AudioSourceArgs(audioCodec->sample_rate, audioCodec->sample_fmt,
+                               Graphs::LayoutMask(audioCodec->ch_layout), stream->time_base.num,
+                               stream->time_base.den),
+       646);
+  AVFilterContext* atempo = Make(audioGraph, "atempo", "atempo", 647);
+  Init(atempo, QStringLiteral("tempo=%1").arg(tempo.load()), 648);
+  AVFilterContext* avolume = Make(audioGraph, "volume", "avolume", 649);
+  Init(avolume, QStringLiteral("volume=%1").arg((CONFS->aamp + 1) * volume.load()), 650);
+
+  const QAudioDeviceInfo device = Graphs::OutputDevice(job.adevice);
+  QString name;
+  const QAudioFormat out =
+      Graphs::OutputFormat(device.preferredFormat(), audioCodec->ch_layout.nb_channels,
+                           CONFS->arate, CONFS->amono != 0, job.asample, &name);
+  AVFilterContext* aformat = Make(audioGraph, "aformat", "aformat", 651);
+  Init(aformat, Graphs::AudioFormatArgs(out, name), 652);
+  audioOut = Make(audioGraph, "abuffersink", "aout", 653);
+  Init(audioOut, QString(), 654);
+  Link(audioIn, atempo, 655);
+  Link(atempo, avolume, 656);
+  Link(avolume, aformat, 657);
+  Link(aformat, audioOut, 658);
+  r = avfilter_graph_config(audioGraph, nullptr);
+  if (r < 0) throw EX(659, r);
+
+  const AVRational tb = av_buffersink_get_time_base(audioOut);
+  if (player->running) player->Stop();  // an earlier audio stream of this file
+  player->Begin(device, out, tb.num, tb.den);
+}

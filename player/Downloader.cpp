@@ -1,0 +1,192 @@
+#include "player/Downloader.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRandomGenerator64>
+#include <QStorageInfo>
+#include <algorithm>
+
+#include "app/Build.h"
+#include "player/Decoder.h"
+#include "player/EX.h"
+
+namespace {
+
+constexpr int HostPairs = 10;        // mask bits 0..9
+constexpr int TimeoutStepMs = 1000;  // transfer time-out grows by this every two passes
+constexpr int TimeoutMaxMs = 20000;
+constexpr int PauseStepMs = 100;   // retry pause is (2j + 2) steps
+constexpr int StatusFromPass = 5;  // j from which the retry message is shown
+constexpr qint64 MiB = 1048576;
+
+}  // namespace
+
+Downloader::Downloader(Decoder* d, QFile* f) : decoder(d), file(f) {
+  moveToThread(this);
+  start();
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        manager = new QNetworkAccessManager;
+        connect(this, &QThread::finished, manager, &QObject::deleteLater);
+      },
+      Qt::QueuedConnection);
+}
+
+Downloader::~Downloader() {
+  stop = true;
+  quit();
+  wait();
+}
+
+void Downloader::SetPath(const QString& p) {
+  QMutexLocker lock(&textMutex);
+  path = p;
+}
+
+QString Downloader::Status() const {
+  QMutexLocker lock(&textMutex);
+  return status;
+}
+
+void Downloader::SetStatus(const QString& text) {
+  QMutexLocker lock(&textMutex);
+  status = text;
+}
+
+void Downloader::Start(const QString& name, qint64 needed, int mask) {
+  const QStorageInfo volume(QFileInfo(file->fileName()).absolutePath());
+  const qint64 missing = needed - size;
+  if (volume.bytesAvailable() - missing < 0)
+    throw EX(14, int((missing - volume.bytesAvailable()) / MiB),
+             volume.displayName() + QChar(0x200E));
+
+  hosts.clear();
+  const int bits = std::max(mask, 1);
+  for (int p = 0; p < HostPairs; ++p)
+    if (bits & (1 << p)) hosts.append(p);
+  if (hosts.size() >= 2) {
+    QRandomGenerator* random = QRandomGenerator64::global();
+    for (int i = hosts.size() - 1; i >= 1; --i) {
+      const quint64 r = random->generate();  // 32 bits
+      hosts.swapItemsAt(i, int((quint64(i) + 1) * r >> 32));
+    }
+  }
+  {
+    QMutexLocker lock(&textMutex);
+    request = path + name + QStringLiteral(".qorv");
+  }
+  running = true;
+  QMetaObject::invokeMethod(
+      this, [this] { Download(); }, Qt::QueuedConnection);
+}
+
+void Downloader::Stop() {
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (reply) reply->abort();
+      },
+      Qt::QueuedConnection);
+}
+
+void Downloader::Download() {
+  if (stop) {
+    running = false;
+    return;
+  }
+  const int n = hosts.size();
+  if (n == 0) error = 580;
+  running = (error == 0);
+  if (error) return;
+
+  const int k = attempt;
+  const int host = hosts[k % n] * 2 + (k / n) % 2;
+  const QString pattern = Build::ContentHost();
+  const QString start = QStringLiteral("http://") +
+                        pattern.left(std::max(0, int(pattern.indexOf(QLatin1String("%1"))))) +
+                        QString::number(host);
+  const QUrl url(QStringLiteral("http://") + pattern.arg(host) + QLatin1Char('/') + request +
+                 QStringLiteral("?bytes=%1&r=%2&f=%3&v=%4")
+                     .arg(size.load())
+                     .arg(k)
+                     .arg(version.load())
+                     .arg(Build::Number));
+  ++attempt;
+
+  QNetworkRequest req(url);
+  req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+  req.setTransferTimeout(std::min(TimeoutMaxMs, (k / (2 * n) + 1) * TimeoutStepMs));
+  reply = manager->get(req);
+  QNetworkReply* r = reply;
+  connect(r, &QIODevice::readyRead, this, [this] { Chunk(); });
+  connect(r, &QNetworkReply::finished, this, [this, r, index = k % n, n, start] {
+    if (r == reply) Finished(index, n, start);
+  });
+}
+
+void Downloader::Chunk() {
+  if (!reply) return;
+  if (stop) {
+    reply->abort();
+    return;
+  }
+  const int http = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  if (reply->error() != QNetworkReply::NoError || http > 299) {
+    reply->readAll();
+    return;
+  }
+  SetStatus(QString());
+  const QByteArray bytes = reply->readAll();
+  mutex.lock();
+  const bool ok = file->seek(size) && file->write(bytes) == bytes.size();
+  if (ok) {
+    size += bytes.size();
+    mutex.unlock();
+    ready = true;
+    decoder->DlTimeEmit();
+  } else {
+    stop = true;
+    error = 13;
+    mutex.unlock();
+    reply->abort();
+  }
+}
+
+void Downloader::Finished(int index, int n, const QString& start) {
+  const QNetworkReply::NetworkError net = reply->error();
+  const int http = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  reply->deleteLater();
+  reply = nullptr;
+
+  if (stop || (net == QNetworkReply::NoError && http < 300)) {
+    running = false;
+  } else if (http >= 300 && http <= 399) {
+    if (index < hosts.size()) hosts.removeAt(index);
+    Download();
+  } else if (http == 500) {
+    mutex.lock();
+    size = 0;
+    version = 3;
+    const bool ok = file->resize(0);
+    mutex.unlock();
+    if (!ok)
+      error = 13;
+    else
+      Download();
+  } else if (http > 500) {
+    error = http;
+  } else {
+    const int j = std::min(attempt / (2 * n), 9);
+    if (j >= StatusFromPass)
+      SetStatus(QCoreApplication::translate("QObject", "Error %1 while downloading from %2")
+                    .arg(int(net))
+                    .arg(start));
+    for (int i = 0; i < 2 * j + 2 && !stop; ++i) QThread::msleep(PauseStepMs);
+    Download();
+  }
+  if (error) running = false;
+}

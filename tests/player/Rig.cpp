@@ -1,0 +1,114 @@
+#include "tests/player/Rig.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include "tests/harness/TestEnv.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+namespace Clips {
+
+QString Make(const QString& name, double seconds, const QString& video, int fps, int channels) {
+  const QString dir = TestEnv::FixtureDir() + QStringLiteral("/player");
+  QDir().mkpath(dir);
+  const QString out = dir + QLatin1Char('/') + name;
+  if (QFileInfo(out).size() > 0) return out;
+  const QString d = QString::number(seconds);
+  QStringList args{QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error")};
+  if (!video.isEmpty())
+    args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+         << QStringLiteral("testsrc2=size=%1:rate=%2:duration=%3").arg(video).arg(fps).arg(d);
+  if (channels)
+    args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+         << QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(d);
+  if (!video.isEmpty())
+    args << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset")
+         << QStringLiteral("veryfast") << QStringLiteral("-g") << QString::number(fps)
+         << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
+  if (channels)
+    args << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-ac")
+         << QString::number(channels);
+  args << QStringLiteral("-movflags") << QStringLiteral("+faststart") << out + ".tmp.mp4";
+  QByteArray log;
+  if (TestEnv::Run(QStringLiteral("ffmpeg"), args, &log) != 0) {
+    qWarning("ffmpeg failed: %s", log.constData());
+    return QString();
+  }
+  QFile::rename(out + ".tmp.mp4", out);
+  return out;
+}
+
+bool Wrap(const QString& src, const QString& dst, int version, qint64 limit) {
+  static const int HZ[] = {186, 184, 186, 184};
+  QFile in(src);
+  QFile out(dst);
+  if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    return false;
+  QByteArray head(HZ[std::min(version, 3)], '\0');
+  head[0] = char(version);
+  out.write(head);
+  out.write(limit < 0 ? in.readAll() : in.read(limit));
+  return true;
+}
+
+bool Library(const QString& path) {
+  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+  db.setDatabaseName(path);
+  if (!db.open()) return false;
+  QSqlQuery q;
+  return q.exec(QStringLiteral(
+      "CREATE TABLE IF NOT EXISTS metas (id BLOB, key INTEGER, num INTEGER, buf BLOB, "
+      "PRIMARY KEY (id, key))"));
+}
+
+MediaItem Item(qint64 size, int mask) {
+  MediaItem item;
+  item.id.resize(12);
+  for (char& c : item.id) c = char(QRandomGenerator::global()->bounded(256));
+  item.size[0] = size;
+  item.cdn[0] = mask;
+  return item;
+}
+
+}  // namespace Clips
+
+Rig::Rig()
+    : d(new Decoder),
+      started(d.get(), &Decoder::Started),
+      loading(d.get(), &Decoder::Loading),
+      playing(d.get(), &Decoder::Playing),
+      error(d.get(), &Decoder::Error),
+      downloading(d.get(), &Decoder::Downloading) {
+  clock.start();
+  QObject::connect(d.get(), &Decoder::Paint, &started, [this](AVFrame* f) {
+    ++painted;
+    lastPts = f->pts * d->VideoTimeBase();
+    paintTimes.append(clock.elapsed() / 1000.0);
+    av_frame_free(&f);
+  });
+  QObject::connect(d.get(), &Decoder::Playing, &started, [this](int second, bool) {
+    if (second == -2) paintedAtEnd = painted;
+  });
+}
+
+Rig::~Rig() { d->Quit(); }
+
+QVector<int> Rig::Seconds() const {
+  QVector<int> s;
+  for (const auto& args : playing)
+    if (args.at(0).toInt() >= 0) s.append(args.at(0).toInt());
+  return s;
+}
+
+bool Rig::Ended() const {
+  for (const auto& args : playing)
+    if (args.at(0).toInt() == -2) return true;
+  return false;
+}

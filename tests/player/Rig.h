@@ -1,0 +1,46 @@
+// Test support for the playback pipeline: generated clips (ffmpeg, cached in the fixture
+// folder), .qorv wrapping, a temporary library with "metas", and a Decoder with its
+// signals recorded on the main thread.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QString>
+#include <QVector>
+#include <memory>
+
+#include "player/Decoder.h"
+#include "player/MediaItem.h"
+
+namespace Clips {
+
+// A clip made once per build tree with ffmpeg's lavfi sources; empty when ffmpeg failed.
+// video: "WxH" or empty for none; channels 0 for no audio.
+QString Make(const QString& name, double seconds, const QString& video, int fps, int channels);
+// Writes a .qorv file: a header of the version's size (byte 0 = version, zeros after it)
+// followed by the first `limit` bytes of src (all of it when limit < 0).
+bool Wrap(const QString& src, const QString& dst, int version = 3, qint64 limit = -1);
+// Opens a default SQLite connection on path with the library's "metas" table.
+bool Library(const QString& path);
+// A media item for a clip of the given container size.
+MediaItem Item(qint64 size, int mask = 1);
+
+}  // namespace Clips
+
+// One Decoder and what it reported; frames from Paint are counted and freed at once.
+struct Rig {
+  Rig();
+  ~Rig();
+
+  std::unique_ptr<Decoder> d;
+  QSignalSpy started, loading, playing, error, downloading;
+  int painted = 0;
+  double lastPts = -1;         // seconds, of the last painted frame
+  int paintedAtEnd = -1;       // painted when Playing(-2) arrived
+  QVector<double> paintTimes;  // seconds since creation, per painted frame
+  QElapsedTimer clock;
+
+  // Seconds reported through Playing so far, in order (>= 0 only).
+  QVector<int> Seconds() const;
+  bool Ended() const;  // Playing(-2) seen
+};

@@ -1,0 +1,380 @@
+// Local playback through the real pipeline: generated clips wrapped as .qorv files, the
+// real FFmpeg graphs and the PulseAudio null sink. No content server is reachable here:
+// TOVIMAR_CONTENT_HOST points at a closed loopback port.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QStorageInfo>
+#include <QTest>
+
+#include "app/Configs.h"
+#include "player/Downloader.h"
+#include "player/Graphs.h"
+#include "player/Player.h"
+#include "tests/harness/TestEnv.h"
+#include "tests/player/Rig.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+namespace {
+
+constexpr int Long = 30000;  // ms, generous waits for a loaded machine
+
+}  // namespace
+
+class TstDecoder : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit TstDecoder(TestEnv* e) : env(e) {}
+
+ private:
+  TestEnv* env;
+  QString folder;
+  QString clip10, clip3, clip40, silent, surround;
+
+  // Wraps a clip as a complete local file of a new item; returns the item.
+  MediaItem Local(const QString& src, int version = 3) {
+    MediaItem item = Clips::Item(QFileInfo(src).size());
+    Clips::Wrap(src, folder + QLatin1Char('/') + item.Name(false) + ".qorv", version);
+    return item;
+  }
+  void Begin(Rig& rig, const MediaItem& item) {
+    rig.d->SetFolder(QDir(folder));
+    rig.d->Resize(320, 180);
+    rig.d->Start(nullptr, item);
+  }
+  static bool Pulse() { return !qEnvironmentVariableIsEmpty("PULSE_SERVER"); }
+
+ private slots:
+  void initTestCase() {
+    folder = env->Scratch() + QStringLiteral("/course");
+    QDir().mkpath(folder);
+    QVERIFY(Clips::Library(env->Scratch() + QStringLiteral("/library.db")));
+    qputenv("TOVIMAR_CONTENT_HOST", "127.0.%1.1:9");
+    clip10 = Clips::Make(QStringLiteral("v10.mp4"), 10, QStringLiteral("320x180"), 30, 2);
+    clip3 = Clips::Make(QStringLiteral("v3.mp4"), 3, QStringLiteral("320x180"), 30, 2);
+    clip40 = Clips::Make(QStringLiteral("v40.mp4"), 40, QStringLiteral("160x90"), 10, 2);
+    silent = Clips::Make(QStringLiteral("mute2.mp4"), 2, QStringLiteral("320x180"), 30, 0);
+    surround = Clips::Make(QStringLiteral("a51.mp4"), 2, QString(), 0, 6);
+    QVERIFY(!clip10.isEmpty() && !clip3.isEmpty() && !clip40.isEmpty() && !silent.isEmpty() &&
+            !surround.isEmpty());
+  }
+  void init() {
+    delete CONFS;
+    CONFS = new Configs;
+  }
+
+  void completeFilePlaysWithoutDownloader() {
+    if (!Pulse()) QSKIP("needs PULSE_SERVER (a PulseAudio null sink)");
+    Rig rig;
+    Begin(rig, Local(clip10));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.painted > 10 && rig.Seconds().size() >= 2, Long);
+    QCOMPARE(rig.error.count(), 0);
+    QCOMPARE(rig.started.count(), 1);
+    QCOMPARE(rig.started.at(0).at(1).toInt(), 320);
+    QCOMPARE(rig.started.at(0).at(2).toInt(), 180);
+    QCOMPARE(rig.d->downloader->attempt.load(), 0);
+    QVERIFY(!rig.d->downloader->running);
+    // The whole duration is available at once.
+    QVERIFY(!rig.downloading.isEmpty());
+    QCOMPARE(rig.downloading.last().at(0).toInt(), 10);
+  }
+
+  void pacing_data() {
+    QTest::addColumn<int>("prate");
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::newRow("1x") << 5 << 9.0 << 11.5;
+    QTest::newRow("2x") << 15 << 4.5 << 6.2;
+  }
+  // Ten seconds of media take ten seconds of wall time at 1x and five at 2x.
+  void pacing() {
+    if (!Pulse()) QSKIP("needs PULSE_SERVER (a PulseAudio null sink)");
+    QFETCH(int, prate);
+    QFETCH(double, low);
+    QFETCH(double, high);
+    Rig rig;
+    rig.d->Tempo(prate * 0.1 + 0.5);
+    Begin(rig, Local(clip10));
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.Seconds().isEmpty(), Long);
+    QElapsedTimer t;
+    t.start();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.Ended(), 60000);
+    const double took = t.elapsed() / 1000.0;
+    QVERIFY2(took >= low && took <= high, qPrintable(QString::number(took)));
+    QCOMPARE(rig.error.count(), 0);
+  }
+
+  // A seek while paused shows the picture at the new position and stays paused.
+  void seekWhilePaused() {
+    if (!Pulse()) QSKIP("needs PULSE_SERVER (a PulseAudio null sink)");
+    Rig rig;
+    Begin(rig, Local(clip10));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.lastPts >= 1.0, Long);
+    rig.d->player->Play(false);
+    QTest::qWait(500);
+    const int before = rig.painted;
+    const qint64 heard = rig.d->player->Clock();
+    QVERIFY(rig.d->Jump(6));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.painted > before && rig.lastPts >= 5.9, Long);
+    QVERIFY(rig.lastPts < 7.1);
+    QTest::qWait(1000);
+    QCOMPARE(rig.painted, before + 1);
+    QVERIFY(!rig.d->player->playing);
+    QCOMPARE(rig.d->player->Clock(), heard);  // no audio written meanwhile
+    bool reported = false;
+    for (const auto& args : rig.playing)
+      if (args.at(1).toBool() && args.at(0).toInt() >= 5) reported = true;
+    QVERIFY(reported);
+    // Playing again continues from the new position.
+    rig.d->player->Play(true);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.painted > before + 10, Long);
+    QVERIFY(rig.lastPts > 6.0);
+  }
+
+  // The end is reported after the queued audio played; the item rewinds, paused.
+  void endOfMedia() {
+    if (!Pulse()) QSKIP("needs PULSE_SERVER (a PulseAudio null sink)");
+    Rig rig;
+    Begin(rig, Local(clip3));
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.Seconds().isEmpty(), Long);
+    QElapsedTimer t;
+    t.start();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.Ended(), Long);
+    QVERIFY2(t.elapsed() >= 2500, qPrintable(QString::number(t.elapsed())));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.painted > rig.paintedAtEnd && rig.lastPts < 0.1, Long);
+    QVERIFY(!rig.d->player->playing);
+    const int shown = rig.painted;
+    QTest::qWait(1000);
+    QCOMPARE(rig.painted, shown);
+    QCOMPARE(rig.error.count(), 0);
+  }
+
+  // Without an audio stream no audio thread runs, so nothing is presented or reported.
+  void noAudioStartsNoAudioThread() {
+    Rig rig;
+    Begin(rig, Local(silent));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.started.count(), 1, Long);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.Ended(), Long);
+    QVERIFY(!rig.d->player->isRunning());
+    QCOMPARE(rig.painted, 0);
+    QVERIFY(rig.Seconds().isEmpty());
+    QCOMPARE(rig.error.count(), 0);
+  }
+
+  void resume_data() {
+    QTest::addColumn<bool>("pcont");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("from");
+    QTest::newRow("stored second") << true << 8 << 8;
+    QTest::newRow("stored 0") << true << 0 << 0;
+    QTest::newRow("continue off") << false << 8 << 0;
+    QTest::newRow("within the last 30 s") << true << 12 << 0;
+    QTest::newRow("beyond the end") << true << 90 << 0;
+  }
+  void resume() {
+    if (!Pulse()) QSKIP("needs PULSE_SERVER (a PulseAudio null sink)");
+    QFETCH(bool, pcont);
+    QFETCH(int, stored);
+    QFETCH(int, from);
+    CONFS->pcont = pcont;
+    const MediaItem item = Local(clip40);
+    QSqlQuery q;
+    q.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
+    q.addBindValue(item.id);
+    q.addBindValue(stored);
+    QVERIFY(q.exec());
+    Rig rig;
+    Begin(rig, item);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.Seconds().isEmpty(), Long);
+    QVERIFY2(qAbs(rig.Seconds().first() - from) <= 1,
+             qPrintable(QString::number(rig.Seconds().first())));
+  }
+
+  // A header version above 3 is refused before the container is touched.
+  void headerVersion4() {
+    Rig rig;
+    const MediaItem item = Local(clip3, 4);
+    Begin(rig, item);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.error.count(), 1, Long);
+    QCOMPARE(rig.error.at(0).at(0).toInt(), 581);
+    QCOMPARE(rig.error.at(0).at(1).toInt(), 0);
+    QCOMPARE(rig.started.count(), 0);
+    QCOMPARE(rig.d->downloader->attempt.load(), 0);
+  }
+
+  // Not enough space on the course's volume for the rest of the file: 14 with the
+  // shortfall in whole MiB and the volume's name.
+  void diskSpace() {
+    const QString small = env->Scratch() + QStringLiteral("/small");
+    QDir().mkpath(small);
+    QByteArray log;
+    if (TestEnv::Run(QStringLiteral("mount"),
+                     {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                      QStringLiteral("size=4m"), QStringLiteral("tmpfs"), small},
+                     &log) != 0)
+      QSKIP(
+          qPrintable(QStringLiteral("cannot mount a small tmpfs: ") + QString::fromLocal8Bit(log)));
+    const qint64 media = 100 * 1048576LL;
+    MediaItem item = Clips::Item(media);
+    Rig rig;
+    rig.d->SetFolder(QDir(small));
+    rig.d->Start(nullptr, item);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.error.count(), 1, Long);
+    const QStorageInfo volume(small);
+    const qint64 missing = media + 184 - volume.bytesAvailable();
+    TestEnv::Run(QStringLiteral("umount"), {small});
+    QCOMPARE(rig.error.at(0).at(0).toInt(), 14);
+    QCOMPARE(rig.error.at(0).at(1).toInt(), int(missing / 1048576));
+    QCOMPARE(rig.error.at(0).at(2).toString(), volume.displayName() + QChar(0x200E));
+    QCOMPARE(rig.d->downloader->attempt.load(), 0);
+  }
+
+  void scaleArgs_data() {
+    QTest::addColumn<int>("quality");
+    QTest::addColumn<QString>("args");
+    QTest::newRow("high") << 1 << "w=640:h=360:force_original_aspect_ratio=decrease:flags=bicubic";
+    QTest::newRow("medium") << 2
+                            << "w=640:h=360:force_original_aspect_ratio=decrease:flags=bilinear";
+    QTest::newRow("low") << 3 << "w=640:h=360:force_original_aspect_ratio=decrease:flags=neighbor";
+  }
+  void scaleArgs() {
+    QFETCH(int, quality);
+    QFETCH(QString, args);
+    QCOMPARE(Graphs::ScaleArgs(640, 360, quality), args);
+  }
+
+  void channelLayout_data() {
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<QString>("mask");
+    QTest::newRow("stereo") << 2 << "channel_layout=0x3:";
+    QTest::newRow("5.1") << 6 << "channel_layout=0x3f:";
+  }
+  // The source argument of real decoded AAC streams.
+  void channelLayout() {
+    QFETCH(int, channels);
+    QFETCH(QString, mask);
+    const QString src = channels == 6 ? surround : clip3;
+    AVFormatContext* fmt = nullptr;
+    QCOMPARE(avformat_open_input(&fmt, src.toLocal8Bit().constData(), nullptr, nullptr), 0);
+    QVERIFY(avformat_find_stream_info(fmt, nullptr) >= 0);
+    const int i = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    QVERIFY(i >= 0);
+    AVStream* st = fmt->streams[i];
+    const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(ctx, st->codecpar);
+    QCOMPARE(avcodec_open2(ctx, codec, nullptr), 0);
+    const QString args = Graphs::AudioSourceArgs(ctx->sample_rate, ctx->sample_fmt,
+                                                 Graphs::LayoutMask(ctx->ch_layout),
+                                                 st->time_base.num, st->time_base.den);
+    avcodec_free_context(&ctx);
+    avformat_close_input(&fmt);
+    QVERIFY2(args.contains(mask), qPrintable(args));
+    QVERIFY2(args.startsWith(QStringLiteral("sample_rate=48000:sample_fmt=fltp:")),
+             qPrintable(args));
+  }
+
+  void outputFormat_data() {
+    QTest::addColumn<int>("prefType");
+    QTest::addColumn<int>("prefSize");
+    QTest::addColumn<QString>("asample");
+    QTest::addColumn<bool>("mono");
+    QTest::addColumn<int>("arate");
+    QTest::addColumn<QString>("args");
+    QTest::addColumn<int>("size");
+    const int f = QAudioFormat::Float, s = QAudioFormat::SignedInt, u = QAudioFormat::UnSignedInt,
+              n = QAudioFormat::Unknown;
+    QTest::newRow("Int32") << s << 16 << "Int32" << false << 0
+                           << "sample_rates=44100:sample_fmts=s32:channel_layouts=2c" << 32;
+    QTest::newRow("Auto, float device")
+        << f << 32 << "Auto" << false << 0
+        << "sample_rates=44100:sample_fmts=flt:channel_layouts=2c" << 32;
+    QTest::newRow("Auto, unsigned 16")
+        << u << 16 << "Auto" << false << 0 << "sample_rates=44100:sample_fmts=u8:channel_layouts=2c"
+        << 8;
+    QTest::newRow("UInt8") << s << 16 << "UInt8" << false << 0
+                           << "sample_rates=44100:sample_fmts=u8:channel_layouts=2c" << 8;
+    QTest::newRow("Float") << s << 16 << "Float" << false << 0
+                           << "sample_rates=44100:sample_fmts=flt:channel_layouts=2c" << 32;
+    QTest::newRow("Int16, mono") << f << 32 << "Int16" << true << 0
+                                 << "sample_rates=44100:sample_fmts=s16:channel_layouts=1c" << 16;
+    QTest::newRow("unknown type, 24 bit")
+        << n << 24 << "Auto" << false << 48000
+        << "sample_rates=48000:sample_fmts=s16:channel_layouts=2c" << 16;
+    QTest::newRow("signed 24 bit") << s << 24 << "Auto" << false << 0
+                                   << "sample_rates=44100:sample_fmts=s16:channel_layouts=2c" << 16;
+  }
+  void outputFormat() {
+    QFETCH(int, prefType);
+    QFETCH(int, prefSize);
+    QFETCH(QString, asample);
+    QFETCH(bool, mono);
+    QFETCH(int, arate);
+    QFETCH(QString, args);
+    QFETCH(int, size);
+    QAudioFormat preferred;
+    preferred.setSampleRate(44100);
+    preferred.setChannelCount(2);
+    preferred.setSampleType(QAudioFormat::SampleType(prefType));
+    preferred.setSampleSize(prefSize);
+    QString name;
+    const QAudioFormat out = Graphs::OutputFormat(preferred, 2, arate, mono, asample, &name);
+    QCOMPARE(Graphs::AudioFormatArgs(out, name), args);
+    QCOMPARE(out.sampleSize(), size);
+    QCOMPARE(out.codec(), QStringLiteral("audio/pcm"));
+  }
+
+  // The chosen output format reaches the real graph and device: a 5.1 source mixed down
+  // to one signed 32-bit channel plays.
+  void monoInt32Plays() {
+    if (!Pulse()) QSKIP("needs PULSE_SERVER (a PulseAudio null sink)");
+    CONFS->amono = 1;
+    CONFS->asample = QStringLiteral("Int32");
+    Rig rig;
+    Begin(rig, Local(surround));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.Ended(), Long);
+    QCOMPARE(rig.error.count(), 0);
+    const QAudioFormat f = rig.d->player->Format();
+    QCOMPARE(f.channelCount(), 1);
+    QCOMPARE(f.sampleSize(), 32);
+    QCOMPARE(f.sampleType(), QAudioFormat::SignedInt);
+  }
+
+  // A device name that is not present keeps the system default.
+  void unknownDeviceKeepsDefault() {
+    QCOMPARE(Graphs::OutputDevice(QStringLiteral("no such device")).deviceName(),
+             QAudioDeviceInfo::defaultOutputDevice().deviceName());
+  }
+
+  // Stopping ends the playback without an Error, and the decoder plays the next item.
+  void stopAndReuse() {
+    if (!Pulse()) QSKIP("needs PULSE_SERVER (a PulseAudio null sink)");
+    Rig rig;
+    Begin(rig, Local(clip10));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.painted > 3, Long);
+    rig.d->player->Play(false);  // a full queue blocks the decoder in Push
+    QTest::qWait(500);
+    rig.d->Stop();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.d->pending.load(), 0, Long);
+    QCOMPARE(rig.error.count(), 0);
+    const int before = rig.painted;
+    rig.d->Start(nullptr, Local(clip3));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.painted > before + 3, Long);
+    QCOMPARE(rig.started.count(), 2);
+  }
+};
+
+int main(int argc, char* argv[]) {
+  TestEnv env;
+  QCoreApplication app(argc, argv);
+  TstDecoder t(&env);
+  return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_decoder.moc"

@@ -1,0 +1,314 @@
+// The progressive downloader against the reference server on loopback, with fault plans:
+// host walk, redirects, restarts, fatal statuses, broken transfers, stop during a retry
+// pause, and the decoder's waits for data.
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include "app/Configs.h"
+#include "player/Downloader.h"
+#include "player/Player.h"
+#include "tests/harness/TestEnv.h"
+#include "tests/harness/TestServer.h"
+#include "tests/player/Rig.h"
+
+namespace {
+
+constexpr int Long = 30000;
+const char* const Publisher = "5f1a0c3e9b7d24a6c8e0f213";
+const char* const Lid = "aaaaaaaaaaaaaaaaaaaaaaaa";
+const char* const Access = "0123456789abcdef0123456789abcdef";
+const char* const Cid = "bbbbbbbbbbbbbbbbbbbbbbbb";
+
+}  // namespace
+
+class TstDownloader : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit TstDownloader(TestEnv* e) : env(e) {}
+
+ private:
+  TestEnv* env;
+  TestServer server;
+  QString pub, folder, clip;
+  int serial = 0;
+
+  // A new item: its server file is the clip wrapped (version 3); its local file holds the
+  // first `local` bytes of that (none when 0).
+  MediaItem Item(qint64 local, int mask = 1, const QString& src = QString(), qint64 limit = -1) {
+    const QString from = src.isEmpty() ? clip : src;
+    MediaItem item = Clips::Item(limit < 0 ? QFileInfo(from).size() : limit, mask);
+    const QString name = item.Name(false) + ".qorv";
+    const QString remote = pub + "/media/" + Cid + "/" + name;
+    Clips::Wrap(from, remote, 3, limit);
+    QFile::remove(folder + "/" + name);
+    if (local > 0) {
+      QFile in(remote);
+      QFile out(folder + "/" + name);
+      in.open(QIODevice::ReadOnly);
+      out.open(QIODevice::WriteOnly);
+      out.write(in.read(local));
+    }
+    return item;
+  }
+  QString Remote(const MediaItem& item) {
+    return pub + "/media/" + Cid + "/" + item.Name(false) + ".qorv";
+  }
+  QString Local(const MediaItem& item) { return folder + "/" + item.Name(false) + ".qorv"; }
+  void Begin(Rig& rig, const MediaItem& item) {
+    rig.d->downloader->SetPath(QStringLiteral("%1/%2/%3/").arg(Lid, Access, Cid));
+    rig.d->SetFolder(QDir(folder));
+    rig.d->Resize(320, 180);
+    rig.d->Start(nullptr, item);
+  }
+  void Faults(const char* plan) {
+    QVERIFY(server.SetFaults(plan));
+    QVERIFY(server.ClearRequests());
+  }
+  QJsonArray Requests() { return server.Requests(); }
+  static int Query(const QJsonValue& r, const char* key) {
+    return r.toObject().value("query").toObject().value(key).toString().toInt();
+  }
+  static int Host(const QJsonValue& r) { return r.toObject().value("host").toInt(); }
+
+ private slots:
+  void initTestCase() {
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+      QSKIP("needs PULSE_SERVER (a PulseAudio null sink)");
+    clip = Clips::Make(QStringLiteral("v10w.mp4"), 10, QStringLiteral("640x360"), 30, 2);
+    QVERIFY(!clip.isEmpty());
+    pub = env->Scratch() + "/pub";
+    folder = env->Scratch() + "/course";
+    QDir().mkpath(pub + "/media/" + Cid);
+    QDir().mkpath(folder);
+    const QJsonObject licence{{"lid", Lid},
+                              {"access", Access},
+                              {"code", "TEST-CODE"},
+                              {"info", QJsonObject{{"name", "test"}}},
+                              {"data", QJsonObject{{"exams", QJsonArray()}}},
+                              {"courses", QJsonArray{Cid}}};
+    const QJsonObject course{{"cid", Cid},
+                             {"sync", 1},
+                             {"info", QJsonObject{{"name", "c"}, {"desc", ""}, {"img", ""}}},
+                             {"data", QJsonArray()}};
+    QFile json(pub + "/publisher.json");
+    QVERIFY(json.open(QIODevice::WriteOnly));
+    json.write(QJsonDocument(QJsonObject{{"publisher", Publisher},
+                                         {"update", "33-33"},
+                                         {"licences", QJsonArray{licence}},
+                                         {"courses", QJsonArray{course}}})
+                   .toJson());
+    json.close();
+    QVERIFY(Clips::Library(env->Scratch() + "/library.db"));
+    QVERIFY2(server.Start(pub), qPrintable(server.Output()));
+    server.Export(Publisher);
+  }
+  void init() {
+    delete CONFS;
+    CONFS = new Configs;
+  }
+
+  // An empty local file plays from the first chunks, long before the transfer ends.
+  void freshFile() {
+    Faults(R"([{"host": -1, "rate": 400000}])");
+    CONFS->pcache = 1;
+    const QString longer =
+        Clips::Make(QStringLiteral("v30w.mp4"), 30, QStringLiteral("640x360"), 30, 2);
+    const MediaItem item = Item(0, 1, longer);
+    Rig rig;
+    Begin(rig, item);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.painted > 0, Long);
+    QVERIFY(rig.d->downloader->size < QFileInfo(Remote(item)).size() / 2);
+    QVERIFY(!rig.downloading.isEmpty());  // seconds on disk reported while it grows
+    const QJsonArray requests = Requests();
+    QCOMPARE(requests.size(), 1);
+    const QJsonObject first = requests.at(0).toObject();
+    QCOMPARE(first.value("path").toString(),
+             QStringLiteral("/%1/%2/%3/%4.qorv").arg(Lid, Access, Cid, item.Name(false)));
+    QCOMPARE(Query(first, "bytes"), 0);
+    QCOMPARE(Query(first, "r"), 0);
+    QCOMPARE(Query(first, "f"), 3);
+    QCOMPARE(Query(first, "v"), 33);
+    QVERIFY(Host(first) == 0 || Host(first) == 1);
+  }
+
+  // A transfer cut after 1 MiB resumes from the new size on the next host.
+  void cutResumes() {
+    Faults(R"([{"host": -1, "attempt": 0, "cut": 1048576}])");
+    const MediaItem item = Item(0);
+    Rig rig;
+    Begin(rig, item);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        rig.d->downloader->size == QFileInfo(Remote(item)).size() && !rig.d->downloader->running,
+        Long);
+    const QJsonArray requests = Requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(Host(requests.at(0)), 0);
+    QCOMPARE(Host(requests.at(1)), 1);
+    QCOMPARE(Query(requests.at(1), "bytes"), 1048576);
+    QCOMPARE(Query(requests.at(1), "r"), 1);
+    rig.d->Stop();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.d->pending.load(), 0, Long);
+    QFile a(Local(item)), b(Remote(item));
+    QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    QVERIFY(a.readAll() == b.readAll());
+    QCOMPARE(rig.error.count(), 0);
+  }
+
+  // Mask 5 names pairs 0 and 2; attempts walk the shuffled pairs and alternate hosts.
+  void hostWalk() {
+    Faults(R"([{"host": -1, "status": 404}])");
+    QSet<QString> seen;
+    for (int run = 0; run < 16 && seen.size() < 2; ++run) {
+      server.ClearRequests();
+      Rig rig;
+      Begin(rig, Item(0, 5));
+      QTRY_VERIFY_WITH_TIMEOUT(Requests().size() >= 6, Long);
+      rig.d->Stop();
+      QTRY_COMPARE_WITH_TIMEOUT(rig.d->pending.load(), 0, Long);
+      QStringList hosts;
+      const QJsonArray requests = Requests();
+      for (int i = 0; i < 6; ++i) {
+        hosts << QString::number(Host(requests.at(i)));
+        QCOMPARE(Query(requests.at(i), "r"), i);
+      }
+      const QString walk = hosts.join(',');
+      QVERIFY2(walk == "0,4,1,5,0,4" || walk == "4,0,5,1,4,0", qPrintable(walk));
+      seen.insert(walk);
+    }
+    QCOMPARE(seen.size(), 2);
+  }
+
+  // A redirect takes the pair out; with every pair gone the download fails with 580.
+  void redirectsEverywhere() {
+    Faults(R"([{"host": -1, "status": 302}])");
+    Rig rig;
+    Begin(rig, Item(0, 5));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.error.count(), 1, Long);
+    QCOMPARE(rig.error.at(0).at(0).toInt(), 580);
+    const QJsonArray requests = Requests();
+    QCOMPARE(requests.size(), 2);
+    QSet<int> pairs{Host(requests.at(0)) / 2, Host(requests.at(1)) / 2};
+    QCOMPARE(pairs, (QSet<int>{0, 2}));
+  }
+
+  // 500 starts the file again from byte 0 with f = 3.
+  void restartFromZero() {
+    Faults(R"([{"host": -1, "attempt": 0, "status": 500}])");
+    const MediaItem item = Item(150000);
+    Rig rig;
+    Begin(rig, item);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        rig.d->downloader->size == QFileInfo(Remote(item)).size() && !rig.d->downloader->running,
+        Long);
+    const QJsonArray requests = Requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(Query(requests.at(0), "bytes"), 150000);
+    QCOMPARE(Query(requests.at(1), "bytes"), 0);
+    QCOMPARE(Query(requests.at(1), "f"), 3);
+    rig.d->Stop();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.d->pending.load(), 0, Long);
+    QFile a(Local(item)), b(Remote(item));
+    QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    QVERIFY(a.readAll() == b.readAll());
+  }
+
+  void fatalStatus_data() {
+    QTest::addColumn<int>("status");
+    QTest::newRow("503") << 503;
+    QTest::newRow("582") << 582;
+  }
+  // A status above 500 ends the download; the decoder reports it as the code.
+  void fatalStatus() {
+    QFETCH(int, status);
+    Faults(QStringLiteral(R"([{"host": -1, "status": %1}])").arg(status).toLatin1().constData());
+    Rig rig;
+    Begin(rig, Item(0));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.error.count(), 1, Long);
+    QCOMPARE(rig.error.at(0).at(0).toInt(), status);
+    QCOMPARE(Requests().size(), 1);
+  }
+
+  // After five full passes the retry message is shown; a stop in the following pause
+  // ends the download at once, with no further request.
+  void stopDuringRetryPause() {
+    Faults(R"([{"host": -1, "status": 404}])");
+    Rig rig;
+    Begin(rig, Item(0));
+    const auto shown = [&rig] {
+      for (const auto& args : rig.loading)
+        if (!args.at(1).toString().isEmpty()) return args.at(1).toString();
+      return QString();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!shown().isEmpty(), 60000);
+    QCOMPARE(shown(), QStringLiteral("Error %1 while downloading from http://127.0.%2")
+                          .arg(int(QNetworkReply::ContentNotFoundError))
+                          .arg(Host(Requests().last())));
+    QCOMPARE(Requests().size(), 10);
+    QElapsedTimer t;
+    t.start();
+    rig.d->Stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.d->downloader->running, Long);
+    QVERIFY2(t.elapsed() < 400, qPrintable(QString::number(t.elapsed())));
+    QTest::qWait(2000);
+    QCOMPARE(Requests().size(), 10);
+    QCOMPARE(rig.error.count(), 0);
+  }
+
+  // A read waiting for data ends at once when a seek is requested.
+  void seekEndsWait() {
+    Faults(R"([{"host": -1, "stall": true}])");
+    const qint64 part = QFileInfo(clip).size() * 2 / 5;
+    const MediaItem item = Item(part);
+    Rig rig;
+    Begin(rig, item);
+    const auto waiting = [&rig] {
+      for (const auto& args : rig.loading)
+        if (args.at(0).toDouble() < 1.0) return true;
+      return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(rig.started.count() == 1 && waiting(), Long);
+    QVERIFY(rig.d->maxAvailable >= 1);
+    const int loads = rig.loading.count();
+    QVERIFY(rig.d->Jump(1));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.loading.count() > loads &&
+                                 rig.loading.last().at(0).toDouble() == 1.0 &&
+                                 rig.loading.last().at(1).toString().isEmpty(),
+                             5000);
+    bool seeked = false;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+          for (const auto& args : rig.playing)
+            if (args.at(1).toBool()) seeked = true;
+          return seeked;
+        }(),
+        Long);
+    QCOMPARE(rig.error.count(), 0);
+  }
+
+  // A file that holds fewer header bytes than any version needs cannot be played.
+  void shortHeader() {
+    Faults(R"([{"host": -1, "attempt": 0, "cut": 50}, {"host": -1, "stall": true}])");
+    const MediaItem item = Item(100);
+    Rig rig;
+    Begin(rig, item);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.error.count(), 1, Long);
+    QCOMPARE(rig.error.at(0).at(0).toInt(), 12);
+    QCOMPARE(rig.error.at(0).at(1).toInt(), 99);
+  }
+
+  void cleanupTestCase() { server.Stop(); }
+};
+
+int main(int argc, char* argv[]) {
+  TestEnv env;
+  QCoreApplication app(argc, argv);
+  TstDownloader t(&env);
+  return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_downloader.moc"
