@@ -2,7 +2,6 @@
 
 #include "tests/harness/TestEnv.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -11,7 +10,6 @@
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSslCertificate>
-#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -19,40 +17,16 @@ namespace {
 constexpr int ReadyTimeoutMs = 30000;
 constexpr int StopTimeoutMs = 15000;
 constexpr int ControlTimeoutMs = 30000;
-constexpr int ContentHosts = 20;
-constexpr int CertDays = 3650;
 
 QString TlsDir() { return TestEnv::FixtureDir() + QStringLiteral("/tls"); }
 
-// Makes the CA and the server certificate once per build tree. Test programs may run in
-// parallel: each makes its set in a folder of its own and renames it into place; the first
-// rename wins and the others use its files.
+// The CA and the server certificate, made once per build tree by the same script the demo
+// uses; it is safe against several test programs making them at once.
 bool MakeCertificates() {
-  if (QFile::exists(TlsDir() + QStringLiteral("/key.pem"))) return true;
-  QTemporaryDir tmp(TestEnv::FixtureDir() + QStringLiteral("/tls-XXXXXX"));
-  tmp.setAutoRemove(true);
-  const QString d = tmp.path();
-  QString san = QStringLiteral("subjectAltName=DNS:localhost,IP:::1");
-  for (int n = 0; n < ContentHosts; ++n) san += QStringLiteral(",IP:127.0.%1.1").arg(n);
-  QFile ext(d + QStringLiteral("/ext.cnf"));
-  if (!ext.open(QIODevice::WriteOnly)) return false;
-  ext.write(san.toUtf8() +
-            "\nbasicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n"
-            "extendedKeyUsage=serverAuth\n");
-  ext.close();
-  const QString days = QString::number(CertDays);
-  const QList<QStringList> steps = {
-      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", d + "/ca.key", "-out",
-       d + "/ca.pem", "-days", days, "-subj", "/CN=Tovimar Test CA"},
-      {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", d + "/key.pem", "-out", d + "/server.csr",
-       "-subj", "/CN=127.0.0.1"},
-      {"x509", "-req", "-in", d + "/server.csr", "-CA", d + "/ca.pem", "-CAkey", d + "/ca.key",
-       "-CAcreateserial", "-out", d + "/cert.pem", "-days", days, "-extfile", d + "/ext.cnf"},
-  };
-  for (const QStringList& args : steps)
-    if (TestEnv::Run(QStringLiteral("openssl"), args) != 0) return false;
-  if (QDir().rename(d, TlsDir())) tmp.setAutoRemove(false);
-  return QFile::exists(TlsDir() + QStringLiteral("/key.pem"));
+  if (QFile::exists(TlsDir() + QStringLiteral("/server.key"))) return true;
+  const QString script = QStringLiteral(TOVIMAR_SOURCE_DIR "/scripts/make-ca.sh");
+  if (TestEnv::Run(QStringLiteral("bash"), {script, TlsDir()}) != 0) return false;
+  return QFile::exists(TlsDir() + QStringLiteral("/server.key"));
 }
 
 QString TlsFile(const char* name) {
@@ -62,8 +36,8 @@ QString TlsFile(const char* name) {
 }  // namespace
 
 QString TestServer::CaFile() { return TlsFile("ca.pem"); }
-QString TestServer::CertFile() { return TlsFile("cert.pem"); }
-QString TestServer::KeyFile() { return TlsFile("key.pem"); }
+QString TestServer::CertFile() { return TlsFile("server.pem"); }
+QString TestServer::KeyFile() { return TlsFile("server.key"); }
 
 QSslConfiguration TestServer::Tls() {
   QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
