@@ -1,12 +1,17 @@
 #include "ui/WSide.h"
 
 #include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QScrollArea>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QVBoxLayout>
 
 #include "app/Configs.h"
 #include "ui/BButton.h"
+#include "ui/SActivate.h"
 #include "ui/WSPane.h"
 #include "ui/Win.h"
 
@@ -44,6 +49,9 @@ WSide::WSide(Win* w) : QFrame(w), win(w) {
   courses = new ListPane(this);
   courses->title->setText(tr("Courses List"));
   courses->back->hide();
+  auto* add = new BButton(QStringLiteral("add"), tr("Add Course"), 18, 30, 0, 0, courses->head);
+  courses->row->addWidget(add);
+  coursesAdd = add;
   auto* download = new BButton(QStringLiteral("download"), tr("Scheduled Downloads"), 18, 30, 0, 0,
                                courses->head);
   auto* setting =
@@ -55,10 +63,15 @@ WSide::WSide(Win* w) : QFrame(w), win(w) {
   layout->addWidget(courses);
   connect(download, &QPushButton::clicked, this, &WSide::Download);
   connect(setting, &QPushButton::clicked, this, &WSide::Setting);
+  connect(add, &QPushButton::clicked, this, &WSide::Add);
+
+  activate = new SActivate(win, this);
+  layout->addWidget(activate);
+  connect(activate->back, &QPushButton::clicked, this, &WSide::Home);
 }
 
 void WSide::Home() {
-  for (WPane* p : {static_cast<WPane*>(course), settings, downloads})
+  for (WPane* p : {static_cast<WPane*>(course), settings, downloads, static_cast<WPane*>(activate)})
     if (p) p->hide();
   courses->hide();
   courses->CloseSearch();
@@ -69,11 +82,42 @@ void WSide::Home() {
   auto* box = new QVBoxLayout(courses->content);
   box->setContentsMargins(15, 15, 15, 15);
   box->setSpacing(15);
-  box->addStretch();
   courses->scroll->setWidget(courses->content);
+
+  // Stand-in rows until the course list builds its own: each course with its licence.
+  QSqlQuery q;
+  q.setForwardOnly(true);
+  q.exec(
+      QStringLiteral("SELECT courses.info FROM courses JOIN licenses ON courses.lid = "
+                     "licenses.lid ORDER BY courses.last DESC"));
+  int rows = 0;
+  if (!win->DbError(q.lastError())) {
+    while (q.next()) {
+      const QJsonObject info = QJsonDocument::fromJson(q.value(0).toByteArray()).object();
+      const QString name = info.value(QStringLiteral("name")).toString();
+      const QChar mark(CONFS && CONFS->ltr ? 0x200E : 0x200F);  // the interface's direction
+      auto* label = new QLabel(mark + name, courses->content);
+      label->setObjectName(QStringLiteral("name"));
+      label->setProperty("search", name.toLower());
+      box->addWidget(label);
+      ++rows;
+    }
+  }
+  if (!rows) {
+    // An empty library (or one that cannot be read) leads to adding courses.
+    activate->Open(false);
+    return;
+  }
+  box->addStretch();
   courses->show();
   QApplication::processEvents();
   courses->setEnabled(true);
+}
+
+void WSide::Add() {
+  for (WPane* p : {static_cast<WPane*>(course), settings, downloads, static_cast<WPane*>(courses)})
+    if (p) p->hide();
+  activate->Open(true);
 }
 
 void WSide::Init() {
@@ -94,12 +138,14 @@ void WSide::Init() {
 void WSide::Download() {
   win->HideAll();
   courses->hide();
+  activate->hide();
   if (downloads) downloads->show();
 }
 
 void WSide::Setting() {
   win->HideAll();
   courses->hide();
+  activate->hide();
   if (downloads) downloads->hide();
   if (settings) settings->show();
 }

@@ -5,6 +5,7 @@
 #include <QFrame>
 
 class QVBoxLayout;
+class SActivate;
 class Win;
 class WPane;
 class WSPane;
@@ -15,8 +16,11 @@ class WSide : public QFrame {
  public:
   explicit WSide(Win* win);
 
-  // Rebuilds and shows the course list, hiding the other panes.
+  // Rebuilds and shows the course list, hiding the other panes; with no course in the
+  // library the activation pane takes its place.
   void Home();
+  // Shows the activation pane from the course list (its back button returns to the list).
+  void Add();
   // Builds the download list, settings and course panes and connects the navigation.
   void Init();
   // Shows the download list pane (the player view returns to its idle logo).
@@ -36,4 +40,6 @@ class WSide : public QFrame {
   WPane* downloads = nullptr;
   QWidget* coursesDownload = nullptr;  // course list head button "download"
   QWidget* coursesSetting = nullptr;   // course list head button "setting"
+  QWidget* coursesAdd = nullptr;       // course list head button "add"
+  SActivate* activate = nullptr;       // how courses enter the library; built with the panel
 };

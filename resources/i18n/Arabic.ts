@@ -561,6 +561,77 @@
         <source>Download List</source>
         <translation>قائمة التنزيل</translation>
     </message>
+    <message>
+        <source>Add Course</source>
+        <translation>إضافة دورة</translation>
+    </message>
+</context>
+<context>
+    <name>SActivate</name>
+    <message>
+        <source>Add Course</source>
+        <translation>إضافة دورة</translation>
+    </message>
+    <message>
+        <source>Activate Help.</source>
+        <translation>أدخل رمز التفعيل الخاص بدورتك واضغط «تفعيل»، أو افتح ملف الترخيص الذي استلمته. تُضاف دورات الترخيص إلى مكتبتك.</translation>
+    </message>
+    <message>
+        <source>Activation Code</source>
+        <translation>رمز التفعيل</translation>
+    </message>
+    <message>
+        <source>Activate</source>
+        <translation>تفعيل</translation>
+    </message>
+    <message>
+        <source>Open Licence File</source>
+        <translation>فتح ملف الترخيص...</translation>
+    </message>
+    <message>
+        <source>Drop Hint.</source>
+        <translation>يمكنك أيضًا إفلات ملف الترخيص هنا.</translation>
+    </message>
+    <message>
+        <source>Act Empty.</source>
+        <translation>يرجى إدخال رمز التفعيل.</translation>
+    </message>
+    <message>
+        <source>Act Busy.</source>
+        <translation>جارٍ التفعيل...</translation>
+    </message>
+    <message>
+        <source>Act Unknown.</source>
+        <translation>رمز التفعيل هذا غير صالح. يرجى التحقق منه والمحاولة مرة أخرى.</translation>
+    </message>
+    <message>
+        <source>Act Status %1.</source>
+        <translation>أجاب الخادم بالخطأ %1. يرجى المحاولة لاحقًا.</translation>
+    </message>
+    <message>
+        <source>Act Net %1.</source>
+        <translation>خطأ في الشبكة %1 أثناء التفعيل. يرجى التحقق من اتصالك والمحاولة مرة أخرى.</translation>
+    </message>
+    <message>
+        <source>Act Invalid.</source>
+        <translation>تعذّرت قراءة رد الخادم. يرجى المحاولة لاحقًا.</translation>
+    </message>
+    <message>
+        <source>Act File Read.</source>
+        <translation>تعذّر فتح الملف.</translation>
+    </message>
+    <message>
+        <source>Act File Invalid.</source>
+        <translation>هذا الملف ليس ملف ترخيص صالحًا.</translation>
+    </message>
+    <message>
+        <source>Licence Files</source>
+        <translation>ملفات الترخيص</translation>
+    </message>
+    <message>
+        <source>All Files</source>
+        <translation>كل الملفات</translation>
+    </message>
 </context>
 <context>
     <name>QGuiApplication</name>

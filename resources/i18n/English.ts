@@ -565,6 +565,77 @@
         <source>Download List</source>
         <translation>Download List</translation>
     </message>
+    <message>
+        <source>Add Course</source>
+        <translation>Add a Course</translation>
+    </message>
+</context>
+<context>
+    <name>SActivate</name>
+    <message>
+        <source>Add Course</source>
+        <translation>Add a Course</translation>
+    </message>
+    <message>
+        <source>Activate Help.</source>
+        <translation>Enter the activation code of your course and press Activate, or open the licence file you received. The courses of the licence are added to your library.</translation>
+    </message>
+    <message>
+        <source>Activation Code</source>
+        <translation>Activation Code</translation>
+    </message>
+    <message>
+        <source>Activate</source>
+        <translation>Activate</translation>
+    </message>
+    <message>
+        <source>Open Licence File</source>
+        <translation>Open Licence File...</translation>
+    </message>
+    <message>
+        <source>Drop Hint.</source>
+        <translation>You can also drop the licence file here.</translation>
+    </message>
+    <message>
+        <source>Act Empty.</source>
+        <translation>Please enter the activation code.</translation>
+    </message>
+    <message>
+        <source>Act Busy.</source>
+        <translation>Activating...</translation>
+    </message>
+    <message>
+        <source>Act Unknown.</source>
+        <translation>This activation code is not valid. Please check it and try again.</translation>
+    </message>
+    <message>
+        <source>Act Status %1.</source>
+        <translation>The server answered with error %1. Please try again later.</translation>
+    </message>
+    <message>
+        <source>Act Net %1.</source>
+        <translation>Network error %1 while activating. Please check your connection and try again.</translation>
+    </message>
+    <message>
+        <source>Act Invalid.</source>
+        <translation>The server's answer could not be read. Please try again later.</translation>
+    </message>
+    <message>
+        <source>Act File Read.</source>
+        <translation>The file could not be opened.</translation>
+    </message>
+    <message>
+        <source>Act File Invalid.</source>
+        <translation>This file is not a valid licence file.</translation>
+    </message>
+    <message>
+        <source>Licence Files</source>
+        <translation>Licence Files</translation>
+    </message>
+    <message>
+        <source>All Files</source>
+        <translation>All Files</translation>
+    </message>
 </context>
 <context>
     <name>QGuiApplication</name>

@@ -565,6 +565,77 @@
         <source>Download List</source>
         <translation>فهرست دانلود</translation>
     </message>
+    <message>
+        <source>Add Course</source>
+        <translation>افزودن دوره</translation>
+    </message>
+</context>
+<context>
+    <name>SActivate</name>
+    <message>
+        <source>Add Course</source>
+        <translation>افزودن دوره</translation>
+    </message>
+    <message>
+        <source>Activate Help.</source>
+        <translation>کد فعال‌سازی دوره را وارد کنید و «فعال‌سازی» را بزنید، یا فایل مجوزی را که دریافت کرده‌اید باز کنید. دوره‌های این مجوز به کتابخانه شما افزوده می‌شوند.</translation>
+    </message>
+    <message>
+        <source>Activation Code</source>
+        <translation>کد فعال‌سازی</translation>
+    </message>
+    <message>
+        <source>Activate</source>
+        <translation>فعال‌سازی</translation>
+    </message>
+    <message>
+        <source>Open Licence File</source>
+        <translation>باز کردن فایل مجوز...</translation>
+    </message>
+    <message>
+        <source>Drop Hint.</source>
+        <translation>می‌توانید فایل مجوز را اینجا رها کنید.</translation>
+    </message>
+    <message>
+        <source>Act Empty.</source>
+        <translation>لطفاً کد فعال‌سازی را وارد کنید.</translation>
+    </message>
+    <message>
+        <source>Act Busy.</source>
+        <translation>در حال فعال‌سازی...</translation>
+    </message>
+    <message>
+        <source>Act Unknown.</source>
+        <translation>این کد فعال‌سازی معتبر نیست. لطفاً آن را بررسی کنید و دوباره تلاش کنید.</translation>
+    </message>
+    <message>
+        <source>Act Status %1.</source>
+        <translation>سرور با خطای %1 پاسخ داد. لطفاً بعداً دوباره تلاش کنید.</translation>
+    </message>
+    <message>
+        <source>Act Net %1.</source>
+        <translation>خطای شبکه %1 هنگام فعال‌سازی. لطفاً اتصال خود را بررسی کنید و دوباره تلاش کنید.</translation>
+    </message>
+    <message>
+        <source>Act Invalid.</source>
+        <translation>پاسخ سرور قابل خواندن نبود. لطفاً بعداً دوباره تلاش کنید.</translation>
+    </message>
+    <message>
+        <source>Act File Read.</source>
+        <translation>فایل باز نشد.</translation>
+    </message>
+    <message>
+        <source>Act File Invalid.</source>
+        <translation>این فایل، فایل مجوز معتبری نیست.</translation>
+    </message>
+    <message>
+        <source>Licence Files</source>
+        <translation>فایل‌های مجوز</translation>
+    </message>
+    <message>
+        <source>All Files</source>
+        <translation>همه فایل‌ها</translation>
+    </message>
 </context>
 <context>
     <name>QGuiApplication</name>

@@ -565,6 +565,77 @@
         <source>Download List</source>
         <translation>لیستی داگرتن</translation>
     </message>
+    <message>
+        <source>Add Course</source>
+        <translation>زیادکردنی خول</translation>
+    </message>
+</context>
+<context>
+    <name>SActivate</name>
+    <message>
+        <source>Add Course</source>
+        <translation>زیادکردنی خول</translation>
+    </message>
+    <message>
+        <source>Activate Help.</source>
+        <translation>کۆدی چالاککردنی خولەکەت بنووسە و «چالاککردن» دابگرە، یان ئەو فایلی مۆڵەتەی وەرتگرتووە بیکەرەوە. خولەکانی مۆڵەتەکە دەخرێنە سەر کتێبخانەکەت.</translation>
+    </message>
+    <message>
+        <source>Activation Code</source>
+        <translation>کۆدی چالاککردن</translation>
+    </message>
+    <message>
+        <source>Activate</source>
+        <translation>چالاککردن</translation>
+    </message>
+    <message>
+        <source>Open Licence File</source>
+        <translation>کردنەوەی فایلی مۆڵەت...</translation>
+    </message>
+    <message>
+        <source>Drop Hint.</source>
+        <translation>دەتوانیت فایلی مۆڵەتەکە لێرە دابنێیت.</translation>
+    </message>
+    <message>
+        <source>Act Empty.</source>
+        <translation>تکایە کۆدی چالاککردن بنووسە.</translation>
+    </message>
+    <message>
+        <source>Act Busy.</source>
+        <translation>چالاک دەکرێت...</translation>
+    </message>
+    <message>
+        <source>Act Unknown.</source>
+        <translation>ئەم کۆدی چالاککردنە دروست نییە. تکایە بیپشکنە و دووبارە هەوڵ بدەرەوە.</translation>
+    </message>
+    <message>
+        <source>Act Status %1.</source>
+        <translation>ڕاژەکار بە هەڵەی %1 وەڵامی دایەوە. تکایە دواتر دووبارە هەوڵ بدەرەوە.</translation>
+    </message>
+    <message>
+        <source>Act Net %1.</source>
+        <translation>هەڵەی تۆڕ %1 لە کاتی چالاککردندا. تکایە پەیوەندییەکەت بپشکنە و دووبارە هەوڵ بدەرەوە.</translation>
+    </message>
+    <message>
+        <source>Act Invalid.</source>
+        <translation>وەڵامی ڕاژەکار نەخوێندرایەوە. تکایە دواتر دووبارە هەوڵ بدەرەوە.</translation>
+    </message>
+    <message>
+        <source>Act File Read.</source>
+        <translation>فایلەکە نەکرایەوە.</translation>
+    </message>
+    <message>
+        <source>Act File Invalid.</source>
+        <translation>ئەم فایلە فایلی مۆڵەتی دروست نییە.</translation>
+    </message>
+    <message>
+        <source>Licence Files</source>
+        <translation>فایلەکانی مۆڵەت</translation>
+    </message>
+    <message>
+        <source>All Files</source>
+        <translation>هەموو فایلەکان</translation>
+    </message>
 </context>
 <context>
     <name>QGuiApplication</name>

@@ -18,7 +18,7 @@ constexpr int ReadyTimeoutMs = 30000;
 constexpr int StopTimeoutMs = 15000;
 constexpr int ControlTimeoutMs = 30000;
 
-QString TlsDir() { return TestEnv::FixtureDir() + QStringLiteral("/tls"); }
+QString TlsDir() { return TestEnv::FixtureDir() + QStringLiteral("/ca"); }
 
 // The CA and the server certificate, made once per build tree by the same script the demo
 // uses; it is safe against several test programs making them at once.

@@ -18,7 +18,7 @@ class TestServer {
   TestServer& operator=(const TestServer&) = delete;
   ~TestServer() { Stop(); }
 
-  // PEM files under FixtureDir()/tls: the CA, and the server certificate (valid for
+  // PEM files under FixtureDir()/ca: the CA, and the server certificate (valid for
   // 127.0.0.1, 127.0.N.1 for N = 0..19, ::1 and localhost) with its key. Made on first use;
   // empty when the openssl program failed.
   static QString CaFile();

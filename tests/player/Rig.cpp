@@ -79,22 +79,29 @@ MediaItem Item(qint64 size, int mask) {
 
 }  // namespace Clips
 
-Rig::Rig()
-    : d(new Decoder),
-      started(d.get(), &Decoder::Started),
-      loading(d.get(), &Decoder::Loading),
-      playing(d.get(), &Decoder::Playing),
-      error(d.get(), &Decoder::Error),
-      downloading(d.get(), &Decoder::Downloading) {
+Rig::Rig() : d(new Decoder) {
   clock.start();
-  QObject::connect(d.get(), &Decoder::Paint, &started, [this](AVFrame* f) {
+  QObject* r = &receiver;
+  QObject::connect(d.get(), &Decoder::Started, r, [this](WMedia* m, int w, int h) {
+    started.append({QVariant::fromValue(m), w, h});
+  });
+  QObject::connect(d.get(), &Decoder::Loading, r, [this](double f, const QString& text) {
+    loading.append({f, text});
+  });
+  QObject::connect(d.get(), &Decoder::Playing, r, [this](int second, bool seeked) {
+    if (second == -2) paintedAtEnd = painted;
+    playing.append({second, seeked});
+  });
+  QObject::connect(d.get(), &Decoder::Error, r, [this](int code, int sub, const QString& text) {
+    error.append({code, sub, text});
+  });
+  QObject::connect(d.get(), &Decoder::Downloading, r,
+                   [this](int seconds) { downloading.append({seconds}); });
+  QObject::connect(d.get(), &Decoder::Paint, r, [this](AVFrame* f) {
     ++painted;
     lastPts = f->pts * d->VideoTimeBase();
     paintTimes.append(clock.elapsed() / 1000.0);
     av_frame_free(&f);
-  });
-  QObject::connect(d.get(), &Decoder::Playing, &started, [this](int second, bool) {
-    if (second == -2) paintedAtEnd = painted;
   });
 }
 

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QSignalSpy>
+#include <QList>
+#include <QObject>
 #include <QString>
+#include <QVariant>
 #include <QVector>
 #include <memory>
 
@@ -27,13 +29,19 @@ MediaItem Item(qint64 size, int mask = 1);
 
 }  // namespace Clips
 
+// The arguments of every emission of one signal, in order.
+using Record = QList<QList<QVariant>>;
+
 // One Decoder and what it reported; frames from Paint are counted and freed at once.
+// The signals come from the decoder, downloader and audio threads; they are recorded on
+// the main thread (queued), so a test may read the records while the pipeline runs.
 struct Rig {
   Rig();
   ~Rig();
 
   std::unique_ptr<Decoder> d;
-  QSignalSpy started, loading, playing, error, downloading;
+  QObject receiver;  // main-thread context of the recording connections
+  Record started, loading, playing, error, downloading;
   int painted = 0;
   double lastPts = -1;         // seconds, of the last painted frame
   int paintedAtEnd = -1;       // painted when Playing(-2) arrived

@@ -560,6 +560,10 @@ int main(int argc, char* argv[]) {
   qputenv("TOVIMAR_COURSE_HOST", "127.0.0.1:9");  // nothing answers: no update notice
   QApplication app(argc, argv);
   PrepareShell(app);
+  // One course in the library, so that the side panel's home is the course list.
+  QSqlQuery().exec(QStringLiteral("INSERT INTO licenses (lid, user) VALUES (x'01', '{}')"));
+  QSqlQuery().exec(QStringLiteral(
+      "INSERT INTO courses (lid, cid, info, path) VALUES (x'01', x'02', '{\"name\":\"A\"}', '')"));
   TstWindow test;
   return QTest::qExec(&test, argc, argv);
 }
