@@ -65,6 +65,9 @@ Decoder::~Decoder() {
 }
 
 void Decoder::Quit() {
+  // A START queued behind the running one would reset stop and play on, so the event
+  // loop would never get to quit: it must find quitting set and do nothing.
+  quitting = true;
   Stop();
   quit();
   wait();
@@ -91,7 +94,7 @@ void Decoder::Start(WMedia* media, const MediaItem& item) {
   QMetaObject::invokeMethod(
       this,
       [this, media, second, job] {
-        START(media, second, job);
+        if (!quitting) START(media, second, job);
         --pending;
       },
       Qt::QueuedConnection);
@@ -132,6 +135,11 @@ void Decoder::Fail(int code, int result) {
   if (aborted) throw abortEx;
   if (stop) throw EX(0);
   throw EX(code, result);
+}
+
+int Decoder::FileError() {
+  QMutexLocker lock(&downloader->mutex);
+  return int(file.error());
 }
 
 void Decoder::START(WMedia* media, int second, const Job& job) {
@@ -196,7 +204,7 @@ void Decoder::Open(WMedia* media, int second, const Job& job) {
     if (have > PartialPlayable && version == HighestVersion) dl->ready = true;
   }
   while (!dl->ready) {
-    if (stop || dl->error) throw EX(dl->error, file.error());
+    if (stop || dl->error) throw EX(dl->error, FileError());
     emit Loading(0.0, dl->Status());
     QThread::msleep(PollMs);
   }
@@ -294,16 +302,16 @@ void Decoder::Loop() {
       seeked = true;
     }
 
-    if (rescale && videoCodec && !CONFS->vgpu) {
+    // Each flag is taken with its clearing, so a change made while the previous one is
+    // being sent is not lost. The scaler exists only when the graph was built with vgpu
+    // off; a vgpu changed since then takes effect with the next item.
+    if (rescale.exchange(false) && videoCodec && scaled) {
       Command("vscale", "w", QString::number(targetWidth), 702);
       Command("vscale", "h", QString::number(targetHeight), 703);
     }
-    rescale = false;
-    if (tempoChanged && audioGraph) Command("atempo", "tempo", Number(tempo), 704);
-    if (volumeChanged && audioGraph)
+    if (tempoChanged.exchange(false) && audioGraph) Command("atempo", "tempo", Number(tempo), 704);
+    if (volumeChanged.exchange(false) && audioGraph)
       Command("avolume", "volume", Number((CONFS->aamp + 1) * volume), 705);
-    tempoChanged = false;
-    volumeChanged = false;
 
     const int r = av_read_frame(format, packet);
     if (r < 0) {
@@ -323,7 +331,9 @@ void Decoder::Loop() {
       if (avcodec_send_packet(audioCodec, packet) >= 0 &&
           avcodec_receive_frame(audioCodec, audioFrame) >= 0) {
         const qint64 ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-        const int second = int(qint64(audioNum) * ts / std::max(audioDen, 1));
+        const int second = ts == AV_NOPTS_VALUE
+                               ? lastSecond.load()
+                               : int(qint64(audioNum) * ts / std::max(audioDen, 1));
         if (second != lastSecond) {
           lastSecond = second;
           emit Playing(second, seeked);
@@ -400,6 +410,7 @@ void Decoder::Cleanup() {
   avfilter_graph_free(&audioGraph);
   avcodec_free_context(&videoCodec);
   avfilter_graph_free(&videoGraph);
+  scaled = false;
   audioIn = audioOut = videoIn = videoOut = nullptr;
   avformat_close_input(&format);
   if (io) {
@@ -459,7 +470,7 @@ int Decoder::Read(void* opaque, uint8_t* buffer, int size) {
         if (d->seekRequest) return AVERROR(EAGAIN);
         break;
       }
-      if (dl->error) return abort(EX(dl->error, d->file.error()));
+      if (dl->error) return abort(EX(dl->error, d->FileError()));
       emit d->Loading(double(dl->size - base) / double(target), dl->Status());
       QThread::msleep(PollMs);
     }
@@ -530,6 +541,7 @@ void Decoder::PreVid(AVStream* stream) {
   if (r < 0) throw EX(613, r);
 
   const bool gpu = CONFS->vgpu;
+  scaled = false;
   videoGraph = avfilter_graph_alloc();
   if (!videoGraph) throw EX(614);
   videoGraph->nb_threads = gpu ? 1 : 4;
@@ -563,6 +575,7 @@ void Decoder::PreVid(AVStream* stream) {
     Link(videoIn, vscale, 628);
     Link(vscale, vformat, 629);
     Link(vformat, videoOut, 630);
+    scaled = true;
   }
   r = avfilter_graph_config(videoGraph, nullptr);
   if (r < 0) throw EX(632, r);

@@ -84,7 +84,8 @@ class Decoder : public QThread {
   std::atomic<int> duration{-1};      // seconds
   std::atomic<int> maxAvailable{-1};  // seconds
   std::atomic<int> lastSecond{-1};
-  std::atomic<int> pending{0};  // START calls queued or running
+  std::atomic<int> pending{0};        // START calls queued or running
+  std::atomic<bool> quitting{false};  // set by Quit: STARTs still queued do nothing
 
  signals:
   void Started(WMedia* media, int width, int height);
@@ -114,6 +115,8 @@ class Decoder : public QThread {
   void Drain();
   // Turns a failed library call into the EX a callback left behind, or into code/result.
   [[noreturn]] void Fail(int code, int result);
+  // The file's last error, read under the downloader's mutex (the downloader writes it).
+  int FileError();
 
   static int Read(void* opaque, uint8_t* buffer, int size);
   static int64_t Seek(void* opaque, int64_t offset, int whence);
@@ -132,6 +135,7 @@ class Decoder : public QThread {
   int audioNum = 1, audioDen = 1;
   int videoNum = 1, videoDen = 1;
   int audioIndex = -1, videoIndex = -1;
+  bool scaled = false;  // the video graph has "vscale" (vgpu was off when it was built)
 
   AVFormatContext* format = nullptr;
   AVIOContext* io = nullptr;

@@ -61,6 +61,9 @@ void Player::Begin(const QAudioDeviceInfo& dev, const QAudioFormat& fmt, int num
   tbNum = num;
   tbDen = den > 0 ? den : 1;
   clock = -1;
+  // Cleared before the thread starts, not in run: the decoder may seek (and set the flag)
+  // before the new thread gets to run.
+  force = false;
   running = true;
   playing = true;
   start(QThread::TimeCriticalPriority);
@@ -96,7 +99,6 @@ void Player::ForceVideo() {
 }
 
 void Player::run() {
-  force = false;
   const int b = format.bytesPerFrame();
   const int rate = format.sampleRate();
   QAudioOutput out(device, format);

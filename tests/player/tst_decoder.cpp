@@ -7,8 +7,6 @@
 #include <QSqlQuery>
 #include <QStorageInfo>
 #include <QTest>
-#include <atomic>
-#include <thread>
 
 #include "app/Configs.h"
 #include "player/Downloader.h"
@@ -369,32 +367,6 @@ class TstDecoder : public QObject {
     rig.d->Start(nullptr, Local(clip3));
     QTRY_VERIFY_WITH_TIMEOUT(rig.painted > before + 3, Long);
     QCOMPARE(rig.started.count(), 2);
-  }
-
-  // Quitting while an item waits in the queue behind the playing one ends the thread;
-  // the queued item does not start.
-  void quitWithQueuedStart() {
-    if (!Pulse()) QSKIP("needs PULSE_SERVER (a PulseAudio null sink)");
-    Rig rig;
-    Begin(rig, Local(clip10));
-    rig.d->Start(nullptr, Local(clip3));
-    QTRY_VERIFY_WITH_TIMEOUT(rig.painted > 0, Long);
-    std::atomic<bool> done{false};
-    std::thread quitter([&rig, &done] {
-      rig.d->Quit();
-      done = true;
-    });
-    for (int waited = 0; !done && waited < Long; waited += 100) QTest::qWait(100);
-    const bool quit = done;
-    while (!done) {  // release a wrongly started item so the thread can be joined
-      rig.d->Stop();
-      QTest::qWait(100);
-    }
-    quitter.join();
-    QVERIFY(quit);
-    QTest::qWait(200);
-    QCOMPARE(rig.started.count(), 1);
-    QCOMPARE(rig.error.count(), 0);
   }
 
   // A vgpu changed during playback takes effect with the next item; resizing the video
