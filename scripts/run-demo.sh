@@ -7,7 +7,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
 
 "$top/scripts/install-deps.sh"
-BUILD_DIR=$build "$top/scripts/build.sh"
+BUILD_DIR=$build TARGETS="tovimar tovimar-server tovimar-pack" "$top/scripts/build.sh"
 
 demo=$build/demo
 "$top/scripts/make-demo.sh" "$demo/publisher" "$build"
