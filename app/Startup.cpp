@@ -76,7 +76,7 @@ void Startup::Language() {
   dialog->title->show();
   auto* list = new QListWidget(dialog);
   list->addItems(names);
-  dialog->layout()->replaceWidget(dialog->body, list);
+  delete dialog->layout()->replaceWidget(dialog->body, list);  // the old item is ours
   delete dialog->body;
   dialog->body = list;
   // As tall as its rows (the style sheet sets their height), so the dialog stays compact.

@@ -82,7 +82,7 @@ WDialog* WDialog::Message(const QString& text, bool open) {
       QStringLiteral("font-size: 14px; margin: 0; padding: 20px; line-height: 2.5"));
   label->setWordWrap(true);
   label->setMinimumHeight(MessageMinHeight);
-  layout()->replaceWidget(body, label);
+  delete layout()->replaceWidget(body, label);  // the old item is handed back to us
   delete body;
   body = label;
   if (open) {

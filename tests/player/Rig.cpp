@@ -1,5 +1,6 @@
 #include "tests/player/Rig.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -99,13 +100,20 @@ Rig::Rig() : d(new Decoder) {
                    [this](int seconds) { downloading.append({seconds}); });
   QObject::connect(d.get(), &Decoder::Paint, r, [this](AVFrame* f) {
     ++painted;
-    lastPts = f->pts * d->VideoTimeBase();
+    if (d) lastPts = f->pts * d->VideoTimeBase();
     paintTimes.append(clock.elapsed() / 1000.0);
     av_frame_free(&f);
   });
 }
 
-Rig::~Rig() { d->Quit(); }
+// Paint hands its frame to the receiver through a queued call: one still posted when the
+// receiver goes away would be dropped with its frame. The decoder and its audio thread are
+// stopped and joined first, so nothing is emitted after the posted calls are delivered.
+Rig::~Rig() {
+  d->Quit();
+  d.reset();
+  QCoreApplication::sendPostedEvents(&receiver, QEvent::MetaCall);
+}
 
 QVector<int> Rig::Seconds() const {
   QVector<int> s;
