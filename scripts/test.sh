@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds, starts Xvfb, PulseAudio with a null
-# sink and a private D-Bus session bus, runs the whole suite with ctest and stops them.
-# Extra arguments go to ctest (e.g. -R server -V).
+# sink and a private D-Bus session bus, and runs the whole suite with ctest twice: on the
+# normal build, then on a build with AddressSanitizer and UndefinedBehaviorSanitizer
+# (TOVIMAR_TEST_SANITIZE=0 skips that second pass). Extra arguments go to ctest
+# (e.g. -R server -V). Exits non-zero when any test fails.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
+sanitize=${TOVIMAR_TEST_SANITIZE:-1}
 
 "$top/scripts/install-deps.sh"
 BUILD_DIR=$build "$top/scripts/build.sh"
+if [ "$sanitize" != 0 ]; then
+  BUILD_DIR=$build-sanitize "$top/scripts/build.sh" -DTOVIMAR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+fi
 
 RUN_DIR=$(mktemp -d /tmp/tovimar-test.XXXXXX)
 # shellcheck source=scripts/services.sh
@@ -17,10 +23,17 @@ start_xvfb
 start_pulse
 start_dbus
 
+rc=0
 start=$(date +%s)
-set +e
-(cd "$build" && ctest --output-on-failure -j2 "$@")
-rc=$?
-set -e
+(cd "$build" && ctest --output-on-failure -j2 "$@") || rc=1
 echo "suite wall time: $(( $(date +%s) - start )) s"
+
+if [ "$sanitize" != 0 ]; then
+  start=$(date +%s)
+  echo "== the suite again under AddressSanitizer and UndefinedBehaviorSanitizer"
+  (cd "$build-sanitize" &&
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      ctest --output-on-failure -j2 "$@") || rc=1
+  echo "sanitizer suite wall time: $(( $(date +%s) - start )) s"
+fi
 exit $rc
