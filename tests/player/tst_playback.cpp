@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
+#include <QToolTip>
 #include <QTranslator>
 #include <memory>
 #include <vector>
@@ -475,7 +476,9 @@ class TstPlayback : public QObject {
     QHelpEvent help(QEvent::ToolTip, at, slider->mapToGlobal(at));
     QApplication::sendEvent(slider, &help);
     shoot("tooltip");
+    QToolTip::hideText();
     win->Stop(false, false);
+    QTest::qWait(500);  // frames still queued from the item must not end the overlay
     win->view->Loading(0.42, QStringLiteral("Error 3 while downloading from http://c1"));
     shoot("loading");
     win->Error(14, 120, QStringLiteral("Disk\u200E"));

@@ -277,6 +277,9 @@ class TstView : public QObject {
     view->Loading(0.0, QString());
     QVERIFY(view->load->isVisible());
     QVERIFY(view->logo->isHidden());
+    view->Paint(nullptr);  // from a stopped item
+    QVERIFY(view->load->isVisible());
+    view->live = true;
     view->Paint(nullptr);
     QVERIFY(view->load->isHidden());
     view->Loading(0.3, QString());
