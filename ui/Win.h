@@ -76,10 +76,13 @@ class Win : public QFrame {
   // Server requests. Upload: a negative id is a kind number (-1 viewing report, -2 exam
   // result) and makes a new record around body; 0 or more sends the stored row id.
   void Upload(int id, QByteArray body, bool storeOnly);
-  // Makes sure data/name is in the course folder, then calls done exactly once.
+  // Makes sure data/name is in the course folder, then calls done exactly once. The
+  // folder is the open course's at the call (or the one given).
   void Image(const QString& name, const std::function<void()>& done);
+  void Image(const QDir& folder, const QString& name, const std::function<void()>& done);
   // Fetches every image that a tree of course entries names ("items", "img", "imgs").
   void Images(const QJsonArray& items);
+  void Images(const QDir& folder, const QJsonArray& items);
   // Opens the support page of the open course.
   void Support();
 
@@ -106,18 +109,20 @@ class Win : public QFrame {
 
   // The player view's parts that the window drives. Stand-ins live here until the player
   // view, its footer and its overlays exist; those take their place.
-  QWidget* logo;                // idle logo
-  QLabel* error;                // error overlay stand-in
-  int errorCode = 0;            // code last shown on the error overlay, 0 when hidden
-  QAbstractButton* playButton;  // footer play/pause
-  QAbstractButton* viewSide;    // the player view's side-panel toggle
-  QAbstractButton* footSide;    // the footer's side-panel toggle
-  QSlider* seekSlider;          // footer position, seconds
-  QSlider* gainSlider;          // volume 0..100
-  QSlider* rateSlider;          // rate 0..35 (0.5x..4.0x)
-  bool mediaShown = false;      // an item has been started in the player view
-  bool sideOpen = true;         // the player view's record of the side panel
-  bool examRunning = false;     // set by the exam view while an exam runs
+  QWidget* logo;                 // idle logo
+  QLabel* error;                 // error overlay stand-in
+  int errorCode = 0;             // code last shown on the error overlay, 0 when hidden
+  QAbstractButton* playButton;   // footer play/pause
+  QAbstractButton* viewSide;     // the player view's side-panel toggle
+  QAbstractButton* footSide;     // the footer's side-panel toggle
+  QSlider* seekSlider;           // footer position, seconds
+  QSlider* gainSlider;           // volume 0..100
+  QSlider* rateSlider;           // rate 0..35 (0.5x..4.0x)
+  bool mediaShown = false;       // an item has been started in the player view
+  bool sideOpen = true;          // the player view's record of the side panel
+  bool examRunning = false;      // set by the exam view while an exam runs
+  bool upgradeRequired = false;  // the update check found this build unsupported (550): the
+                                 // side panel stays hidden for the rest of the run
 
  protected:
   bool event(QEvent* event) override;
