@@ -95,7 +95,7 @@ void Win::UpdateCheck() {
 
 void Win::Image(const QString& name, const std::function<void()>& done) { Image(dir, name, done); }
 
-void Win::Image(const QDir& folder, const QString& name, const std::function<void()>& done) {
+void Win::Image(QDir folder, const QString& name, const std::function<void()>& done) {
   // The folder was taken before events run here: a course opened meanwhile does not
   // receive this course's images.
   QApplication::processEvents();
@@ -130,7 +130,7 @@ void Win::Image(const QDir& folder, const QString& name, const std::function<voi
 
 void Win::Images(const QJsonArray& items) { Images(dir, items); }
 
-void Win::Images(const QDir& folder, const QJsonArray& items) {
+void Win::Images(QDir folder, const QJsonArray& items) {
   for (const QJsonValue& v : items) {
     const QJsonObject o = v.toObject();
     if (o.contains(QStringLiteral("items")))

@@ -160,8 +160,9 @@ class TestTheme : public QObject {
     auto* dialog = new WDialog(&child);
     const QPoint made = dialog->frameGeometry().center();
     if (!moved.isNull()) {
-      parent.move(parent.pos() + moved);
-      QTRY_COMPARE(parent.pos(), QPoint(300, 200) + moved);
+      const QPoint from = parent.pos();
+      parent.move(from + moved);
+      QTRY_COMPARE(parent.pos(), from + moved);
     }
     dialog->Button("OK")->Message(text, true);
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
