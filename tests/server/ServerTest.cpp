@@ -675,6 +675,10 @@ void ServerTest::requestLog() {
            (QJsonObject{{"bytes", "184"}, {"r", "2"}, {"f", "3"}, {"v", "33"}}));
   QCOMPARE(content["sent"].toInt(), MediaBytes);
   QVERIFY(content["ms"].toInt() >= course["ms"].toInt());
+  // Of a large body the log keeps the first 4096 bytes.
+  const QByteArray large = QByteArray("\x0b\x02") + QByteArray(10000, 'q');
+  QCOMPARE(Post(large).status, 404);
+  QCOMPARE(server.Requests().last()["body"].toString(), Hex(large.left(4096)));
   QVERIFY(server.ClearRequests());
   QCOMPARE(server.Requests().size(), 0);
 }
