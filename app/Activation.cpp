@@ -83,14 +83,17 @@ bool Activation::Parse(const QByteArray& json, Answer* out) {
       !OptionalObject(lcn, QStringLiteral("data"), &a.user))
     return false;
 
+  // A licence without a course would enter the library as nothing the user can open.
   const QJsonValue crs = root.value(QStringLiteral("crs"));
-  if (!crs.isArray()) return false;
+  if (!crs.isArray() || crs.toArray().isEmpty()) return false;
   for (const QJsonValue& v : crs.toArray()) {
     if (!v.isObject()) return false;
     const QJsonObject c = v.toObject();
     const QString cid = c.value(QStringLiteral("cid")).toString();
     const QJsonValue info = c.value(QStringLiteral("info"));
-    if (!IsHex(cid, MaxIdDigits) || !info.isObject()) return false;
+    if (!IsHex(cid, MaxIdDigits) || !info.isObject() ||
+        !info.toObject().value(QStringLiteral("name")).isString())
+      return false;
     a.courses.append({QByteArray::fromHex(cid.toLatin1()), Compact(info.toObject())});
   }
   *out = a;

@@ -37,7 +37,8 @@ class Activation {
   static QNetworkRequest Request();
 
   // Checks an answer or licence file as a whole; false (and *out untouched) when any part
-  // of it is missing or malformed.
+  // of it is missing or malformed, when it names no course, or when a course's info has
+  // no "name" text.
   static bool Parse(const QByteArray& json, Answer* out);
 
   // Stores a checked answer: the licence is inserted when new (with its user data) and its

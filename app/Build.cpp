@@ -35,8 +35,10 @@ void InstallCa() {
   if (file.isEmpty()) return;
   const QList<QSslCertificate> extra = QSslCertificate::fromPath(file, QSsl::Pem);
   if (extra.isEmpty()) return;
+  // The default configuration's list is empty until it is loaded on demand, and setting it
+  // turns that loading off: start from the system's authorities explicitly.
   QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-  QList<QSslCertificate> cas = conf.caCertificates();
+  QList<QSslCertificate> cas = QSslConfiguration::systemCaCertificates();
   cas += extra;
   conf.setCaCertificates(cas);
   QSslConfiguration::setDefaultConfiguration(conf);

@@ -14,6 +14,9 @@ namespace {
 constexpr int PcacheMin = 1, PcacheMax = 100;  // MiB
 constexpr int QualityMin = 1, QualityMax = 3;
 
+// Strings are stored as UTF-8 whatever the locale's encoding, and read back the same way.
+QString Text(const QVariant& val) { return QString::fromUtf8(val.toByteArray()); }
+
 }  // namespace
 
 Configs::Configs() {}
@@ -60,13 +63,13 @@ void Configs::Load() {
     else if (key == QLatin1String("aamp"))
       aamp = number;
     else if (key == QLatin1String("vapi"))
-      vapi = val.toString();
+      vapi = Text(val);
     else if (key == QLatin1String("adevice"))
-      adevice = val.toString();
+      adevice = Text(val);
     else if (key == QLatin1String("asample"))
-      asample = val.toString();
+      asample = Text(val);
     else if (key == QLatin1String("plang"))
-      plang = val.toString();
+      plang = Text(val);
     else if (key == QLatin1String("precs"))
       precs = val.toByteArray();
   }
@@ -80,7 +83,7 @@ bool Configs::Update(const QString& key, const QByteArray& value) {
 }
 
 bool Configs::Update(const QString& key, const QString& value) {
-  return Update(key, value.toLocal8Bit());
+  return Update(key, value.toUtf8());
 }
 
 bool Configs::Update(const QString& key, int value) {

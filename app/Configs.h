@@ -19,9 +19,11 @@ class Configs {
 
   // "REPLACE INTO configs (key, val) VALUES (?, ?)"; returns whether it ran.
   bool Update(const QString& key, const QByteArray& value);
-  bool Update(const QString& key, const QString& value);  // local 8-bit encoding
+  bool Update(const QString& key, const QString& value);  // UTF-8
   bool Update(const QString& key, int value);             // decimal text
-  bool Update(const QString& key, const char* value) { return Update(key, QString::fromUtf8(value)); }
+  bool Update(const QString& key, const char* value) {
+    return Update(key, QString::fromUtf8(value));
+  }
 
   void Lang(const QString& name);  // sets plang and stores it
   void Quality(int level);         // sets vquality and stores it (no clamping)

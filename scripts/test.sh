@@ -3,7 +3,9 @@
 # sink and a private D-Bus session bus, and runs the whole suite with ctest twice: on the
 # normal build, then on a build with AddressSanitizer and UndefinedBehaviorSanitizer
 # (TOVIMAR_TEST_SANITIZE=0 skips that second pass). Extra arguments go to ctest
-# (e.g. -R server -V). Exits non-zero when any test fails.
+# (e.g. -R server -V). Exits non-zero when any test fails. The services are all started
+# here, so the tests run strict (TOVIMAR_TEST_STRICT=1): a test that would skip for a
+# missing service fails instead.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
@@ -22,6 +24,7 @@ trap 'stop_services; rm -rf "$RUN_DIR"' EXIT
 start_xvfb
 start_pulse
 start_dbus
+export TOVIMAR_TEST_STRICT=1
 
 rc=0
 start=$(date +%s)

@@ -2,10 +2,10 @@
 
 #include "server/Publisher.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
 #include <openssl/crypto.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,11 +42,12 @@ Answer ContentHost::Handle(const httplib::Request& req) const {
   name.replace(QStringLiteral("l.qorv"), QStringLiteral("L.qorv"));
   const QString path = publisher.MediaPath(cid, name);
   if (path.isEmpty()) return Answer::Status(StatusUnknown);
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return Answer::Status(StatusUnknown);
-  const qint64 size = file.size();
+  // Opened once: the checks below and the bytes sent are of the same file.
+  const auto file = OpenFile::Open(path.toStdString());
+  if (!file) return Answer::Drop();
+  const qint64 size = file->Size();
   char version = 0;
-  if (!file.getChar(&version)) return Answer::Status(StatusIncomplete);
+  if (size < 1 || pread(file->Fd(), &version, 1, 0) != 1) return Answer::Status(StatusIncomplete);
   if (version < 0 || version > MaxVersion) return Answer::Status(StatusNewer);
   if (size < HeaderSize[int(version)]) return Answer::Status(StatusIncomplete);
 
@@ -67,7 +68,7 @@ Answer ContentHost::Handle(const httplib::Request& req) const {
   }
 
   Answer a;
-  a.file = path.toStdString();
+  a.file = file;
   a.offset = from;
   a.length = size - from;
   return a;

@@ -214,7 +214,9 @@ Answer CourseApi::Image(const std::string& name) {
            : suffix == QLatin1String("gif")                                    ? "image/gif"
            : suffix == QLatin1String("webp")                                   ? "image/webp"
                                              : "application/octet-stream";
-  a.file = path.toStdString();
-  a.length = QFileInfo(path).size();
+  a.file = OpenFile::Open(path.toStdString());
+  if (!a.file) return Answer::Drop();
+  a.length = a.file->Size();
+  if (a.length < 0) return Answer::Drop();
   return a;
 }

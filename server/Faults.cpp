@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int MinStatus = 100;
+constexpr int MinStatus = 200;  // 1xx are interim answers: a rule cannot end a request with one
 constexpr int MaxStatus = 999;
 
 bool IsInt(const QJsonValue& v) { return v.isDouble() && v.toDouble() == qint64(v.toDouble()); }
@@ -21,10 +21,10 @@ bool Faults::Set(const QByteArray& json, QString* error) {
     *error = QStringLiteral("the fault plan is not a JSON array");
     return false;
   }
-  static const QStringList keys = {QStringLiteral("host"),  QStringLiteral("attempt"),
-                                   QStringLiteral("times"), QStringLiteral("status"),
-                                   QStringLiteral("delay"), QStringLiteral("rate"),
-                                   QStringLiteral("cut"),   QStringLiteral("stall")};
+  static const QStringList keys = {
+      QStringLiteral("host"),   QStringLiteral("attempt"), QStringLiteral("times"),
+      QStringLiteral("status"), QStringLiteral("delay"),   QStringLiteral("rate"),
+      QStringLiteral("cut"),    QStringLiteral("stall"),   QStringLiteral("body")};
   QList<Rule> plan;
   const QJsonArray arr = doc.array();
   for (int i = 0; i < arr.size(); ++i) {
@@ -38,10 +38,12 @@ bool Faults::Set(const QByteArray& json, QString* error) {
         *error = QStringLiteral("fault rule %1: unknown key \"%2\"").arg(i).arg(it.key());
         return false;
       }
-      if (it.key() == QLatin1String("stall")
-              ? !it.value().isBool()
-              : !IsInt(it.value()) &&
-                    !(it.key() == QLatin1String("host") && it.value() == QLatin1String("course"))) {
+      const bool ok = it.key() == QLatin1String("stall") ? it.value().isBool()
+                      : it.key() == QLatin1String("body")
+                          ? it.value().isString()
+                          : IsInt(it.value()) || (it.key() == QLatin1String("host") &&
+                                                  it.value() == QLatin1String("course"));
+      if (!ok) {
         *error = QStringLiteral("fault rule %1: bad value of \"%2\"").arg(i).arg(it.key());
         return false;
       }
@@ -56,9 +58,10 @@ bool Faults::Set(const QByteArray& json, QString* error) {
     r.fault.rate = qint64(o.value(QStringLiteral("rate")).toDouble(0));
     r.fault.cut = qint64(o.value(QStringLiteral("cut")).toDouble(-1));
     r.fault.stall = o.value(QStringLiteral("stall")).toBool(false);
+    r.fault.body = o.value(QStringLiteral("body")).toString().toStdString();
     if ((r.fault.status && (r.fault.status < MinStatus || r.fault.status > MaxStatus)) ||
-        r.fault.delay < 0 || r.fault.rate < 0 || r.fault.cut < -1 || r.times < -1 ||
-        r.host < Course) {
+        (!r.fault.body.empty() && !r.fault.status) || r.fault.delay < 0 || r.fault.rate < 0 ||
+        r.fault.cut < -1 || r.times < -1 || r.host < Course) {
       *error = QStringLiteral("fault rule %1: a value is out of range").arg(i);
       return false;
     }
@@ -85,6 +88,8 @@ QByteArray Faults::Json() {
     if (r.fault.rate) o.insert(QStringLiteral("rate"), r.fault.rate);
     if (r.fault.cut >= 0) o.insert(QStringLiteral("cut"), r.fault.cut);
     if (r.fault.stall) o.insert(QStringLiteral("stall"), true);
+    if (!r.fault.body.empty())
+      o.insert(QStringLiteral("body"), QString::fromStdString(r.fault.body));
     arr.append(o);
   }
   return QJsonDocument(arr).toJson(QJsonDocument::Compact);

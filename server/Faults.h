@@ -7,10 +7,12 @@
 #include <QString>
 
 #include <mutex>
+#include <string>
 
 // What one request suffers. Zero values mean no effect.
 struct Fault {
-  int status = 0;      // answer with this status and an empty body
+  int status = 0;      // answer with this status and `body` (200..999)
+  std::string body;    // the answer's body with `status`; empty by default
   int delay = 0;       // milliseconds before the answer starts
   qint64 rate = 0;     // bytes per second of the body
   qint64 cut = -1;     // close the connection after this many body bytes; -1: never

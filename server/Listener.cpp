@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -32,10 +33,22 @@ bool Wait(int sock, short events, int timeoutMs, const std::atomic<bool>* stoppi
 
 // The socket of the connection whose request this thread is handling.
 thread_local int currentSocket = -1;
+// Set while a request is handled: it gets no answer (drop), or its connection closes after
+// the answer (close).
+thread_local bool dropAnswer = false;
+thread_local bool closeAfter = false;
 
+// The peer has closed its side (it may still read) or the connection is gone.
 bool Closed(int sock) {
   pollfd p{sock, POLLRDHUP, 0};
   return poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR));
+}
+
+// The connection can no longer carry an answer. A peer that only closed its sending side
+// (half-close) still reads it.
+bool Broken(int sock) {
+  pollfd p{sock, 0, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR));
 }
 
 // A connection as httplib reads and writes it: the socket, through TLS when ssl is set.
@@ -44,25 +57,36 @@ class Connection : public httplib::Stream {
   Connection(int sock, SSL* ssl, const std::atomic<bool>* stopping)
       : sock(sock), ssl(ssl), stopping(stopping) {}
 
+  // A new request begins: its head is counted afresh.
+  void BeginRequest() {
+    head = true;
+    line = lines = headBytes = 0;
+  }
+
   bool is_readable() const override {
     return (ssl && SSL_pending(ssl) > 0) || Wait(sock, POLLIN, IoTimeoutMs, stopping);
   }
   bool is_writable() const override {
-    return !stopping->load() && !Closed(sock) && Wait(sock, POLLOUT, IoTimeoutMs, stopping);
+    return !stopping->load() && !Broken(sock) && Wait(sock, POLLOUT, IoTimeoutMs, stopping);
   }
   ssize_t read(char* ptr, size_t size) override {
     if (!is_readable()) return -1;
-    if (ssl) {
-      const int n = SSL_read(ssl, ptr, int(std::min<size_t>(size, INT32_MAX)));
-      return n > 0 ? n : -1;
-    }
     ssize_t n;
-    do n = recv(sock, ptr, size, 0);
-    while (n < 0 && errno == EINTR);
-    return n > 0 ? n : -1;
+    if (ssl) {
+      n = SSL_read(ssl, ptr, int(std::min<size_t>(size, INT32_MAX)));
+    } else {
+      do n = recv(sock, ptr, size, 0);
+      while (n < 0 && errno == EINTR);
+    }
+    if (n <= 0) return -1;
+    if (head && !CountHead(ptr, n)) {
+      closeAfter = true;  // what follows is the rest of the refused head, not a request
+      return -1;
+    }
+    return n;
   }
   ssize_t write(const char* ptr, size_t size) override {
-    if (!is_writable()) return -1;
+    if (dropAnswer || !is_writable()) return -1;
     if (ssl) {
       const int n = SSL_write(ssl, ptr, int(std::min<size_t>(size, INT32_MAX)));
       return n > 0 ? n : -1;
@@ -93,17 +117,47 @@ class Connection : public httplib::Stream {
     }
   }
 
+  // Counts the bytes of a request's head up to the empty line that ends it; false once a
+  // bound is passed.
+  bool CountHead(const char* p, ssize_t n) {
+    for (ssize_t i = 0; i < n && head; ++i) {
+      ++headBytes;
+      if (p[i] != '\n') {
+        ++line;
+      } else if (line <= 1) {  // "\r\n" or "\n" alone: the head is complete
+        head = false;
+      } else {
+        line = 0;
+        ++lines;
+      }
+      if (line > Listener::MaxHeaderLine || lines > Listener::MaxHeaderLines ||
+          headBytes > Listener::MaxHeaderBytes)
+        return false;
+    }
+    return true;
+  }
+
   const int sock;
   SSL* const ssl;
   const std::atomic<bool>* const stopping;
+  bool head = true;   // reading the request line and headers
+  int line = 0;       // bytes of the current line so far
+  int lines = 0;      // lines of the head so far
+  int headBytes = 0;  // bytes of the head so far
 };
 
 // Runs every connection on a thread of its own, so that stalled and slowed answers never
-// hold back other requests. Threads that finished are joined when the next one starts.
+// hold back other requests. Threads that finished are joined when the next one starts. At
+// most MaxConnections run at once: the accepting thread waits for one to end (the system
+// holds further clients in the listen queue), except when the server stops.
 class ConnectionThreads : public httplib::TaskQueue {
  public:
+  explicit ConnectionThreads(const std::atomic<bool>* stopping) : stopping(stopping) {}
+
   void enqueue(std::function<void()> fn) override {
-    std::lock_guard<std::mutex> g(lock);
+    std::unique_lock<std::mutex> g(lock);
+    while (active >= Listener::MaxConnections && !stopping->load())
+      ended.wait_for(g, std::chrono::milliseconds(PollStepMs));
     for (auto it = threads.begin(); it != threads.end();) {
       if (it->done->load()) {
         it->thread.join();
@@ -113,16 +167,25 @@ class ConnectionThreads : public httplib::TaskQueue {
       }
     }
     auto done = std::make_shared<std::atomic<bool>>(false);
-    threads.push_back({std::thread([fn = std::move(fn), done] {
+    ++active;
+    threads.push_back({std::thread([this, fn = std::move(fn), done] {
                          fn();
-                         done->store(true);
+                         {
+                           std::lock_guard<std::mutex> end(lock);
+                           --active;
+                           ended.notify_one();
+                         }
+                         done->store(true);  // last: a thread marked done is joined at once
                        }),
                        done});
   }
   void shutdown() override {
-    std::lock_guard<std::mutex> g(lock);
-    for (auto& t : threads) t.thread.join();
-    threads.clear();
+    std::list<Worker> left;
+    {
+      std::lock_guard<std::mutex> g(lock);
+      left.swap(threads);
+    }
+    for (auto& t : left) t.thread.join();  // they take the lock as they end
   }
 
  private:
@@ -130,20 +193,41 @@ class ConnectionThreads : public httplib::TaskQueue {
     std::thread thread;
     std::shared_ptr<std::atomic<bool>> done;
   };
-  // Guards threads.
+  const std::atomic<bool>* const stopping;
+  // Guards threads and active.
   std::mutex lock;
+  std::condition_variable ended;  // a connection ended
   std::list<Worker> threads;
+  int active = 0;  // connections running
 };
 
 }  // namespace
 
 Listener::Listener(Mode mode, SSL_CTX* ctx, const std::atomic<bool>* stopping)
     : mode(mode), ctx(ctx), stopping(stopping) {
-  new_task_queue = [] { return new ConnectionThreads; };
+  new_task_queue = [stopping] { return new ConnectionThreads(stopping); };
   set_keep_alive_max_count(KeepAliveMax);
+  set_pre_routing_handler(Screen);
 }
 
 bool Listener::PeerGone() { return currentSocket >= 0 && Closed(currentSocket); }
+
+void Listener::Drop() { dropAnswer = true; }
+
+httplib::Server::HandlerResponse Listener::Screen(const httplib::Request& req,
+                                                  httplib::Response& res) {
+  int status = 0;
+  if (req.has_header("Transfer-Encoding"))
+    status = 411;  // Length Required: a body of unknown length is not read
+  else if (req.has_header("Content-Encoding") &&
+           req.get_header_value("Content-Encoding") != "identity")
+    status = 415;  // Unsupported Media Type: no compressed bodies
+  if (!status) return HandlerResponse::Unhandled;
+  res.status = status;
+  res.set_header("Connection", "close");
+  closeAfter = true;  // the unread body must not be taken for the next request
+  return HandlerResponse::Handled;
+}
 
 SSL_CTX* Listener::MakeContext(const std::string& cert, const std::string& key,
                                std::string* error) {
@@ -198,6 +282,14 @@ bool Listener::process_and_close_socket(socket_t sock) {
   Connection conn(sock, ssl, stopping);
   bool ok = false;
   currentSocket = sock;
+  // Only a request that says how long its body is has one; httplib would otherwise read
+  // a body of a method that may carry one until the peer closes.
+  auto setup = [ssl](httplib::Request& req) {
+    req.ssl = ssl;
+    req.ranges.clear();  // answers are always whole
+    if (!req.has_header("Content-Length") && !req.has_header("Transfer-Encoding"))
+      req.set_header("Content-Length", "0");
+  };
   for (int count = KeepAliveMax; count > 0 && !stopping->load(); --count) {
     const bool idle = !(ssl && SSL_pending(ssl) > 0);
     if (idle && (!Wait(sock, POLLIN, KeepAliveMs, stopping) || Closed(sock))) {
@@ -208,9 +300,12 @@ bool Listener::process_and_close_socket(socket_t sock) {
       if (recv(sock, &c, 1, MSG_PEEK | MSG_DONTWAIT) != 1) break;
     }
     bool closed = false;
-    ok = process_request(conn, count == 1, closed, [&](httplib::Request& req) { req.ssl = ssl; });
-    if (!ok || closed) break;
+    conn.BeginRequest();
+    dropAnswer = closeAfter = false;
+    ok = process_request(conn, count == 1, closed, setup);
+    if (!ok || closed || dropAnswer || closeAfter) break;
   }
+  dropAnswer = closeAfter = false;
   if (ssl) {
     SSL_shutdown(ssl);
     SSL_free(ssl);

@@ -1,5 +1,7 @@
 #include "server/Publisher.h"
 
+#include "server/ActivationCode.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,20 +18,18 @@ bool IsHex(const QString& s) {
   return hex.match(s).hasMatch();
 }
 
-// A 64-bit stamp given as a JSON number or as decimal text (exact beyond 2^53).
+// A 64-bit stamp given as a JSON number or as decimal text (exact beyond 2^53), above 0:
+// a player that never synchronised the course holds 0, and must receive it.
 bool ReadStamp(const QJsonValue& v, qint64* out) {
-  if (v.isUndefined() || v.isNull()) {
-    *out = 0;
-    return true;
-  }
+  bool ok = false;
   if (v.isString()) {
-    bool ok = false;
     *out = v.toString().toLongLong(&ok);
-    return ok;
+  } else if (v.isDouble()) {
+    const double d = v.toDouble();
+    ok = d >= 1 && d < 9223372036854775807.0 && d == double(qint64(d));
+    *out = ok ? qint64(d) : 0;
   }
-  if (!v.isDouble()) return false;
-  *out = static_cast<qint64>(v.toDouble());
-  return true;
+  return ok && *out > 0;
 }
 
 }  // namespace
@@ -75,7 +75,7 @@ bool Publisher::Load(const QString& folder, QString* error) {
       return false;
     }
     if (!ReadStamp(o.value(QStringLiteral("sync")), &c.sync)) {
-      *error = QStringLiteral("course %1: \"sync\" is not a 64-bit integer").arg(cid);
+      *error = QStringLiteral("course %1: \"sync\" must be a 64-bit integer above 0").arg(cid);
       return false;
     }
     if (!o.value(QStringLiteral("info")).isObject() || !o.value(QStringLiteral("data")).isArray()) {
@@ -136,8 +136,9 @@ const Licence* Publisher::FindLicence(const QByteArray& lid) const {
 
 const Licence* Publisher::FindCode(const QString& code) const {
   if (code.isEmpty()) return nullptr;
+  const QString key = ActivationCodeKey(code);
   for (const Licence& l : licences)
-    if (l.code.compare(code, Qt::CaseInsensitive) == 0) return &l;
+    if (ActivationCodeKey(l.code) == key) return &l;
   return nullptr;
 }
 

@@ -5,8 +5,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <fcntl.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <chrono>
 
@@ -18,10 +19,14 @@ constexpr int SleepStepMs = 20;         // how often sleeps look at the stop fla
 constexpr int ContentBindTries = 20;    // port choices tried for the content hosts
 constexpr size_t MaxCourseBody = 1 << 20;
 constexpr size_t MaxControlBody = 1 << 20;
+constexpr int LoggedBodyBytes = 4096;  // the request log keeps this much of each body
+constexpr int ReadyWaitMs = 10000;     // for every listener to run after Start()
 
 std::string Str(const QByteArray& b) { return b.toStdString(); }
 
-QByteArray Hex(const std::string& s) { return QByteArray::fromStdString(s).toHex(); }
+QByteArray Hex(const std::string& s, size_t most = std::string::npos) {
+  return QByteArray::fromRawData(s.data(), int(std::min(s.size(), most))).toHex();
+}
 
 // Host number of a content host from the address the request reached (127.0.N.1).
 int HostOf(const std::string& local) {
@@ -151,6 +156,21 @@ bool Service::Start(QString* error) {
   threads.emplace_back([this] { course->listen_after_bind(); });
   threads.emplace_back([this] { control->listen_after_bind(); });
   for (auto& h : hosts) threads.emplace_back([l = h.get()] { l->listen_after_bind(); });
+  // A listener stopped before its loop runs would run on for ever: Start() returns (and the
+  // server says it is ready) only once every loop runs.
+  const auto running = [this] {
+    if (!course->is_running() || !control->is_running()) return false;
+    for (const auto& h : hosts)
+      if (!h->is_running()) return false;
+    return true;
+  };
+  for (int waited = 0; !running(); ++waited) {
+    if (waited >= ReadyWaitMs) {
+      *error = QStringLiteral("the listeners did not start");
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   return true;
 }
 
@@ -187,7 +207,7 @@ void Service::Serve(const httplib::Request& req, httplib::Response& res, bool is
       {QStringLiteral("method"), QString::fromStdString(req.method)},
       {QStringLiteral("path"), QString::fromStdString(req.path)},
       {QStringLiteral("query"), query},
-      {QStringLiteral("body"), QString::fromLatin1(Hex(req.body))}});
+      {QStringLiteral("body"), QString::fromLatin1(Hex(req.body, LoggedBodyBytes))}});
 
   bool numeric = false;
   int attempt = QString::fromStdString(req.get_param_value("r")).toInt(&numeric);
@@ -200,6 +220,7 @@ void Service::Serve(const httplib::Request& req, httplib::Response& res, bool is
   }
   if (fault.status) {
     res.status = fault.status;
+    if (!fault.body.empty()) res.set_content(fault.body, "text/plain");
     if (fault.status >= 300 && fault.status < 400) {
       // A redirect names the content host numbered by the status (302: host 2), or the same
       // server when there is no such host.
@@ -211,7 +232,12 @@ void Service::Serve(const httplib::Request& req, httplib::Response& res, bool is
     entry->status = res.status;
     return;
   }
-  Send(res, handler(req), fault, entry);
+  Answer answer = handler(req);
+  if (answer.drop) {
+    Listener::Drop();  // no status: the connection closes and the client tries again
+    return;
+  }
+  Send(res, std::move(answer), fault, entry);
 }
 
 void Service::Send(httplib::Response& res, Answer answer, const Fault& fault,
@@ -220,31 +246,19 @@ void Service::Send(httplib::Response& res, Answer answer, const Fault& fault,
   for (const auto& h : answer.headers) res.set_header(h.first, h.second);
   entry->status = res.status;
 
-  int fd = -1;
-  if (!answer.file.empty()) {
-    fd = open(answer.file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-      res.status = 500;
-      entry->status = res.status;
-      return;
-    }
-  } else {
-    answer.length = qint64(answer.body.size());
-  }
+  if (!answer.file) answer.length = qint64(answer.body.size());
   const qint64 total = answer.length;
   if (total == 0 && !fault.stall) {
-    if (fd >= 0) close(fd);
     res.set_content("", answer.type);
     return;
   }
 
   struct Body {
-    Answer answer;
-    int fd;
+    Answer answer;  // holds the open file until the last byte is out
     qint64 sent = 0;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   };
-  auto body = std::make_shared<Body>(Body{std::move(answer), fd});
+  auto body = std::make_shared<Body>(Body{std::move(answer)});
   const std::string type = body->answer.type;
   res.set_content_provider(
       size_t(std::max<qint64>(total, 1)), type,
@@ -263,10 +277,10 @@ void Service::Send(httplib::Response& res, Answer answer, const Fault& fault,
           n = std::min(n, fault.cut - body->sent);
         }
         std::string chunk;
-        if (body->fd >= 0) {
+        if (body->answer.file) {
           chunk.resize(size_t(n));
-          const ssize_t got =
-              pread(body->fd, &chunk[0], size_t(n), body->answer.offset + body->sent);
+          const ssize_t got = pread(body->answer.file->Fd(), &chunk[0], size_t(n),
+                                    body->answer.offset + body->sent);
           if (got <= 0) return false;
           chunk.resize(size_t(got));
         } else {
@@ -285,9 +299,7 @@ void Service::Send(httplib::Response& res, Answer answer, const Fault& fault,
         if (fault.cut >= 0 && body->sent >= fault.cut && body->sent < total) return false;
         return true;
       },
-      [body](bool) {
-        if (body->fd >= 0) close(body->fd);
-      });
+      [body](bool) { body->answer.file.reset(); });
 }
 
 void Service::SetupControl(Listener& l) {

@@ -8,11 +8,14 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include "server/ActivationCode.h"
+
 namespace {
 
-constexpr int kIdBytes = 12;      // licence, course, item and question ids
-constexpr int kAccessBytes = 16;  // a licence's access segment
-constexpr int kMaxOptions = 4;    // the exam view places options in a 2 x 2 grid
+constexpr int kIdBytes = 12;                 // licence, course, item and question ids
+constexpr int kAccessBytes = 16;             // a licence's access segment
+constexpr int kMaxOptions = 4;               // the exam view places options in a 2 x 2 grid
+constexpr int kMaxHostMask = (1 << 10) - 1;  // host pairs 0..9 of the content hosts
 constexpr const char* kManifestName = "manifest.json";
 
 [[noreturn]] void Fail(const QString& where, const QString& what) {
@@ -95,9 +98,9 @@ int Seconds(const QJsonValue& v, const QString& where) {
     int total = 0;
     const QStringList parts = v.toString().split(QLatin1Char(':'));
     bool ok = parts.size() <= 3;
-    for (const QString& p : parts) {
-      const int n = p.toInt(&ok);
-      if (!ok || n < 0) break;
+    for (int i = 0; ok && i < parts.size(); ++i) {
+      const int n = parts[i].toInt(&ok);
+      ok = ok && n >= 0 && (i == 0 || n < 60) && total <= 24 * 3600;
       total = total * 60 + n;
     }
     if (ok) return total;
@@ -192,11 +195,19 @@ Entry ReadEntry(const QString& dir, const Course& c, int pos, const QJsonObject&
   if (media) {
     e.media = SourceFile(dir, Text(o, QStringLiteral("media"), e.label, true), e.label,
                          QStringLiteral("media"));
-    e.low = o.value(QStringLiteral("low")).toBool(e.type == QLatin1String("vid"));
+    const QJsonValue low = o.value(QStringLiteral("low"));
+    if (!low.isUndefined() && !low.isBool())
+      Fail(e.label, QStringLiteral("\"low\" must be true or false"));
+    e.low = low.toBool(e.type == QLatin1String("vid"));
     e.cdn = o.value(QStringLiteral("cdn")).toArray({1, 1});
-    if (e.cdn.size() != 2 || e.cdn[0].toDouble(-1) < 1 || e.cdn[1].toDouble(-1) < 0 ||
-        e.cdn[0].toDouble() != e.cdn[0].toInt() || e.cdn[1].toDouble() != e.cdn[1].toInt())
-      Fail(e.label, QStringLiteral("\"cdn\" must be two host masks, the first not 0"));
+    auto mask = [](const QJsonValue& m, int min) {
+      return m.isDouble() && m.toDouble() == m.toInt() && m.toInt() >= min &&
+             m.toInt() <= kMaxHostMask;
+    };
+    if (e.cdn.size() != 2 || !mask(e.cdn[0], 1) || !mask(e.cdn[1], 0))
+      Fail(e.label, QStringLiteral("\"cdn\" must be two host masks of the host pairs 0 to 9 "
+                                   "(1 to %1), the first not 0")
+                        .arg(kMaxHostMask));
     if (o.contains(QStringLiteral("img")))
       e.img = CheckImage(dir, Text(o, QStringLiteral("img"), e.label, true), e.label);
     int last = -1;
@@ -253,9 +264,10 @@ Course ReadCourse(const QString& dir, const QByteArray& publisher, int index,
   if (o.contains(QStringLiteral("img")))
     c.img = CheckImage(dir, Text(o, QStringLiteral("img"), label, true), label);
   if (o.contains(QStringLiteral("sync"))) {
+    // 0 is what a player that never synchronised the course holds: it would never get it.
     const double s = o.value(QStringLiteral("sync")).toDouble(-1);
-    if (s < 0 || s > 9007199254740991.0 || s != static_cast<double>(static_cast<qint64>(s)))
-      Fail(label, QStringLiteral("\"sync\" must be a whole number from 0 to 2^53 - 1"));
+    if (s < 1 || s > 9007199254740991.0 || s != static_cast<double>(static_cast<qint64>(s)))
+      Fail(label, QStringLiteral("\"sync\" must be a whole number from 1 to 2^53 - 1"));
     c.sync = static_cast<qint64>(s);
   }
   const QJsonValue entries = o.value(QStringLiteral("entries"));
@@ -343,12 +355,15 @@ Manifest Manifest::Load(const QString& dir) {
       for (const Question& q : e.questions) unique(q.id, e.label, "question id");
     }
   }
-  QSet<QString> codes;
+  QSet<QString> codes;  // compared as the server compares them
   for (int i = 0; i < m.licences.size(); ++i) {
     const Licence& l = m.licences[i];
     const QString where = QStringLiteral("licence %1 (\"%2\")").arg(i + 1).arg(l.code);
-    if (codes.contains(l.code)) Fail(where, QStringLiteral("duplicate activation code"));
-    codes.insert(l.code);
+    const QString key = ActivationCodeKey(l.code);
+    if (codes.contains(key))
+      Fail(where, QStringLiteral("duplicate activation code (codes are the same whatever "
+                                 "the letter case)"));
+    codes.insert(key);
     unique(l.lid, where, "licence id");
     if (l.courses.isEmpty()) Fail(where, QStringLiteral("holds no \"courses\""));
     for (const QString& key : l.courses)

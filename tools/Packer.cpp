@@ -12,6 +12,7 @@
 #include <QtEndian>
 
 #include <fcntl.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -42,7 +43,8 @@ qint64 Stamp(const QJsonObject& info, const QJsonArray& data) {
       QJsonDocument(QJsonObject{{QStringLiteral("info"), info}, {QStringLiteral("data"), data}})
           .toJson(QJsonDocument::Compact);
   const QByteArray h = QCryptographicHash::hash(text, QCryptographicHash::Sha256);
-  return static_cast<qint64>(qFromBigEndian<quint64>(h.constData()) >> 16);
+  // Never 0: that is the stamp of a player that never synchronised the course.
+  return std::max<qint64>(1, static_cast<qint64>(qFromBigEndian<quint64>(h.constData()) >> 16));
 }
 
 }  // namespace
@@ -55,6 +57,19 @@ Packer::Packer(QString src, QString dst, QString preset, QTextStream& l)
 
 void Packer::CheckTarget() const {
   const QFileInfo info(out);
+  // Replacing OUT removes what it holds, and through a link the folder it leads to.
+  if (info.isSymLink())
+    throw PackError(QStringLiteral("%1 is a symbolic link; give the folder itself").arg(out));
+  // Compare real paths: OUT may not exist yet, its parent may be reached through links.
+  const QString realSource = QFileInfo(source).canonicalFilePath();
+  const QFileInfo parent(info.absolutePath());
+  const QString realOut =
+      info.exists() ? info.canonicalFilePath()
+                    : (parent.exists() ? parent.canonicalFilePath() : info.absolutePath()) +
+                          QLatin1Char('/') + info.fileName();
+  if (realSource == realOut || realSource.startsWith(realOut + QLatin1Char('/')))
+    throw PackError(QStringLiteral("the course source %1 is inside %2, which packing replaces")
+                        .arg(source, out));
   if (!info.exists()) return;
   // Replacing a folder deletes it: only ever replace an earlier output or an empty folder.
   if (!info.isDir() || (!QFileInfo::exists(out + QStringLiteral("/publisher.json")) &&
@@ -167,11 +182,11 @@ QJsonObject Packer::PackMedia(const Course& c, const Entry& e) {
 
   const QString folder = staging + QStringLiteral("/media/") + Hex(c.cid) + QLatin1Char('/');
   const qint64 size =
-      QorvWriter::Write(normal, folder + Hex(e.id) + QStringLiteral(".qorv"), e.id, false);
-  const qint64 lowSize =
-      low.isEmpty()
-          ? 0
-          : QorvWriter::Write(low, folder + Hex(e.id) + QStringLiteral("L.qorv"), e.id, true);
+      QorvWriter::Write(normal, folder + Hex(e.id) + QStringLiteral(".qorv"), e.id, false, e.label);
+  const qint64 lowSize = low.isEmpty()
+                             ? 0
+                             : QorvWriter::Write(low, folder + Hex(e.id) + QStringLiteral("L.qorv"),
+                                                 e.id, true, e.label);
   QFile::remove(normal);
   if (!low.isEmpty()) QFile::remove(low);
 

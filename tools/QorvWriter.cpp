@@ -20,10 +20,18 @@ QByteArray Header(const QByteArray& id, bool low, qint64 containerSize) {
   return QByteArray(h, kHeaderSize);
 }
 
-qint64 Write(const QString& container, const QString& target, const QByteArray& id, bool low) {
+qint64 Write(const QString& container, const QString& target, const QByteArray& id, bool low,
+             const QString& label) {
   QFile in(container);
   if (!in.open(QIODevice::ReadOnly))
     throw PackError(QStringLiteral("cannot read %1: %2").arg(container, in.errorString()));
+  if (in.size() > kMaxContainer)
+    throw PackError((label.isEmpty() ? QString() : label + QStringLiteral(": ")) +
+                    QStringLiteral("the encoded %1 variant is %2 bytes; a media file may hold at "
+                                   "most %3 (2 GiB less its header): shorten or split the item")
+                        .arg(low ? QStringLiteral("low-complexity") : QStringLiteral("normal"))
+                        .arg(in.size())
+                        .arg(kMaxContainer));
   QFile out(target);
   if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
     throw PackError(QStringLiteral("cannot write %1: %2").arg(target, out.errorString()));

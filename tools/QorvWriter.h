@@ -21,8 +21,14 @@ constexpr char kMagic[] = "QORV";
 
 QByteArray Header(const QByteArray& id, bool low, qint64 containerSize);
 
+// The largest container: the course widgets of players read a file's size as a 32-bit
+// integer, so a file with its header stays below 2 GiB.
+constexpr qint64 kMaxContainer = 0x7fffffffLL - kHeaderSize;
+
 // Writes header + the bytes of `container` to `target`; returns the container size.
-// Throws PackError.
-qint64 Write(const QString& container, const QString& target, const QByteArray& id, bool low);
+// Throws PackError, also for a container above kMaxContainer (before writing anything).
+// `label` names the entry in messages.
+qint64 Write(const QString& container, const QString& target, const QByteArray& id, bool low,
+             const QString& label = QString());
 
 }  // namespace QorvWriter

@@ -22,8 +22,13 @@ int main(int argc, char** argv) {
   cli.addPositionalArgument(QStringLiteral("SOURCE_DIR"),
                             QStringLiteral("folder holding manifest.json"));
   cli.addPositionalArgument(QStringLiteral("OUT_DIR"), QStringLiteral("publisher folder to write"));
-  cli.process(app);
   QTextStream err(stderr);
+  // A bad command line exits 2 (QCommandLineParser::process would exit 1).
+  if (!cli.parse(app.arguments())) {
+    err << "tovimar-pack: " << cli.errorText() << "\n" << cli.helpText();
+    return 2;
+  }
+  if (cli.isSet(QStringLiteral("help"))) cli.showHelp(0);
   if (cli.positionalArguments().size() != 2) {
     err << cli.helpText();
     return 2;

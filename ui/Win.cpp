@@ -191,6 +191,7 @@ void Win::Layout() {
 void Win::SideTog() { SideShow(side->isHidden()); }
 
 void Win::SideShow(bool visible) {
+  visible = visible && !upgradeRequired;  // a build that may no longer be used keeps it hidden
   side->setVisible(visible);
   view->Side(visible);
 }

@@ -77,10 +77,13 @@ class Win : public QFrame {
   // Server requests. Upload: a negative id is a kind number (-1 viewing report, -2 exam
   // result) and makes a new record around body; 0 or more sends the stored row id.
   void Upload(int id, QByteArray body, bool storeOnly);
-  // Makes sure data/name is in the course folder, then calls done exactly once.
+  // Makes sure data/name is in the course folder, then calls done exactly once. The
+  // folder is the open course's at the call (or the one given, taken as a copy).
   void Image(const QString& name, const std::function<void()>& done);
+  void Image(QDir folder, const QString& name, const std::function<void()>& done);
   // Fetches every image that a tree of course entries names ("items", "img", "imgs").
   void Images(const QJsonArray& items);
+  void Images(QDir folder, const QJsonArray& items);
   // Opens the support page of the open course.
   void Support();
 
@@ -113,6 +116,8 @@ class Win : public QFrame {
   QSlider* gainSlider;          // volume 0..100
   QSlider* rateSlider;          // rate 0..35 (0.5x..4.0x)
   bool examRunning = false;     // set by the exam view while an exam runs
+  bool upgradeRequired = false;  // the update check found this build unsupported (550): the
+                                 // side panel stays hidden for the rest of the run
 
  protected:
   bool event(QEvent* event) override;

@@ -1,15 +1,20 @@
 // The main window's input: window events, the player view's events, pause and seeking,
 // and the display-sleep assertion.
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSizeGrip>
 #include <QSlider>
+#include <QTextEdit>
 #include <QWheelEvent>
 
 #include "app/Configs.h"
@@ -24,6 +29,18 @@ namespace {
 
 constexpr int SeekStep = 10;  // seconds, arrow keys and the mouse's back/forward buttons
 constexpr const char* SleepReason = "Palying Video";
+
+// Whether the keyboard focus is in a text field of the window: the keys typed there belong
+// to the field, also the ones it does not use itself (Return, Up, Down, Escape...).
+bool TextFocus(const QWidget* window) {
+  const QWidget* f = window->focusWidget();
+  if (!f || f == window || !f->isVisible()) return false;
+  if (qobject_cast<const QLineEdit*>(f) || qobject_cast<const QAbstractSpinBox*>(f)) return true;
+  if (const auto* t = qobject_cast<const QTextEdit*>(f)) return !t->isReadOnly();
+  if (const auto* t = qobject_cast<const QPlainTextEdit*>(f)) return !t->isReadOnly();
+  if (const auto* c = qobject_cast<const QComboBox*>(f)) return c->isEditable();
+  return false;
+}
 
 }  // namespace
 
@@ -46,6 +63,7 @@ bool Win::event(QEvent* e) {
       break;
     }
     case QEvent::KeyPress: {
+      if (TextFocus(this)) break;
       Controls(true);
       switch (static_cast<QKeyEvent*>(e)->key()) {
         case Qt::Key_Escape:

@@ -30,9 +30,9 @@ QUrl ApiPath(const QString& path) {
 }
 
 // A name from a course description is used as a file name inside the course's "data"
-// folder only when it is a plain file name there.
+// folder only when it is a plain file name there: no separator, and not "." or "..".
 bool PlainName(const QString& name) {
-  return !name.isEmpty() && name != QLatin1String(".") && !name.contains(QLatin1String("..")) &&
+  return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
          !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
          !name.contains(QChar(0)) && !QFileInfo(name).isAbsolute();
 }
@@ -85,14 +85,19 @@ void Win::UpdateCheck() {
     HideAll();
     if (minimum > Build::Number) {
       ShowError(550);
-      SideShow(false);  // this build may no longer be used
+      upgradeRequired = true;  // this build may no longer be used
+      SideShow(false);
     } else {
       ShowError(1);
     }
   });
 }
 
-void Win::Image(const QString& name, const std::function<void()>& done) {
+void Win::Image(const QString& name, const std::function<void()>& done) { Image(dir, name, done); }
+
+void Win::Image(QDir folder, const QString& name, const std::function<void()>& done) {
+  // The folder was taken before events run here: a course opened meanwhile does not
+  // receive this course's images.
   QApplication::processEvents();
   auto finish = [done] {
     if (done) done();
@@ -101,7 +106,7 @@ void Win::Image(const QString& name, const std::function<void()>& done) {
     finish();  // refused like a failed download
     return;
   }
-  const QString target = dir.filePath(QStringLiteral("data/") + name);
+  const QString target = folder.filePath(QStringLiteral("data/") + name);
   if (QFile::exists(target)) {
     finish();
     return;
@@ -123,13 +128,18 @@ void Win::Image(const QString& name, const std::function<void()>& done) {
   });
 }
 
-void Win::Images(const QJsonArray& items) {
+void Win::Images(const QJsonArray& items) { Images(dir, items); }
+
+void Win::Images(QDir folder, const QJsonArray& items) {
   for (const QJsonValue& v : items) {
     const QJsonObject o = v.toObject();
-    if (o.contains(QStringLiteral("items"))) Images(o.value(QStringLiteral("items")).toArray());
-    if (o.contains(QStringLiteral("img"))) Image(o.value(QStringLiteral("img")).toString(), {});
+    if (o.contains(QStringLiteral("items")))
+      Images(folder, o.value(QStringLiteral("items")).toArray());
+    if (o.contains(QStringLiteral("img")))
+      Image(folder, o.value(QStringLiteral("img")).toString(), {});
     if (o.contains(QStringLiteral("imgs")))
-      for (const QJsonValue& i : o.value(QStringLiteral("imgs")).toArray()) Image(i.toString(), {});
+      for (const QJsonValue& i : o.value(QStringLiteral("imgs")).toArray())
+        Image(folder, i.toString(), {});
   }
 }
 

@@ -13,7 +13,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QTimer>
 #include <QTranslator>
 #include <QXmlStreamReader>
@@ -26,6 +29,7 @@
 #include "app/Startup.h"
 #include "resources/Resources.h"
 #include "tests/harness/TestEnv.h"
+#include "tests/harness/TestServer.h"
 #include "ui/WDialog.h"
 
 namespace {
@@ -362,6 +366,44 @@ class TestApp : public QObject {
     QCOMPARE(c.dltill, 24);
     QCOMPARE(c.pgain, 81);
     QCOMPARE(c.adevice, QStringLiteral("Kopfhörer"));
+  }
+
+  // Strings go in and come back as UTF-8 whatever the locale's encoding: a Farsi device
+  // name survives a restart under a Latin-1 locale.
+  void stringsAreUtf8() {
+    OpenFresh();
+    QTextCodec* const before = QTextCodec::codecForLocale();
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("ISO-8859-1"));
+    const QString name = QStringLiteral("\u0628\u0644\u0646\u062f\u06af\u0648 \u06f2");
+    const bool stored = CONFS->Update("adevice", name);
+    CONFS->Lang(QStringLiteral("\u0641\u0627\u0631\u0633\u06cc"));
+    Configs c;
+    c.Load();
+    QTextCodec::setCodecForLocale(before);
+    QVERIFY(stored);
+    QCOMPARE(c.adevice, name);
+    QCOMPARE(c.plang, QStringLiteral("\u0641\u0627\u0631\u0633\u06cc"));
+    QCOMPARE(Query("SELECT hex(val) FROM configs WHERE key = 'adevice'"),
+             QStringList{QString::fromLatin1(name.toUtf8().toHex().toUpper())});
+  }
+
+  // TOVIMAR_CA_FILE adds its authorities to the system's; it does not replace them.
+  void extraAuthorities() {
+    const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
+    QVERIFY2(!system.isEmpty(), "the system has no CA certificates (package ca-certificates)");
+    const QString file = TestServer::CaFile();
+    QVERIFY(!file.isEmpty());
+    const QList<QSslCertificate> extra = QSslCertificate::fromPath(file, QSsl::Pem);
+    QCOMPARE(extra.size(), 1);
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    qputenv("TOVIMAR_CA_FILE", file.toLocal8Bit());
+    Build::InstallCa();
+    qunsetenv("TOVIMAR_CA_FILE");
+    const QList<QSslCertificate> cas = QSslConfiguration::defaultConfiguration().caCertificates();
+    QSslConfiguration::setDefaultConfiguration(saved);
+    QVERIFY(cas.contains(extra.first()));
+    for (const QSslCertificate& c : system)
+      QVERIFY2(cas.contains(c), qPrintable(c.subjectDisplayName()));
   }
 
   void firstStart_data() {

@@ -18,8 +18,9 @@ QString TestEnv::FixtureDir() {
   return dir;
 }
 
-int TestEnv::Run(const QString& program, const QStringList& args, QByteArray* out,
-                 int timeoutMs) {
+bool TestEnv::Strict() { return qEnvironmentVariableIntValue("TOVIMAR_TEST_STRICT") == 1; }
+
+int TestEnv::Run(const QString& program, const QStringList& args, QByteArray* out, int timeoutMs) {
   QProcess p;
   p.setProcessChannelMode(QProcess::MergedChannels);
   p.start(program, args);

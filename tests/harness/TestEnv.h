@@ -15,6 +15,9 @@ class TestEnv {
 
   // Folder of files generated once per build tree (media, certificates).
   static QString FixtureDir();
+  // Strict mode (TOVIMAR_TEST_STRICT=1, set by scripts/test.sh, which starts every service
+  // the suite needs): a test that lacks a service fails instead of skipping.
+  static bool Strict();
   // Runs a program to completion; returns its exit code, or -1 if it did not start.
   // Standard output and error are appended to *out when given.
   static int Run(const QString& program, const QStringList& args, QByteArray* out = nullptr,
@@ -23,3 +26,11 @@ class TestEnv {
  private:
   QTemporaryDir root;
 };
+
+// Skips the current test for a missing service or facility, or fails it in strict mode.
+// Use in a QtTest test function instead of QSKIP.
+#define TOVIMAR_SKIP(reason)              \
+  do {                                    \
+    if (TestEnv::Strict()) QFAIL(reason); \
+    QSKIP(reason);                        \
+  } while (false)

@@ -34,6 +34,7 @@ class TestServer {
   // or was not running.
   int Stop();
   bool Running() const { return proc.state() != QProcess::NotRunning; }
+  qint64 Pid() const { return proc.processId(); }
   // What the server wrote to standard error, and the harness's own failure notes.
   QString Output();
 

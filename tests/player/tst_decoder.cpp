@@ -70,7 +70,7 @@ class TstDecoder : public QObject {
   }
 
   void completeFilePlaysWithoutDownloader() {
-    if (!Pulse()) QSKIP("needs PULSE_SERVER (a PulseAudio null sink)");
+    if (!Pulse()) TOVIMAR_SKIP("needs PULSE_SERVER (a PulseAudio null sink)");
     Rig rig;
     Begin(rig, Local(clip10));
     QTRY_VERIFY_WITH_TIMEOUT(rig.painted > 10 && rig.Seconds().size() >= 2, Long);
@@ -94,7 +94,7 @@ class TstDecoder : public QObject {
   }
   // Ten seconds of media take ten seconds of wall time at 1x and five at 2x.
   void pacing() {
-    if (!Pulse()) QSKIP("needs PULSE_SERVER (a PulseAudio null sink)");
+    if (!Pulse()) TOVIMAR_SKIP("needs PULSE_SERVER (a PulseAudio null sink)");
     QFETCH(int, prate);
     QFETCH(double, low);
     QFETCH(double, high);
@@ -112,7 +112,7 @@ class TstDecoder : public QObject {
 
   // A seek while paused shows the picture at the new position and stays paused.
   void seekWhilePaused() {
-    if (!Pulse()) QSKIP("needs PULSE_SERVER (a PulseAudio null sink)");
+    if (!Pulse()) TOVIMAR_SKIP("needs PULSE_SERVER (a PulseAudio null sink)");
     Rig rig;
     Begin(rig, Local(clip10));
     QTRY_VERIFY_WITH_TIMEOUT(rig.lastPts >= 1.0, Long);
@@ -139,7 +139,7 @@ class TstDecoder : public QObject {
 
   // The end is reported after the queued audio played; the item rewinds, paused.
   void endOfMedia() {
-    if (!Pulse()) QSKIP("needs PULSE_SERVER (a PulseAudio null sink)");
+    if (!Pulse()) TOVIMAR_SKIP("needs PULSE_SERVER (a PulseAudio null sink)");
     Rig rig;
     Begin(rig, Local(clip3));
     QTRY_VERIFY_WITH_TIMEOUT(!rig.Seconds().isEmpty(), Long);
@@ -178,7 +178,7 @@ class TstDecoder : public QObject {
     QTest::newRow("beyond the end") << true << 90 << 0;
   }
   void resume() {
-    if (!Pulse()) QSKIP("needs PULSE_SERVER (a PulseAudio null sink)");
+    if (!Pulse()) TOVIMAR_SKIP("needs PULSE_SERVER (a PulseAudio null sink)");
     QFETCH(bool, pcont);
     QFETCH(int, stored);
     QFETCH(int, from);
@@ -218,7 +218,7 @@ class TstDecoder : public QObject {
                      {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
                       QStringLiteral("size=4m"), QStringLiteral("tmpfs"), small},
                      &log) != 0)
-      QSKIP(
+      TOVIMAR_SKIP(
           qPrintable(QStringLiteral("cannot mount a small tmpfs: ") + QString::fromLocal8Bit(log)));
     const qint64 media = 100 * 1048576LL;
     MediaItem item = Clips::Item(media);
@@ -333,7 +333,7 @@ class TstDecoder : public QObject {
   // The chosen output format reaches the real graph and device: a 5.1 source mixed down
   // to one signed 32-bit channel plays.
   void monoInt32Plays() {
-    if (!Pulse()) QSKIP("needs PULSE_SERVER (a PulseAudio null sink)");
+    if (!Pulse()) TOVIMAR_SKIP("needs PULSE_SERVER (a PulseAudio null sink)");
     CONFS->amono = 1;
     CONFS->asample = QStringLiteral("Int32");
     Rig rig;
@@ -354,7 +354,7 @@ class TstDecoder : public QObject {
 
   // Stopping ends the playback without an Error, and the decoder plays the next item.
   void stopAndReuse() {
-    if (!Pulse()) QSKIP("needs PULSE_SERVER (a PulseAudio null sink)");
+    if (!Pulse()) TOVIMAR_SKIP("needs PULSE_SERVER (a PulseAudio null sink)");
     Rig rig;
     Begin(rig, Local(clip10));
     QTRY_VERIFY_WITH_TIMEOUT(rig.painted > 3, Long);
@@ -372,7 +372,7 @@ class TstDecoder : public QObject {
   // A vgpu changed during playback takes effect with the next item; resizing the video
   // area meanwhile is no error, and playback goes on.
   void vgpuChangedDuringPlayback() {
-    if (!Pulse()) QSKIP("needs PULSE_SERVER (a PulseAudio null sink)");
+    if (!Pulse()) TOVIMAR_SKIP("needs PULSE_SERVER (a PulseAudio null sink)");
     CONFS->vgpu = true;
     Rig rig;
     Begin(rig, Local(clip10));

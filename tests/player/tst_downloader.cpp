@@ -78,7 +78,7 @@ class TstDownloader : public QObject {
  private slots:
   void initTestCase() {
     if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-      QSKIP("needs PULSE_SERVER (a PulseAudio null sink)");
+      TOVIMAR_SKIP("needs PULSE_SERVER (a PulseAudio null sink)");
     clip = Clips::Make(QStringLiteral("v10w.mp4"), 10, QStringLiteral("640x360"), 30, 2);
     QVERIFY(!clip.isEmpty());
     pub = env->Scratch() + "/pub";

@@ -97,7 +97,7 @@ class TstSurfaces : public QObject {
   }
   void opengl() {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
-      QSKIP("the OpenGL surface is checked on an X display (Xvfb with GLX)");
+      TOVIMAR_SKIP("the OpenGL surface is checked on an X display (Xvfb with GLX)");
     QFETCH(int, pad);
     CONFS->vgpu = true;
     QWidget parent;

@@ -14,9 +14,18 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRandomGenerator>
+#include <QThread>
 #include <QTimer>
 #include <QtEndian>
 #include <QtTest>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -99,6 +108,64 @@ QJsonObject PublisherJson() {
                        {"data", QJsonArray{}}}}}};
 }
 
+// A value of the server's /proc/PID/status ("VmHWM", "Threads"), in the unit given there.
+qint64 ProcStatus(qint64 pid, const QByteArray& key) {
+  QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith(key + ':'))
+      return line.mid(key.size() + 1).trimmed().split(' ')[0].toLongLong();
+  return -1;
+}
+
+// Sends raw bytes to 127.0.0.1:port and returns what comes back until the server closes
+// the connection (or 30 s pass). halfClose: the sending side is shut once all is sent.
+// Writing stops quietly when the server stops reading or resets the connection.
+QByteArray Raw(int port, const QByteArray& request, bool halfClose = false) {
+  const int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (sock < 0) return {};
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(quint16(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  QByteArray answer;
+  if (::connect(sock, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0) {
+    ::fcntl(sock, F_SETFL, O_NONBLOCK);
+    qint64 sent = 0;
+    bool writing = true;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 30000) {
+      pollfd p{sock, short(POLLIN | (writing ? POLLOUT : 0)), 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      if (p.revents & POLLIN) {
+        char buf[65536];
+        const ssize_t n = ::recv(sock, buf, sizeof(buf), 0);
+        if (n <= 0) break;  // closed or reset
+        answer.append(buf, int(n));
+      }
+      if (writing && (p.revents & POLLOUT)) {
+        const ssize_t n =
+            ::send(sock, request.constData() + sent, size_t(request.size() - sent), MSG_NOSIGNAL);
+        if (n > 0) sent += n;
+        if (n < 0 && errno != EAGAIN) writing = false;
+        if (sent == request.size()) {
+          writing = false;
+          if (halfClose) ::shutdown(sock, SHUT_WR);
+        }
+      }
+      if (p.revents & (POLLERR | POLLHUP) && !(p.revents & POLLIN)) break;
+    }
+  }
+  ::close(sock);
+  return answer;
+}
+
+// The status code of a raw answer, 0 without one.
+int RawStatus(const QByteArray& answer) {
+  return answer.startsWith("HTTP/1.") ? answer.mid(9, 3).toInt() : 0;
+}
+
 struct Reply {
   int status = 0;  // HTTP status; 0 without an answer
   QNetworkReply::NetworkError error = QNetworkReply::NoError;
@@ -138,6 +205,17 @@ class ServerTest : public QObject {
   void requestLog();
   void stateSurvivesRestart();
   void stopWhileStalled();
+  void badCommandLine_data();
+  void badCommandLine();
+  void faultPlanValues_data();
+  void faultPlanValues();
+  void readyThenStop();
+  void requestLimits_data();
+  void requestLimits();
+  void connectionCap();
+  void halfClosedClient();
+  void rangeIgnored();
+  void openFailureCloses();
 
  private:
   Reply Fetch(const QByteArray& method, const QString& url, const QByteArray& body = {});
@@ -233,6 +311,14 @@ void ServerTest::startErrors_data() {
                                   << "fault";
   QTest::newRow("bad port") << "port"
                             << "port";
+  QTest::newRow("course stamp 0") << "stamp 0"
+                                  << "\"sync\" must be a 64-bit integer above 0";
+  QTest::newRow("course stamp negative") << "stamp -1"
+                                         << "\"sync\" must be a 64-bit integer above 0";
+  QTest::newRow("course stamp missing") << "no stamp"
+                                        << "\"sync\" must be a 64-bit integer above 0";
+  QTest::newRow("codes differing in letter case") << "codes"
+                                                  << "is used twice";
 }
 
 void ServerTest::startErrors() {
@@ -245,6 +331,23 @@ void ServerTest::startErrors() {
     QJsonObject l = ls.at(0).toObject();
     l.insert("courses", QJsonArray{"ffff"});
     ls[0] = l;
+    json.insert("licences", ls);
+  }
+  if (setup.contains(QLatin1String("stamp"))) {
+    QJsonArray cs = json.value("courses").toArray();
+    QJsonObject c = cs.at(1).toObject();
+    if (setup == QLatin1String("no stamp"))
+      c.remove("sync");
+    else
+      c.insert("sync", setup == QLatin1String("stamp 0") ? 0 : -1);
+    cs[1] = c;
+    json.insert("courses", cs);
+  }
+  if (setup == QLatin1String("codes")) {
+    QJsonArray ls = json.value("licences").toArray();
+    QJsonObject l = ls.at(1).toObject();
+    l.insert("code", "demo-2026-tovi");
+    ls[1] = l;
     json.insert("licences", ls);
   }
   if (setup != QLatin1String("folder"))
@@ -572,6 +675,10 @@ void ServerTest::requestLog() {
            (QJsonObject{{"bytes", "184"}, {"r", "2"}, {"f", "3"}, {"v", "33"}}));
   QCOMPARE(content["sent"].toInt(), MediaBytes);
   QVERIFY(content["ms"].toInt() >= course["ms"].toInt());
+  // Of a large body the log keeps the first 4096 bytes.
+  const QByteArray large = QByteArray("\x0b\x02") + QByteArray(10000, 'q');
+  QCOMPARE(Post(large).status, 404);
+  QCOMPARE(server.Requests().last()["body"].toString(), Hex(large.left(4096)));
   QVERIFY(server.ClearRequests());
   QCOMPARE(server.Requests().size(), 0);
 }
@@ -605,6 +712,199 @@ void ServerTest::stopWhileStalled() {
   QTRY_VERIFY_WITH_TIMEOUT(r->isFinished(), 30000);
   QVERIFY(r->error() != QNetworkReply::NoError);
   delete r;
+}
+
+void ServerTest::badCommandLine_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::newRow("unknown option") << QStringList{"--colour", "red"};
+  QTest::newRow("value missing") << QStringList{"--course-port"};
+  QTest::newRow("port not a number") << QStringList{"--content-port", "x"};
+  QTest::newRow("stray word") << QStringList{"serve"};
+}
+
+// A bad command line exits 2 with a message, whatever else is given.
+void ServerTest::badCommandLine() {
+  QFETCH(QStringList, args);
+  QByteArray out;
+  QCOMPARE(TestEnv::Run(QStringLiteral(TOVIMAR_SERVER_BIN),
+                        QStringList{"--publisher", pub, "--cert", TestServer::CertFile(), "--key",
+                                    TestServer::KeyFile()} +
+                            args,
+                        &out, 30000),
+           2);
+  QVERIFY2(out.contains("tovimar-server: "), out.constData());
+}
+
+void ServerTest::faultPlanValues_data() {
+  QTest::addColumn<QByteArray>("plan");
+  QTest::addColumn<int>("status");
+  QTest::newRow("interim status") << QByteArray(R"([{"host": "course", "status": 150}])") << 400;
+  QTest::newRow("status 199") << QByteArray(R"([{"host": 1, "status": 199}])") << 400;
+  QTest::newRow("status 200 with a body")
+      << QByteArray(R"([{"host": "course", "status": 200, "body": "x"}])") << 200;
+  QTest::newRow("body without a status") << QByteArray(R"([{"host": 1, "body": "x"}])") << 400;
+  QTest::newRow("body not a text")
+      << QByteArray(R"([{"host": 1, "status": 500, "body": 3}])") << 400;
+}
+
+void ServerTest::faultPlanValues() {
+  QFETCH(QByteArray, plan);
+  QFETCH(int, status);
+  int got = 0;
+  server.Control("PUT", "/faults", plan, &got);
+  QCOMPARE(got, status);
+}
+
+// "ready" is printed once every listener runs: a SIGTERM right after it always ends the
+// server, at once and cleanly.
+void ServerTest::readyThenStop() {
+  for (int i = 0; i < 20; ++i) {
+    TestServer quick;
+    QVERIFY2(quick.Start(pub, {"--state", env.Scratch() + "/quick.db"}),
+             qPrintable(quick.Output()));
+    QElapsedTimer t;
+    t.start();
+    QCOMPARE(quick.Stop(), 0);
+    QVERIFY2(t.elapsed() < 2000,
+             qPrintable(QStringLiteral("round %1: %2 ms").arg(i).arg(t.elapsed())));
+  }
+}
+
+// Bodies of unknown length, compressed bodies and oversized heads are refused without
+// being read: the server's peak memory stays where it was.
+void ServerTest::requestLimits_data() {
+  QTest::addColumn<QByteArray>("request");
+  QTest::addColumn<int>("status");  // or no answer at all (0), since the server closes
+  QByteArray chunked("POST /x HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n");
+  const QByteArray piece(64 * 1024, 'z');
+  for (int i = 0; i < 32; ++i) chunked += "10000\r\n" + piece + "\r\n";
+  chunked += "0\r\n\r\n";
+  QTest::newRow("2 MiB chunked POST") << chunked << 411;
+  QTest::newRow("compressed body")
+      << QByteArray(
+             "POST /x HTTP/1.1\r\nHost: a\r\nContent-Encoding: gzip\r\n"
+             "Content-Length: 4\r\n\r\nabcd")
+      << 415;
+  QTest::newRow("100 KiB header line")
+      << QByteArray("GET /x HTTP/1.1\r\nHost: a\r\nX-Long: " + QByteArray(100 * 1024, 'h') +
+                    "\r\n\r\n")
+      << 400;
+  QByteArray many("GET /x HTTP/1.1\r\nHost: a\r\n");
+  for (int i = 0; i < 500; ++i) many += "X-" + QByteArray::number(i) + ": 1\r\n";
+  QTest::newRow("500 header lines") << many + "\r\n" << 400;
+  QTest::newRow("a 2 MiB request line")
+      << QByteArray("GET /" + QByteArray(2 << 20, 'p') + " HTTP/1.1\r\nHost: a\r\n\r\n") << 400;
+}
+
+void ServerTest::requestLimits() {
+  QFETCH(QByteArray, request);
+  QFETCH(int, status);
+  const qint64 before = ProcStatus(server.Pid(), "VmHWM");
+  QVERIFY(before > 0);
+  const QByteArray answer = Raw(server.ContentPort(), request);  // host 0 is 127.0.0.1
+  const int got = RawStatus(answer);
+  QVERIFY2(got == status || got == 0, answer.left(200).constData());
+  const qint64 grown = ProcStatus(server.Pid(), "VmHWM") - before;
+  QVERIFY2(grown < 1024, qPrintable(QStringLiteral("peak memory grew by %1 KiB").arg(grown)));
+  // The server still answers.
+  QCOMPARE(Fetch("GET", ContentUrl(0, "http", FilePath()) + "?bytes=0&r=0&f=3&v=33").status, 200);
+}
+
+// Idle connections beyond the cap wait to be accepted instead of each taking a thread.
+// Clients connect one after the other, each once the server has taken the one before it
+// (the listen queue is short), until the server takes one no more.
+void ServerTest::connectionCap() {
+  const qint64 pid = server.Pid();
+  nam.clearConnectionCache();  // no idle connection of ours ends during the count
+  QTest::qWait(500);
+  const qint64 before = ProcStatus(pid, "Threads");
+  QVERIFY(before > 0);
+  constexpr int Clients = 80;
+  constexpr int Cap = 32;  // Listener::MaxConnections
+  QList<int> socks;
+  for (int i = 0; i < Clients; ++i) {
+    const int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    socks << sock;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(quint16(server.ContentPort()));
+    addr.sin_addr.s_addr = htonl(0x7f000b01);  // host 11
+    ::connect(sock, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+    QElapsedTimer t;
+    t.start();
+    while (ProcStatus(pid, "Threads") < before + socks.size() && t.elapsed() < 2000)
+      QThread::msleep(5);
+    if (ProcStatus(pid, "Threads") < before + socks.size()) break;  // not taken
+  }
+  QTest::qWait(300);  // the server takes what it accepts
+  const qint64 during = ProcStatus(pid, "Threads");
+  for (int sock : qAsConst(socks)) ::close(sock);
+  QCOMPARE(socks.size(), Cap + 1);
+  QVERIFY2(during <= before + Cap, qPrintable(QStringLiteral("%1 threads, %2 before, %3 clients")
+                                                  .arg(during)
+                                                  .arg(before)
+                                                  .arg(socks.size())));
+  QVERIFY2(during >= before + Cap - 2, qPrintable(QString::number(during - before)));
+  // Once they are gone the host answers again.
+  QCOMPARE(Fetch("GET", ContentUrl(11, "http", FilePath()) + "?bytes=0&r=0&f=3&v=33").status, 200);
+}
+
+// A client that closes its sending side after the request still reads the whole answer.
+void ServerTest::halfClosedClient() {
+  const QByteArray request =
+      "GET /" + FilePath().toUtf8() + "?bytes=0&r=0&f=3&v=33 HTTP/1.1\r\nHost: a\r\n\r\n";
+  const QByteArray answer = Raw(server.ContentPort(), request, true);
+  QCOMPARE(RawStatus(answer), 200);
+  const int head = answer.indexOf("\r\n\r\n") + 4;
+  QVERIFY(head > 4);
+  QVERIFY(answer.mid(head) == media);
+}
+
+// A "Range" header does not change the answer: the whole rest of the file, as long as its
+// Content-Length says.
+void ServerTest::rangeIgnored() {
+  const QByteArray request = "GET /" + FilePath().toUtf8() +
+                             "?bytes=100&r=0&f=3&v=33 HTTP/1.1\r\nHost: a\r\nRange: bytes=0-99\r\n"
+                             "Connection: close\r\n\r\n";
+  const QByteArray answer = Raw(server.ContentPort(), request);
+  QCOMPARE(RawStatus(answer), 200);
+  const int head = answer.indexOf("\r\n\r\n") + 4;
+  QVERIFY(head > 4);
+  const QByteArray headers = answer.left(head).toLower();
+  QVERIFY2(headers.contains("content-length: " + QByteArray::number(media.size() - 100) + "\r\n"),
+           headers.constData());
+  QVERIFY(answer.mid(head) == media.mid(100));
+}
+
+// A media file that exists but cannot be opened (here: no file descriptor left) gets no
+// answer at all, so that the client tries again instead of starting its file anew.
+void ServerTest::openFailureCloses() {
+  TestServer other;
+  QVERIFY2(other.Start(pub, {"--state", env.Scratch() + "/fds.db"}), qPrintable(other.Output()));
+  const pid_t pid = pid_t(other.Pid());
+  rlimit old{};
+  QCOMPARE(::prlimit(pid, RLIMIT_NOFILE, nullptr, &old), 0);
+  // Room for exactly one more descriptor: the connection takes it, the file finds none.
+  QList<int> used;
+  for (const QString& fd : QDir(QStringLiteral("/proc/%1/fd").arg(pid))
+                               .entryList(QDir::NoDotAndDotDot | QDir::AllEntries))
+    used << fd.toInt();
+  int freeSeen = 0;
+  rlim_t limit = 0;
+  for (int n = 0; freeSeen < 2; ++n)
+    if (!used.contains(n) && ++freeSeen == 2) limit = rlim_t(n);
+  rlimit tight{limit, old.rlim_max};
+  QCOMPARE(::prlimit(pid, RLIMIT_NOFILE, &tight, nullptr), 0);
+  const QByteArray request =
+      "GET /" + FilePath().toUtf8() + "?bytes=0&r=0&f=3&v=33 HTTP/1.1\r\nHost: a\r\n\r\n";
+  const QByteArray answer = Raw(other.ContentPort(), request);
+  QCOMPARE(::prlimit(pid, RLIMIT_NOFILE, &old, nullptr), 0);
+  QVERIFY2(answer.isEmpty(), answer.left(200).constData());
+  // With descriptors again, the same request is answered.
+  QCOMPARE(RawStatus(Raw(other.ContentPort(),
+                         request.left(request.size() - 2) + "Connection: close\r\n\r\n")),
+           200);
+  QCOMPARE(other.Stop(), 0);
 }
 
 int main(int argc, char** argv) {

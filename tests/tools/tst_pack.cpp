@@ -12,6 +12,8 @@
 
 #include "tests/harness/Fixtures.h"
 #include "tests/harness/TestEnv.h"
+#include "tools/Manifest.h"
+#include "tools/QorvWriter.h"
 
 Q_DECLARE_METATYPE(ClipSpec)
 
@@ -102,6 +104,11 @@ class TestPack : public QObject {
   void badInput_data();
   void badInput();
   void refusesForeignFolder();
+  void refusesUnsafeTarget_data();
+  void refusesUnsafeTarget();
+  void oversizeMedia();
+  void badCommandLine_data();
+  void badCommandLine();
   void silentOddVideo();
   void clips_data();
   void clips();
@@ -341,6 +348,23 @@ void TestPack::badInput_data() {
   QTest::newRow("one option")
       << "one option" << false
       << QStringLiteral("entry 5 (\"Exam\"), question 1: \"opts\" must hold 2 to 4 answers");
+  QTest::newRow("stamp 0") << "stamp 0" << true
+                           << QStringLiteral("\"sync\" must be a whole number from 1");
+  QTest::newRow("negative stamp") << "negative stamp" << false
+                                  << QStringLiteral("\"sync\" must be a whole number from 1");
+  QTest::newRow("chapter time of four parts")
+      << "chapter 1:2:3:4" << false
+      << video + QStringLiteral(": chapter \"time\" must be seconds or \"m:ss\"");
+  QTest::newRow("low as a number")
+      << "low 0" << true << video + QStringLiteral(": \"low\" must be true or false");
+  QTest::newRow("cdn beyond the host pairs")
+      << "cdn 1024" << false << video + QStringLiteral(": \"cdn\" must be two host masks");
+  QTest::newRow("low cdn beyond the host pairs")
+      << "low cdn 2048" << true << video + QStringLiteral(": \"cdn\" must be two host masks");
+  QTest::newRow("codes differing in letter case") << "codes by case" << false
+                                                  << QStringLiteral(
+                                                         "licence 2 (\"test-tovimar-0001\"): "
+                                                         "duplicate activation code");
 }
 
 void TestPack::badInput() {
@@ -383,6 +407,21 @@ void TestPack::badInput() {
     QJsonObject q{{"desc", "Alone?"}, {"opts", QJsonArray{"yes"}}};
     edit(4, QStringLiteral("questions"), QJsonArray{q});
   }
+  if (fault == QLatin1String("stamp 0")) course.insert(QStringLiteral("sync"), 0);
+  if (fault == QLatin1String("negative stamp")) course.insert(QStringLiteral("sync"), -5);
+  if (fault == QLatin1String("chapter 1:2:3:4"))
+    edit(1, QStringLiteral("chapters"),
+         QJsonArray{QJsonObject{{"name", "Start"}, {"time", "1:2:3:4"}}});
+  if (fault == QLatin1String("low 0")) edit(1, QStringLiteral("low"), 0);
+  if (fault == QLatin1String("cdn 1024")) edit(1, QStringLiteral("cdn"), QJsonArray{1024, 0});
+  if (fault == QLatin1String("low cdn 2048")) edit(1, QStringLiteral("cdn"), QJsonArray{1, 2048});
+  if (fault == QLatin1String("codes by case")) {
+    QJsonArray licences = manifest.value(QStringLiteral("licences")).toArray();
+    QJsonObject other = licences[0].toObject();
+    other.insert(QStringLiteral("code"), QString::fromLatin1(Fixtures::kPublisherCode).toLower());
+    licences.append(other);
+    manifest.insert(QStringLiteral("licences"), licences);
+  }
   course.insert(QStringLiteral("entries"), entries);
   courses[0] = course;
   manifest.insert(QStringLiteral("courses"), courses);
@@ -416,6 +455,87 @@ void TestPack::refusesForeignFolder() {
   QVERIFY2(log.contains("is not a publisher folder"), log.constData());
   QCOMPARE(Read(out + QStringLiteral("/keep.txt")), QByteArray("mine"));
   QCOMPARE(Leftovers(out), QStringList());
+}
+
+// Packing replaces OUT: a course source inside it, and OUT given as a link, are refused
+// before anything is touched.
+void TestPack::refusesUnsafeTarget_data() {
+  QTest::addColumn<QString>("layout");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("source inside the output") << "inside"
+                                            << "is inside";
+  QTest::newRow("source is the output") << "same"
+                                        << "is inside";
+  QTest::newRow("output is a link") << "link"
+                                    << "is a symbolic link";
+}
+
+void TestPack::refusesUnsafeTarget() {
+  QFETCH(QString, layout);
+  QFETCH(QString, message);
+  const QString out = env.Scratch() + QStringLiteral("/unsafe-out");
+  QDir(out).removeRecursively();
+  QFile::remove(out);
+  QVERIFY(QDir().mkpath(out));
+  Write(out + QStringLiteral("/publisher.json"), "{\"earlier\": 1}");  // an earlier output
+  QString source = SourceCopy(QStringLiteral("unsafe-src"));
+  QString target = out;
+  if (layout == QLatin1String("inside")) {
+    QVERIFY(QDir().rename(source, out + QStringLiteral("/src")));
+    source = out + QStringLiteral("/src");
+  } else if (layout == QLatin1String("same")) {
+    for (const QString& f : QDir(source).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
+      QVERIFY(QDir().rename(source + QLatin1Char('/') + f, out + QLatin1Char('/') + f));
+    source = out;
+  } else {
+    target = env.Scratch() + QStringLiteral("/unsafe-link");
+    QFile::remove(target);
+    QVERIFY(QFile::link(out, target));
+  }
+  QByteArray log;
+  QCOMPARE(Pack(source, target, &log), 1);
+  QVERIFY2(log.contains(message.toUtf8()), log.constData());
+  QVERIFY(QFileInfo::exists(source + QStringLiteral("/manifest.json")));
+  QVERIFY(QFileInfo::exists(out + QStringLiteral("/publisher.json")));
+  QCOMPARE(Leftovers(target), QStringList());
+  QFile::remove(env.Scratch() + QStringLiteral("/unsafe-link"));
+}
+
+// A container that would make the media file 2 GiB or more is refused with a message, and
+// nothing is written.
+void TestPack::oversizeMedia() {
+  const QString container = env.Scratch() + QStringLiteral("/huge.mp4");
+  QFile big(container);
+  QVERIFY(big.open(QIODevice::WriteOnly));
+  QVERIFY(big.resize(QorvWriter::kMaxContainer + 1));  // sparse: takes no room
+  big.close();
+  const QString target = env.Scratch() + QStringLiteral("/huge.qorv");
+  QString message;
+  try {
+    QorvWriter::Write(container, target, QByteArray(12, '\x01'), false, QStringLiteral("entry 2"));
+  } catch (const PackError& e) {
+    message = e.Message();
+  }
+  QFile::remove(container);
+  QVERIFY2(message.startsWith(QStringLiteral("entry 2: the encoded normal variant is 2147483464 "
+                                             "bytes; a media file may hold at most 2147483463")),
+           qPrintable(message));
+  QVERIFY(!QFileInfo::exists(target));
+}
+
+// A bad command line exits 2.
+void TestPack::badCommandLine_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::newRow("unknown option") << QStringList{"--colour", "red", "a", "b"};
+  QTest::newRow("one folder") << QStringList{"a"};
+  QTest::newRow("unknown preset") << QStringList{"--preset", "warp", "a", "b"};
+  QTest::newRow("preset without a value") << QStringList{"a", "b", "--preset"};
+}
+
+void TestPack::badCommandLine() {
+  QFETCH(QStringList, args);
+  QByteArray log;
+  QCOMPARE(Fixtures::Run(QStringLiteral(TOVIMAR_PACK_BIN), args, &log), 2);
 }
 
 void TestPack::silentOddVideo() {

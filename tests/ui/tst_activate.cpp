@@ -425,6 +425,11 @@ class TstActivate : public QObject {
     QTest::newRow("second cid not hex")
         << second(QJsonObject{{"cid", "d1d2-d3"}, {"info", CourseInfo(Cid2)}});
     QTest::newRow("second course without info") << second(QJsonObject{{"cid", cid2}});
+    QTest::newRow("no course") << root("crs", QJsonArray());
+    QTest::newRow("second course info without a name")
+        << second(QJsonObject{{"cid", cid2}, {"info", QJsonObject{{"desc", "About"}}}});
+    QTest::newRow("second course name not a text")
+        << second(QJsonObject{{"cid", cid2}, {"info", QJsonObject{{"name", 7}}}});
     QTest::newRow("larger than a licence file")
         << QByteArray(QJsonDocument(valid).toJson() + QByteArray(5 << 20, ' '));
   }

@@ -139,15 +139,36 @@ class TestTheme : public QObject {
     QVERIFY(Icon::Get("nothing").isNull());
   }
 
+  // The dialog is centred on its parent's window when it appears: after the window moved
+  // since the dialog was made, and after its message made it taller.
+  void dialogCentredOnParent_data() {
+    QTest::addColumn<QPoint>("moved");  // the parent's move between making and showing
+    QTest::addColumn<QString>("text");
+    QTest::newRow("as made") << QPoint() << "Hello";
+    QTest::newRow("parent moved") << QPoint(-240, 130) << "Hello";
+    QTest::newRow("long message")
+        << QPoint() << QString("A long message that wraps over many lines. ").repeated(12);
+  }
   void dialogCentredOnParent() {
+    QFETCH(QPoint, moved);
+    QFETCH(QString, text);
     QWidget parent;
     parent.setGeometry(300, 200, 900, 700);
     parent.show();
     QVERIFY(QTest::qWaitForWindowExposed(&parent));
     QWidget child(&parent);  // the dialog centres on the parent's window
     auto* dialog = new WDialog(&child);
-    dialog->Button("OK")->Message("Hello", true);
+    const QPoint made = dialog->frameGeometry().center();
+    if (!moved.isNull()) {
+      const QPoint from = parent.pos();
+      parent.move(from + moved);
+      QTRY_COMPARE(parent.pos(), from + moved);
+    }
+    dialog->Button("OK")->Message(text, true);
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    if (!moved.isNull())
+      QVERIFY2((made - parent.frameGeometry().center()).manhattanLength() > 2,
+               "the case does not tell a centred dialog from one left where it was made");
     const QPoint centre = dialog->frameGeometry().center();
     const QPoint target = parent.frameGeometry().center();
     QVERIFY2((centre - target).manhattanLength() <= 2,

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMutex>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSizeGrip>
@@ -14,7 +16,10 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QWheelEvent>
+#include <csignal>
+#include <cstdio>
 #include <memory>
 
 #include "player/Decoder.h"
@@ -24,6 +29,7 @@
 #include "tests/ui/tst_window_fixture.h"
 #include "ui/BButton.h"
 #include "ui/MError.h"
+#include "ui/SActivate.h"
 #include "ui/WHead.h"
 #include "ui/WLoad.h"
 #include "ui/WSPane.h"
@@ -200,6 +206,58 @@ class TstWindow : public QObject {
     QVERIFY(!win->playing);
     QVERIFY(!win->decoder->player->playing);
     QVERIFY(!win->decoder->seekRequest);
+  }
+
+  // Keys typed in a pane's text field belong to the field, also the ones it does not use.
+  void keysInTextFields_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("full");
+    const QList<QPair<const char*, int>> keys = {
+        {"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter},   {"Up", Qt::Key_Up},
+        {"Down", Qt::Key_Down},     {"Escape", Qt::Key_Escape}, {"Space", Qt::Key_Space},
+        {"[", Qt::Key_BracketLeft}};
+    for (const char* field : {"course list search", "course search", "activation code"})
+      for (const auto& k : keys)
+        for (bool full : {false, true})
+          QTest::addRow("%s: %s%s", field, k.first, full ? " in full screen" : "")
+              << QString::fromLatin1(field) << k.second << full;
+  }
+  void keysInTextFields() {
+    QFETCH(QString, field);
+    QFETCH(int, key);
+    QFETCH(bool, full);
+    WSide* s = win->side;
+    QLineEdit* edit = nullptr;
+    if (field == QLatin1String("activation code")) {
+      s->Add();
+      edit = s->activate->code;
+    } else {
+      WSPane* pane = s->courses;
+      if (field == QLatin1String("course search")) {
+        s->courses->hide();
+        s->course->show();
+        pane = s->course;
+      }
+      QTest::mouseClick(pane->searchButton, Qt::LeftButton);
+      edit = pane->searchEdit;
+    }
+    if (full) win->showFullScreen();
+    QTRY_COMPARE(win->isFullScreen(), full);
+    edit->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(win->focusWidget(), static_cast<QWidget*>(edit));
+    win->gainSlider->setValue(50);
+    win->rateSlider->setValue(5);
+    QTest::keyClick(edit, Qt::Key(key));
+    QCOMPARE(win->isFullScreen(), full);
+    QCOMPARE(win->gainSlider->value(), 50);
+    QCOMPARE(win->rateSlider->value(), 5);
+    QVERIFY(!win->playing);
+    // Once the field has no focus the window takes the keys again.
+    edit->clearFocus();
+    win->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(win.get(), Qt::Key_Up);
+    QCOMPARE(win->gainSlider->value(), 51);
   }
 
   void seek_data() {
@@ -445,25 +503,44 @@ class TstWindow : public QObject {
     QVERIFY(pane.head->isHidden());
     QTRY_VERIFY(pane.searchEdit->hasFocus());
     pane.clock.start();
-    qint64 last = 0;
+    // Each keystroke restarts the delay. On a loaded machine a pause between two keys may
+    // outlast the delay; a search may then run in it, but never sooner than the delay after
+    // the keystroke before it. Times are taken before each key, when the delay can start.
+    QList<qint64> keys;
     for (QChar c : typed) {
-      QTest::keyClick(pane.searchEdit, c.toLatin1());
-      last = pane.clock.elapsed();
-      QTest::qWait(300);
+      if (!keys.isEmpty()) {
+        // The pending delay has run down partly; the next key starts it afresh.
+        QTRY_VERIFY(pane.timer->remainingTime() < 1200 || pane.queries.size() == keys.size());
+        const int before = pane.timer->isActive() ? pane.timer->remainingTime() : 0;
+        keys << pane.clock.elapsed();
+        QTest::keyClick(pane.searchEdit, c.toLatin1());
+        QVERIFY(pane.timer->isActive());
+        QVERIFY2(pane.timer->remainingTime() > before, "a keystroke did not restart the delay");
+      } else {
+        keys << pane.clock.elapsed();
+        QTest::keyClick(pane.searchEdit, c.toLatin1());
+      }
+      QCOMPARE(pane.timer->interval(), 1500);
     }
     QVERIFY(pane.scroll->isHidden());
     QVERIFY(pane.loader->isVisible());
     // The spinner takes the whole place of the content.
     QTRY_COMPARE(pane.loader->geometry(), QRect(0, pane.headFrame->height(), pane.width(),
                                                 pane.height() - pane.headFrame->height()));
-    QTRY_COMPARE_WITH_TIMEOUT(pane.queries.size(), 1, 15000);
-    QCOMPARE(pane.queries.first(), query);
-    QVERIFY2(pane.times.first() - last >= 1400, "the search ran before the delay");
+    QTRY_VERIFY_WITH_TIMEOUT(!pane.times.isEmpty() && pane.times.last() > keys.last(), 15000);
+    QCOMPARE(pane.queries.last(), query);
+    for (qint64 at : qAsConst(pane.times)) {
+      qint64 key = -1;  // the last keystroke before this search
+      for (qint64 k : qAsConst(keys))
+        if (k <= at) key = k;
+      QVERIFY2(at - key >= 1400, "a search ran before the delay");
+    }
     QVERIFY(pane.scroll->isVisible());
     QVERIFY(pane.loader->isHidden());
+    const int searches = pane.queries.size();
     QTest::qWait(2000);
-    QCOMPARE(pane.queries.size(), 1);
-    QVERIFY(pane.searchBar->isVisible());  // stays open until closed
+    QCOMPARE(pane.queries.size(), searches);  // one search after the last key, no more
+    QVERIFY(pane.searchBar->isVisible());     // stays open until closed
   }
 
   void searchCleared() {
@@ -510,7 +587,7 @@ class TstWindow : public QObject {
   void sleepAssertion() {
     QFETCH(bool, video);
     QFETCH(QStringList, calls);
-    if (!QDBusConnection::sessionBus().isConnected()) QSKIP("no session bus (dbus-daemon)");
+    if (!QDBusConnection::sessionBus().isConnected()) TOVIMAR_SKIP("no session bus (dbus-daemon)");
     QThread thread;
     SaverService service;
     service.moveToThread(&thread);
@@ -536,27 +613,114 @@ class TstWindow : public QObject {
       ~Closer() { d->stop = true; }
     } closer{d};
     win->video = video;
+    // The calls go out without waiting for their answers: each step waits for its call.
+    auto step = [&](int made) {
+      if (video) QTRY_COMPARE(service.Calls(), calls.mid(0, made));
+    };
     QTest::keyClick(win.get(), Qt::Key_Space);  // plays
     QVERIFY(win->playing);
     QVERIFY(d->player->playing);
+    step(1);
     QTest::keyClick(win.get(), Qt::Key_Space);  // pauses
     QVERIFY(!win->playing);
+    step(2);
     // Losing and regaining the focus pauses and resumes when asked to.
     CONFS->ppause = true;
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(win.get(), &activate);
     QVERIFY(win->playing);  // also after the user's own pause
+    step(3);
     QEvent deactivate(QEvent::WindowDeactivate);
     QApplication::sendEvent(win.get(), &deactivate);
     QVERIFY(!win->playing);
     CONFS->ppause = false;
+    step(4);
+    QTest::qWait(300);  // nothing more arrives
     QCOMPARE(service.Calls(), calls);
 
     d->stop = true;
   }
+
+  // A screensaver service that never answers (its process is stopped) does not hold up
+  // playing, pausing or the focus changes.
+  void sleepServiceHung() {
+    if (!QDBusConnection::sessionBus().isConnected()) TOVIMAR_SKIP("no session bus (dbus-daemon)");
+    QProcess saver;
+    saver.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hung-saver")});
+    struct Killer {
+      QProcess& p;
+      ~Killer() {
+        if (p.processId() > 0) ::kill(pid_t(p.processId()), SIGKILL);
+        p.waitForFinished();
+      }
+    } killer{saver};
+    QTRY_VERIFY_WITH_TIMEOUT(saver.canReadLine() || saver.state() == QProcess::NotRunning, 30000);
+    QCOMPARE(saver.readLine().trimmed(), QByteArray("ready"));
+
+    Decoder* d = win->decoder;
+    d->stop = false;
+    struct Closer {
+      Decoder* d;
+      ~Closer() { d->stop = true; }
+    } closer{d};
+    win->video = true;
+    QElapsedTimer t;
+    t.start();
+    QTest::keyClick(win.get(), Qt::Key_Space);  // plays
+    QVERIFY(win->playing);
+    QTest::keyClick(win.get(), Qt::Key_Space);  // pauses
+    CONFS->ppause = true;
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(win.get(), &activate);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(win.get(), &deactivate);
+    CONFS->ppause = false;
+    // A blocking call would wait for the bus's time-out (25 s) at the first step.
+    QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
+    QVERIFY(!win->playing);
+  }
+
+  // In strict mode (set by the test command) a test that lacks its service fails; outside
+  // it the test is skipped. Runs this program's display-sleep test without a session bus.
+  void strictSkips_data() {
+    QTest::addColumn<QByteArray>("strict");
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("strict") << QByteArray("1") << true;
+    QTest::newRow("not strict") << QByteArray("0") << false;
+  }
+  void strictSkips() {
+    QFETCH(QByteArray, strict);
+    QFETCH(bool, fails);
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+             QStringLiteral("unix:path=/nonexistent/tovimar-no-bus"));
+    e.insert(QStringLiteral("TOVIMAR_TEST_STRICT"), QString::fromLatin1(strict));
+    p.setProcessEnvironment(e);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("sleepAssertion")});
+    QVERIFY(p.waitForFinished(300000));
+    const QByteArray out = p.readAll();
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QVERIFY2((p.exitCode() != 0) == fails, out.constData());
+    QVERIFY2(out.contains(fails ? "FAIL!" : "SKIP"), out.constData());
+  }
 };
 
+// The hung screensaver: owns the service's name on the session bus, then stops itself, so
+// that calls to it are never answered. Killed by the test.
+int HungSaver(int argc, char* argv[]) {
+  QCoreApplication app(argc, argv);
+  if (!QDBusConnection::sessionBus().registerService(QStringLiteral("org.freedesktop.ScreenSaver")))
+    return 1;
+  std::puts("ready");
+  std::fflush(stdout);
+  ::raise(SIGSTOP);
+  return 0;
+}
+
 int main(int argc, char* argv[]) {
+  if (argc > 1 && qstrcmp(argv[1], "--hung-saver") == 0) return HungSaver(argc, argv);
   TestEnv env;
   PrivateBus bus;
   qputenv("TOVIMAR_COURSE_HOST", "127.0.0.1:9");  // nothing answers: no update notice

@@ -8,11 +8,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <memory>
 
@@ -21,6 +23,7 @@
 #include "tests/harness/TestServer.h"
 #include "tests/ui/tst_window_fixture.h"
 #include "ui/MError.h"
+#include "ui/SActivate.h"
 #include "ui/WSide.h"
 #include "ui/Win.h"
 
@@ -38,7 +41,7 @@ TestEnv* env = nullptr;
 QString WritePublisher() {
   const QString dir = env->Scratch() + QStringLiteral("/pub");
   QDir().mkpath(dir + QStringLiteral("/img"));
-  for (const char* name : {"pic.png", "a.png", "b.png", "c.png"}) {
+  for (const char* name : {"pic.png", "a.png", "b.png", "c.png", "a..b.png"}) {
     QFile f(dir + QStringLiteral("/img/") + QLatin1String(name));
     f.open(QIODevice::WriteOnly);
     f.write(Image + name);
@@ -70,12 +73,28 @@ QList<QByteArray> StoredUploads() {
   return out;
 }
 
-// Requests the server received whose path starts with prefix.
-int Received(const QString& prefix) {
+// Requests the server received whose path starts with prefix (and whose method is method,
+// when given).
+int Received(const QString& prefix, const QString& method = QString(), TestServer* from = server) {
   int n = 0;
-  for (const QJsonValue& v : server->Requests())
-    if (v.toObject().value(QStringLiteral("path")).toString().startsWith(prefix)) ++n;
+  for (const QJsonValue& v : from->Requests()) {
+    const QJsonObject r = v.toObject();
+    if (r.value(QStringLiteral("path")).toString().startsWith(prefix) &&
+        (method.isEmpty() || r.value(QStringLiteral("method")).toString() == method))
+      ++n;
+  }
   return n;
+}
+
+// A server certificate for 127.0.0.1 that no authority of the player vouches for.
+bool MakeRogueCertificate(const QString& cert, const QString& key) {
+  return TestEnv::Run(
+             QStringLiteral("openssl"),
+             {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+              QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), key,
+              QStringLiteral("-out"), cert, QStringLiteral("-days"), QStringLiteral("2"),
+              QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+              QStringLiteral("subjectAltName=IP:127.0.0.1")}) == 0;
 }
 
 // Opened URLs, caught instead of a browser.
@@ -105,6 +124,15 @@ class TstWindowRequests : public QObject {
     win->cid = Cid;
   }
   void WaitReplies(int n) { QTRY_COMPARE_WITH_TIMEOUT(replies->count(), n, 30000); }
+  // Gives anything the window sent before the time to reach the server: one more request
+  // through the window's manager, answered. Then the server's log tells what arrived.
+  void Settle() {
+    const int before = replies->count();
+    QString api = server->Api(Publisher);
+    win->net->get(
+        QNetworkRequest(QUrl(api.replace(QStringLiteral("/?"), QStringLiteral("/player/?")))));
+    WaitReplies(before + 1);
+  }
 
  private slots:
   void init() {
@@ -137,7 +165,9 @@ class TstWindowRequests : public QObject {
     expected.append(char(2));
     expected += Lid + Cid + payload;
     QCOMPARE(StoredUploads(), QList<QByteArray>{expected});
-    QCOMPARE(Received(QStringLiteral("/")), 0);  // stored only
+    Settle();
+    QCOMPARE(Received(QStringLiteral("/"), QStringLiteral("POST")), 0);  // stored only
+    QCOMPARE(StoredUploads(), QList<QByteArray>{expected});
   }
 
   void uploadSent() {
@@ -187,9 +217,11 @@ class TstWindowRequests : public QObject {
     QTest::newRow("one number") << QByteArray("35") << QByteArray("[]") << 0 << false;
     QTest::newRow("three parts") << QByteArray("30-34-35") << QByteArray("[]") << 0 << false;
     QTest::newRow("minimum not a number") << QByteArray("x-35") << QByteArray("[]") << 1 << false;
+    // The failed answer carries a well-formed body: only the status keeps it unheeded.
     QTest::newRow("server error") << QByteArray("30-35")
-                                  << QByteArray(R"([{"host": "course", "status": 500}])") << 0
-                                  << false;
+                                  << QByteArray(
+                                         R"([{"host": "course", "status": 500, "body": "34-35"}])")
+                                  << 0 << false;
   }
   void update() {
     QFETCH(QByteArray, answer);
@@ -204,6 +236,20 @@ class TstWindowRequests : public QObject {
     QCOMPARE(win->view->error->isVisible(), code != 0);
     QCOMPARE(win->side->isHidden(), sideHidden);
     QCOMPARE(Received(QStringLiteral("/player/")), 1);
+    if (code != 550) return;
+    // The panel stays hidden for the rest of the run: the toggle, playback and leaving a
+    // pane do not bring it back.
+    QVERIFY(win->upgradeRequired);
+    win->SideTog();
+    QVERIFY(win->side->isHidden());
+    win->Playing(-1, false);
+    QVERIFY(win->side->isHidden());
+    win->Error(3);
+    QVERIFY(win->side->isHidden());
+    win->courseOpen = true;
+    win->side->Leave();
+    QVERIFY(win->side->isHidden());
+    QVERIFY(!win->view->sideOpen);
   }
 
   void image_data() {
@@ -212,6 +258,7 @@ class TstWindowRequests : public QObject {
     QTest::addColumn<int>("requests");
     QTest::addColumn<bool>("written");
     QTest::newRow("fetched") << "pic.png" << false << 1 << true;
+    QTest::newRow("two dots inside the name") << "a..b.png" << false << 1 << true;
     QTest::newRow("already on disk") << "pic.png" << true << 0 << false;
     QTest::newRow("missing on the server") << "none.png" << false << 1 << false;
     QTest::newRow("empty name") << "" << false << 0 << false;
@@ -243,7 +290,7 @@ class TstWindowRequests : public QObject {
     if (requests == 0) QCOMPARE(done, 1);  // at once
     WaitReplies(requests);
     QTRY_COMPARE(done, 1);
-    QTest::qWait(100);
+    Settle();
     QCOMPARE(done, 1);
     QCOMPARE(Received(QStringLiteral("/img/")), requests);
     if (written) {
@@ -281,8 +328,72 @@ class TstWindowRequests : public QObject {
     }
     QCOMPARE(Received(QStringLiteral("/img/")), 3);
     win->Images(tree);  // everything is on disk now
-    QTest::qWait(200);
+    Settle();
     QCOMPARE(Received(QStringLiteral("/img/")), 3);
+  }
+
+  // The images of a course land in its folder even when another course is opened while
+  // they are being asked for.
+  void imagesStayWithTheirCourse() {
+    const QString first = env->Scratch() + QStringLiteral("/first");
+    const QString second = env->Scratch() + QStringLiteral("/second");
+    for (const QString& d : {first, second}) QVERIFY(QDir().mkpath(d + QStringLiteral("/data")));
+    win->dir = QDir(first);
+    const QJsonArray tree =
+        QJsonDocument::fromJson(R"([{"img": "a.png"}, {"imgs": ["b.png", "c.png"]}])").array();
+    // The other course opens while the first image is on its way.
+    QTimer::singleShot(0, win.get(), [this, second] { win->dir = QDir(second); });
+    win->Images(tree);
+    WaitReplies(3);
+    for (const char* name : {"a.png", "b.png", "c.png"})
+      QVERIFY2(QFile::exists(first + QStringLiteral("/data/") + QLatin1String(name)), name);
+    QCOMPARE(
+        QDir(second + QStringLiteral("/data")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+        QStringList());
+  }
+
+  // A server whose certificate no trusted authority signed gets nothing: the queued
+  // uploads stay, the update check shows nothing and activation fails.
+  void untrustedServer() {
+    const QString cert = env->Scratch() + QStringLiteral("/rogue.pem");
+    const QString key = env->Scratch() + QStringLiteral("/rogue.key");
+    QVERIFY(MakeRogueCertificate(cert, key));
+    TestServer rogue;
+    QVERIFY2(rogue.Start(env->Scratch() + QStringLiteral("/pub"),
+                         {QStringLiteral("--cert"), cert, QStringLiteral("--key"), key,
+                          QStringLiteral("--state"), env->Scratch() + QStringLiteral("/rogue.db")}),
+             qPrintable(rogue.Output()));
+    QVERIFY(rogue.SetUpdate("34-35"));
+    const QByteArray course = qgetenv("TOVIMAR_COURSE_HOST");
+    qputenv("TOVIMAR_COURSE_HOST", rogue.CourseHost().toUtf8());
+    struct Restore {
+      QByteArray host;
+      ~Restore() { qputenv("TOVIMAR_COURSE_HOST", host); }
+    } restore{course};
+
+    win->Upload(-1, QByteArray(12, 'r'), true);
+    Start();  // re-sends the queued record and checks for updates
+    WaitReplies(2);
+    QCOMPARE(StoredUploads().size(), 1);
+    QCOMPARE(win->view->error->code, 0);
+    QVERIFY(win->side->isVisible());
+
+    SActivate* pane = win->side->activate;
+    win->side->Add();
+    pane->code->setText(QStringLiteral("TEST-CODE"));
+    pane->Submit();
+    QTRY_VERIFY_WITH_TIMEOUT(!pane->busy, 30000);
+    QCOMPARE(pane->status->objectName(), QStringLiteral("error"));
+    QVERIFY2(
+        pane->status->text().contains(QString::number(int(QNetworkReply::SslHandshakeFailedError))),
+        qPrintable(pane->status->text()));
+    QSqlQuery licences(QStringLiteral("SELECT COUNT(*) FROM licenses"));
+    QVERIFY(licences.next());
+    QCOMPARE(licences.value(0).toInt(), 0);
+
+    QCOMPARE(rogue.Requests().size(), 0);  // not one request got through
+    QCOMPARE(rogue.Uploads().size(), 0);
+    QCOMPARE(rogue.Stop(), 0);
   }
 
   void support() {
