@@ -107,7 +107,7 @@ class MprisPlayer : public QDBusAbstractAdaptor {
     mpris->SetPosition(track.path(), position);
   }
   // No address can be opened: items come from the courses only.
-  void OpenUri(const QString&) {}
+  void OpenUri(const QString& uri) { Q_UNUSED(uri) }
 
  signals:
   void Seeked(qlonglong position);
