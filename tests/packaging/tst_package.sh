@@ -19,7 +19,7 @@ lintian --fail-on error "$deb" 2> >(grep -v 'running with root privileges' >&2) 
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libqt5widgets5 libqt5dbus5 libavformat59 libavfilter8 libqt5sql5-sqlite \
-  libqt5multimedia5-plugins; do
+  libqt5multimedia5-plugins libqt5svg5; do
   [[ $depends == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
 
