@@ -3,6 +3,7 @@
 // clip playing (status, metadata, pause, seeking, rate and volume against the footer's
 // sliders), the next and previous media item of the course, an exam refusing them, and a
 // window started without any bus.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -40,8 +41,8 @@
 namespace {
 
 constexpr int Wait = 30000;  // ms; generous for a loaded machine
-constexpr const char* Player = "org.mpris.MediaPlayer2.Player";
-constexpr const char* Root = "org.mpris.MediaPlayer2";
+constexpr const char* PlayerInterface = "org.mpris.MediaPlayer2.Player";
+constexpr const char* RootInterface = "org.mpris.MediaPlayer2";
 constexpr const char* NoBusVariable = "TOVIMAR_TEST_NO_BUS";
 const QByteArray Lid = QByteArray::fromHex("a1");
 const QByteArray Cid = QByteArray::fromHex("c1");
@@ -62,7 +63,7 @@ class Panel : public QObject {
     bus.connect(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
                 QStringLiteral("PropertiesChanged"), this,
                 SLOT(OnChanged(QString, QVariantMap, QStringList)));
-    bus.connect(service, path, QString::fromLatin1(Player), QStringLiteral("Seeked"), this,
+    bus.connect(service, path, QString::fromLatin1(PlayerInterface), QStringLiteral("Seeked"), this,
                 SLOT(OnSeeked(qlonglong)));
   }
   ~Panel() override { QDBusConnection::disconnectFromBus(QStringLiteral("panel")); }
@@ -70,29 +71,29 @@ class Panel : public QObject {
   // A method call; the window answers while this waits in its event loop.
   QDBusMessage Call(const QString& interface, const QString& method,
                     const QVariantList& args = {}) {
-    QDBusMessage m = QDBusMessage::createMethodCall(QString::fromLatin1(Mpris::Service),
-                                                    QString::fromLatin1(Mpris::Path), interface,
-                                                    method);
+    QDBusMessage m = QDBusMessage::createMethodCall(
+        QString::fromLatin1(Mpris::Service), QString::fromLatin1(Mpris::Path), interface, method);
     m.setArguments(args);
     QDBusPendingCall call = bus.asyncCall(m, Wait);
     const QDeadlineTimer deadline(Wait);
     while (!call.isFinished() && !deadline.hasExpired()) QTest::qWait(5);
     return call.reply();
   }
-  QVariant Get(const QString& property, const char* interface = Player) {
+  QVariant Get(const QString& property, const char* interface = PlayerInterface) {
     const QDBusMessage r = Call(QStringLiteral("org.freedesktop.DBus.Properties"),
                                 QStringLiteral("Get"), {QString::fromLatin1(interface), property});
     if (r.type() != QDBusMessage::ReplyMessage || r.arguments().isEmpty()) return QVariant();
     return Plain(r.arguments().at(0).value<QDBusVariant>().variant());
   }
   bool Set(const QString& property, const QVariant& value) {
-    const QDBusMessage r =
-        Call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
-             {QString::fromLatin1(Player), property, QVariant::fromValue(QDBusVariant(value))});
+    const QDBusMessage r = Call(
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
+        {QString::fromLatin1(PlayerInterface), property, QVariant::fromValue(QDBusVariant(value))});
     return r.type() == QDBusMessage::ReplyMessage;
   }
   bool Do(const QString& method, const QVariantList& args = {}) {
-    return Call(QString::fromLatin1(Player), method, args).type() == QDBusMessage::ReplyMessage;
+    return Call(QString::fromLatin1(PlayerInterface), method, args).type() ==
+           QDBusMessage::ReplyMessage;
   }
   QVariantMap Metadata() { return Get(QStringLiteral("Metadata")).toMap(); }
   // The values PropertiesChanged carried for a property, in order.
@@ -109,7 +110,7 @@ class Panel : public QObject {
 
  private slots:
   void OnChanged(const QString& interface, const QVariantMap& changed, const QStringList&) {
-    if (interface != QLatin1String(Player)) return;
+    if (interface != QLatin1String(PlayerInterface)) return;
     QVariantMap plain;
     for (auto it = changed.begin(); it != changed.end(); ++it) plain[it.key()] = Plain(it.value());
     changes << plain;
@@ -150,8 +151,10 @@ class TstMpris : public QObject {
   // An item of the course pane, in the order of creation.
   WMedia* Media(const QString& name, bool file = true, const QString& img = QString()) {
     QByteArray id = QByteArray::fromHex("0000000000000000000000") + char(pane->children().size());
-    QJsonObject entry{{"_id", Hex(id)},        {"type", "vid"},
-                      {"name", name},          {"time", 20000},
+    QJsonObject entry{{"_id", Hex(id)},
+                      {"type", "vid"},
+                      {"name", name},
+                      {"time", 20000},
                       {"size", QJsonArray{QFileInfo(clip).size(), 0}},
                       {"cdn", QJsonArray{1, 0}}};
     if (!img.isEmpty()) entry.insert("img", img);
@@ -175,6 +178,9 @@ class TstMpris : public QObject {
     win->Start(m);
     QTRY_VERIFY_WITH_TIMEOUT(win->playing && win->decoder->player->playing, Wait);
     QTRY_COMPARE_WITH_TIMEOUT(panel->Get("PlaybackStatus").toString(), QString("Playing"), Wait);
+    // Seeking waits for the file to be open.
+    QTRY_VERIFY_WITH_TIMEOUT(panel->Get("CanSeek").toBool(), Wait);
+    QVERIFY(win->decoder->opened);
   }
   bool PlayIcon() const {
     return win->playButton->icon().cacheKey() == win->view->foot->playIcon.cacheKey();
@@ -227,13 +233,13 @@ class TstMpris : public QObject {
   void root() {
     QVERIFY(panel->bus.interface()->isServiceRegistered(Mpris::Service));
     QCOMPARE(win->mpris->Name(), QString::fromLatin1(Mpris::Service));
-    QCOMPARE(panel->Get("Identity", Root).toString(), QString("Tovimar"));
-    const QString entry = panel->Get("DesktopEntry", Root).toString();
+    QCOMPARE(panel->Get("Identity", RootInterface).toString(), QString("Tovimar"));
+    const QString entry = panel->Get("DesktopEntry", RootInterface).toString();
     QCOMPARE(entry, QString("tovimar"));
     QVERIFY(QFile::exists(QStringLiteral(TOVIMAR_SOURCE_DIR "/resources/") + entry + ".desktop"));
-    QCOMPARE(panel->Get("CanQuit", Root).toBool(), true);
-    QCOMPARE(panel->Get("CanRaise", Root).toBool(), true);
-    QCOMPARE(panel->Get("HasTrackList", Root).toBool(), false);
+    QCOMPARE(panel->Get("CanQuit", RootInterface).toBool(), true);
+    QCOMPARE(panel->Get("CanRaise", RootInterface).toBool(), true);
+    QCOMPARE(panel->Get("HasTrackList", RootInterface).toBool(), false);
     // Nothing plays.
     QCOMPARE(panel->Get("PlaybackStatus").toString(), QString("Stopped"));
     QCOMPARE(panel->Metadata().value("mpris:trackid").toString(),
@@ -286,9 +292,9 @@ class TstMpris : public QObject {
     QTRY_VERIFY(panel->Heard("PlaybackStatus").endsWith("Playing"));
 
     // Seeking: the next report of the decoder is at the new place, and the panel hears it.
-    QVERIFY(panel->Do("SetPosition", {QVariant::fromValue(QDBusObjectPath(
-                                          "/org/tovimar/item/" + Hex(m->id))),
-                                      qlonglong(12 * Second)}));
+    QVERIFY(panel->Do("SetPosition",
+                      {QVariant::fromValue(QDBusObjectPath("/org/tovimar/item/" + Hex(m->id))),
+                       qlonglong(12 * Second)}));
     QTRY_VERIFY_WITH_TIMEOUT(!panel->seeks.isEmpty(), Wait);
     QVERIFY(panel->seeks.last() >= 11 * Second && panel->seeks.last() <= 13 * Second);
     QVERIFY(win->position >= 11);
@@ -303,9 +309,9 @@ class TstMpris : public QObject {
     panel->seeks.clear();
     QVERIFY(panel->Do("SetPosition", {QVariant::fromValue(QDBusObjectPath("/org/tovimar/item/00")),
                                       qlonglong(2 * Second)}));
-    QVERIFY(panel->Do("SetPosition", {QVariant::fromValue(QDBusObjectPath(
-                                          "/org/tovimar/item/" + Hex(m->id))),
-                                      qlonglong(25 * Second)}));
+    QVERIFY(panel->Do("SetPosition",
+                      {QVariant::fromValue(QDBusObjectPath("/org/tovimar/item/" + Hex(m->id))),
+                       qlonglong(25 * Second)}));
     QTest::qWait(1500);
     QVERIFY(panel->seeks.isEmpty());
 
@@ -371,9 +377,11 @@ class TstMpris : public QObject {
   // A rate of 0 pauses.
   void rateZero() {
     Play(Media("Counter"));
+    const int rate = win->rateSlider->value();
     QVERIFY(panel->Set("Rate", 0.0));
     QTRY_VERIFY(!win->playing);
-    QCOMPARE(win->rateSlider->value(), 5);
+    QCOMPARE(win->rateSlider->value(), rate);
+    QCOMPARE(panel->Get("PlaybackStatus").toString(), QString("Paused"));
   }
 
   // Next and Previous walk the course's media items, skipping other kinds; an exam in
@@ -390,15 +398,19 @@ class TstMpris : public QObject {
     QVERIFY(panel->Do("Next"));
     QTRY_COMPARE(win->current.data(), static_cast<WContent*>(b));
     QTRY_COMPARE_WITH_TIMEOUT(panel->Get("PlaybackStatus").toString(), QString("Playing"), Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(int(win->decoder->pending), 1, Wait);
     QCOMPARE(panel->Metadata().value("xesam:title").toString(), QString("B"));
     QCOMPARE(panel->Get("CanGoPrevious").toBool(), true);
     QVERIFY(panel->Do("Next"));
     QTRY_COMPARE(win->current.data(), static_cast<WContent*>(c));
     QTRY_VERIFY(panel->Heard("CanGoNext").endsWith(false));
     QCOMPARE(panel->Get("CanGoNext").toBool(), false);
+    // A start is refused while two are pending, as a click would be: let C begin first.
+    QTRY_COMPARE_WITH_TIMEOUT(int(win->decoder->pending), 1, Wait);
     QVERIFY(panel->Do("Next"));  // the last item: nothing happens
     QVERIFY(panel->Do("Previous"));
     QTRY_COMPARE(win->current.data(), static_cast<WContent*>(b));
+    QTRY_COMPARE_WITH_TIMEOUT(int(win->decoder->pending), 1, Wait);
 
     win->examRunning = true;
     QVERIFY(panel->Do("Next"));
@@ -420,16 +432,16 @@ class TstMpris : public QObject {
   void raiseAndQuit() {
     win->showMinimized();
     QTRY_VERIFY(win->isMinimized());
-    QVERIFY(panel->Call(Root, "Raise").type() == QDBusMessage::ReplyMessage);
+    QVERIFY(panel->Call(RootInterface, "Raise").type() == QDBusMessage::ReplyMessage);
     QTRY_VERIFY(!win->isMinimized());
     QVERIFY(win->isVisible());
 
     win->examRunning = true;
-    QVERIFY(panel->Call(Root, "Quit").type() == QDBusMessage::ReplyMessage);
+    QVERIFY(panel->Call(RootInterface, "Quit").type() == QDBusMessage::ReplyMessage);
     QTest::qWait(200);
     QVERIFY(win->isVisible());
     win->examRunning = false;
-    QVERIFY(panel->Call(Root, "Quit").type() == QDBusMessage::ReplyMessage);
+    QVERIFY(panel->Call(RootInterface, "Quit").type() == QDBusMessage::ReplyMessage);
     QTRY_VERIFY(win->isHidden());
     QTRY_VERIFY(win->decoder->isFinished());  // the final stop ended the decoder thread
   }
