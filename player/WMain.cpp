@@ -108,6 +108,10 @@ void WMain::Controls(bool show) {
 }
 
 void WMain::Paint(AVFrame* frame) {
+  if (!live) {
+    av_frame_free(&frame);
+    return;
+  }
   if (video)
     video->Paint(frame);
   else

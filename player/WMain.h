@@ -42,6 +42,7 @@ class WMain : public QWidget {
   // the third in a row hides them (while media is shown).
   void Controls(bool show);
   // A frame from the decoder (owned from here on) for the surface; ends the loading.
+  // Dropped unless live.
   void Paint(AVFrame* frame);
   // The decoder's wait: fraction 0..1 (1 ends it) and a status text.
   void Loading(double progress, const QString& text);
@@ -64,7 +65,10 @@ class WMain : public QWidget {
   bool shown = false;    // a media item has started and not been cleared
   bool started = false;  // an item has been started once (the side icons follow from then)
   int videoWidth = 1280, videoHeight = 720;
-  int idle = 0;             // consecutive idle seconds
+  int idle = 0;  // consecutive idle seconds
+  // The open item's playback has begun: its frames are painted. Frames still queued from
+  // an item that was stopped would end the next item's loading overlay early.
+  bool live = false;
   QString courseImage;      // the open course's picture
   QDir imageDir;            // the open course's "data" folder
   MVideo* video = nullptr;  // null until a course is opened

@@ -70,6 +70,7 @@ void Win::ShowReading(WContent* item) {
 }
 
 void Win::Stop(bool keepView, bool final) {
+  view->live = false;
   if (decoder) {
     view->Controls(true);
     if (!decoder->stop && decoder->player->running) decoder->player->Play(false);
@@ -139,6 +140,7 @@ void Win::Playing(int second, bool seeked) {
       decoder->Stop();
   }
   if (open && !Live()) return;  // a late report of an earlier item
+  if (second == -1 && open) view->live = true;
   if (second >= 0) {
     if (open) {
       if (seeked) {

@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
+#include <QToolTip>
 #include <QTranslator>
 #include <memory>
 #include <vector>
@@ -230,6 +231,9 @@ class TstPlayback : public QObject {
     emit win->decoder->Playing(33, false);  // late, from a
     emit win->decoder->Downloading(60);
     QCOMPARE(win->position, 0);
+    emit win->decoder->Error(12, 5);  // late, from a
+    QVERIFY(win->view->error->isHidden());
+    QCOMPARE(win->current.data(), static_cast<WContent*>(b));
     win->Stop(false, false);
     QCOMPARE(Stored(b->id), 7);
     for (const QByteArray& body : Uploads()) QVERIFY(!body.contains(b->id));
@@ -259,6 +263,19 @@ class TstPlayback : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(win->position >= 1, Wait);
     win->Stop(false, false);
     QCOMPARE(Uploads().size(), 1);
+  }
+
+  // The end of an item leaves it paused at its start, with the play icon.
+  void end() {
+    WMedia* m = Media(shortClip, 20);
+    win->rateSlider->setValue(35);  // 4.0x
+    win->Start(m);
+    QTRY_VERIFY_WITH_TIMEOUT(win->position >= 15, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(!win->playing, Wait);
+    QVERIFY(!win->decoder->player->playing);
+    QCOMPARE(win->playButton->icon().cacheKey(), win->view->foot->playIcon.cacheKey());
+    QTRY_COMPARE_WITH_TIMEOUT(win->position, 0, Wait);  // rewound to its first frame
+    QCOMPARE(win->current.data(), static_cast<WContent*>(m));
   }
 
   // A failure before the first report (a header of a newer version: 581) shows the error,
@@ -475,7 +492,9 @@ class TstPlayback : public QObject {
     QHelpEvent help(QEvent::ToolTip, at, slider->mapToGlobal(at));
     QApplication::sendEvent(slider, &help);
     shoot("tooltip");
+    QToolTip::hideText();
     win->Stop(false, false);
+    QTest::qWait(500);  // frames still queued from the item must not end the overlay
     win->view->Loading(0.42, QStringLiteral("Error 3 while downloading from http://c1"));
     shoot("loading");
     win->Error(14, 120, QStringLiteral("Disk\u200E"));

@@ -164,6 +164,28 @@ class TstView : public QObject {
     QCOMPARE(gain->slider->value(), after);
   }
 
+  // The volume icon's inner wave fades in from 0 to 50, the outer one from 50 to 100.
+  void volumeIcon_data() {
+    QTest::addColumn<int>("value");
+    QTest::addColumn<bool>("inner");
+    QTest::addColumn<bool>("outer");
+    QTest::newRow("muted") << 0 << false << false;
+    QTest::newRow("half") << 50 << true << false;
+    QTest::newRow("full") << 100 << true << true;
+  }
+  void volumeIcon() {
+    QFETCH(int, value);
+    QFETCH(bool, inner);
+    QFETCH(bool, outer);
+    WGain* gain = view->foot->gain;
+    gain->slider->setValue(value);
+    gain->Change(value);
+    const QImage icon = gain->mute->icon().pixmap(QSize(24, 24)).toImage();
+    // Points on the two wave strokes of the 24 x 24 drawing.
+    QCOMPARE(icon.pixelColor(16, 12).alpha() > 128, inner);
+    QCOMPARE(icon.pixelColor(21, 12).alpha() > 128, outer);
+  }
+
   // The slider paints played, on-disk and remaining parts with a 2-pixel gap at each mark.
   void sliderPaint() {
     WSlider slider(0, 100, 25);
@@ -277,6 +299,9 @@ class TstView : public QObject {
     view->Loading(0.0, QString());
     QVERIFY(view->load->isVisible());
     QVERIFY(view->logo->isHidden());
+    view->Paint(nullptr);  // from a stopped item
+    QVERIFY(view->load->isVisible());
+    view->live = true;
     view->Paint(nullptr);
     QVERIFY(view->load->isHidden());
     view->Loading(0.3, QString());
