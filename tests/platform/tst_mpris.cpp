@@ -56,9 +56,11 @@ class Panel : public QObject {
   Q_OBJECT
 
  public:
-  Panel()
-      : bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("panel"))) {
-    const QString service = QString::fromLatin1(Mpris::Service);
+  // service: the name the window holds (other test programs on the same bus may hold the
+  // plain one).
+  explicit Panel(const QString& name)
+      : bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("panel"))),
+        service(name) {
     const QString path = QString::fromLatin1(Mpris::Path);
     bus.connect(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
                 QStringLiteral("PropertiesChanged"), this,
@@ -71,8 +73,8 @@ class Panel : public QObject {
   // A method call; the window answers while this waits in its event loop.
   QDBusMessage Call(const QString& interface, const QString& method,
                     const QVariantList& args = {}) {
-    QDBusMessage m = QDBusMessage::createMethodCall(
-        QString::fromLatin1(Mpris::Service), QString::fromLatin1(Mpris::Path), interface, method);
+    QDBusMessage m = QDBusMessage::createMethodCall(service, QString::fromLatin1(Mpris::Path),
+                                                    interface, method);
     m.setArguments(args);
     QDBusPendingCall call = bus.asyncCall(m, Wait);
     const QDeadlineTimer deadline(Wait);
@@ -105,6 +107,7 @@ class Panel : public QObject {
   }
 
   QDBusConnection bus;
+  QString service;
   QList<QVariantMap> changes;
   QList<qint64> seeks;
 
@@ -217,7 +220,8 @@ class TstMpris : public QObject {
     win->decoder->SetFolder(folder);
     pane = new QWidget(win->side);
     new QVBoxLayout(pane);
-    panel = std::make_unique<Panel>();
+    QVERIFY(win->mpris);
+    panel = std::make_unique<Panel>(win->mpris->Name());
   }
   void cleanup() {
     if (win) {
@@ -229,10 +233,25 @@ class TstMpris : public QObject {
     win.reset();
   }
 
-  // The name is on the bus while the window is up; who the player is.
+  // The name is on the bus while the window is up (the instance name while another player
+  // holds the plain one); who the player is.
   void root() {
-    QVERIFY(panel->bus.interface()->isServiceRegistered(Mpris::Service));
-    QCOMPARE(win->mpris->Name(), QString::fromLatin1(Mpris::Service));
+    const QString plain = QString::fromLatin1(Mpris::Service);
+    const QString instance =
+        plain + ".instance" + QString::number(QCoreApplication::applicationPid());
+    const QString name = win->mpris->Name();
+    QVERIFY2(name == plain || name == instance, qPrintable(name));
+    QVERIFY(panel->bus.interface()->isServiceRegistered(name));
+    {
+      // A second player in this process: the instance name, or none when both are taken.
+      QDBusConnection other =
+          QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("second"));
+      Mpris second{Mpris::Host()};
+      QCOMPARE(second.Register(other), name == plain);
+      QCOMPARE(second.Name(), name == plain ? instance : QString());
+      if (name == plain) QVERIFY(panel->bus.interface()->isServiceRegistered(instance));
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("second"));
     QCOMPARE(panel->Get("Identity", RootInterface).toString(), QString("Tovimar"));
     const QString entry = panel->Get("DesktopEntry", RootInterface).toString();
     QCOMPARE(entry, QString("tovimar"));
@@ -251,7 +270,8 @@ class TstMpris : public QObject {
     QCOMPARE(panel->Get("MaximumRate").toDouble(), 4.0);
 
     win.reset();  // the name goes with the window
-    QTRY_VERIFY(!panel->bus.interface()->isServiceRegistered(Mpris::Service));
+    QTRY_VERIFY(!panel->bus.interface()->isServiceRegistered(name));
+    QVERIFY(!panel->bus.interface()->isServiceRegistered(instance));
   }
 
   // A clip plays: status, metadata, pause and resume, seeking.
