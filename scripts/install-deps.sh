@@ -17,6 +17,8 @@ PACKAGES=(
   pulseaudio pulseaudio-utils dbus dbus-x11 fonts-dejavu-core
   # benchmark
   mpv time
+  # Debian package: build, check, validate
+  dpkg-dev lintian appstream desktop-file-utils
 )
 
 missing=()

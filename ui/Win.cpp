@@ -154,6 +154,7 @@ Win::Win() : QFrame(nullptr) {
   Resend();
   UpdateCheck();
 
+  MediaControls();
   startTimer(TickMs, Qt::CoarseTimer);
   setCursor(Qt::ArrowCursor);
 }

@@ -87,6 +87,11 @@ class Win : public QFrame {
   // Opens the support page of the open course.
   void Support();
 
+  // The desktop's media controls (player/WinMpris.cpp); null without a session bus.
+  class Mpris* mpris = nullptr;
+  // The media item open in the player (started and not stopped), or null.
+  WMedia* OpenMedia() const;
+
   bool pinned = false;
   bool dragging = false;  // a left-button drag of the player view is in progress
   bool playing = false;   // an item plays (not paused)
@@ -147,6 +152,11 @@ class Win : public QFrame {
   bool Live() const { return open && begun; }
   // Decoder::Error: dropped when no item is open (it was stopped meanwhile).
   void Failed(int code, int subCode, const QString& text);
+
+  // Exports the media controls and follows playback for them; MediaChanged tells them
+  // that the playing state changed.
+  void MediaControls();
+  void MediaChanged();
 
   ScreenSaver screen;
   // Decoder reports carry no item, and those of an item stopped a moment ago may still be

@@ -195,6 +195,7 @@ void Win::CloseWindow(QEvent* e) {
 
 void Win::PlayIcon() {
   playButton->setIcon(playing ? view->foot->pauseIcon : view->foot->playIcon);
+  MediaChanged();
 }
 
 void Win::Awake() {
