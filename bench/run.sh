@@ -2,14 +2,14 @@
 # Side-by-side figures: tovimar-bench (the real pipeline and software surface), mpv
 # (--vo=x11 --hwdec=no) and the floor (ffmpeg -threads 1 decoding and scaling the same
 # clip to the same size with the same scaler, to null), on generated 720p30 and 1080p30
-# H.264/AAC clips. Needs DISPLAY (Xvfb) and PULSE_SERVER (a null sink with a silent
-# stream running). Usage: bench/run.sh BUILD_DIR [SECONDS] [WxH]
+# H.264/AAC clips, in a 1280x720 and a 1920x1080 (full screen) window. Needs DISPLAY (Xvfb)
+# and PULSE_SERVER (a null sink with a silent stream running).
+# Usage: bench/run.sh BUILD_DIR [SECONDS] [WxH ...]
 set -eu
 BUILD=${1:?build directory}
 SECS=${2:-20}
-SIZE=${3:-1280x720}
-W=${SIZE%x*}
-H=${SIZE#*x}
+shift 2 2>/dev/null || shift $#
+SIZES=${*:-1280x720 1920x1080}
 BENCH="$BUILD/bench/tovimar-bench"
 CLIPS="$BUILD/bench/clips"
 OUT="$BUILD/bench/out"
@@ -33,16 +33,21 @@ timed() {
   awk '{ printf "%.3f %d", $1 + $2, $3 }' "$OUT/time.txt"
 }
 
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+for SIZE in $SIZES; do
+W=${SIZE%x*}
+H=${SIZE#*x}
 for name in 720p 1080p; do
   case $name in 720p) clip $name 1280x720 ;; 1080p) clip $name 1920x1080 ;; esac
   f="$CLIPS/$name.mp4"
-  echo "== $name clip, ${SECS}s, window ${SIZE}"
+  echo "== $name clip, ${SECS}s, window ${SIZE}, load $(cut -d' ' -f1 /proc/loadavg)"
 
   "$BENCH" "$f" --seconds "$SECS" --size "$SIZE" >"$OUT/$name-1x.txt"
   "$BENCH" "$f" --seconds "$SECS" --size "$SIZE" --rate 2 >"$OUT/$name-2x.txt"
   "$BENCH" "$f" --seconds 8 --size "$SIZE" --seek 4 >"$OUT/$name-seek.txt"
   QT_XCB_GL_INTEGRATION=none "$BENCH" "$f" --seconds "$SECS" --size "$SIZE" >"$OUT/$name-nogl.txt"
   cat "$OUT/$name-1x.txt"
+  echo "2x: $(grep ^cpu_per_media_s_by_thread "$OUT/$name-2x.txt")"
 
   ours=$(field "$OUT/$name-1x.txt" cpu_s cpu_per_media_s)
   ours2=$(field "$OUT/$name-2x.txt" cpu_s cpu_per_media_s)
@@ -67,3 +72,9 @@ for name in 720p 1080p; do
   echo "seek to first new frame: ${seek} ms (goal <= 100)"
   echo
 done
+done
+# The 1080p clip served by the reference server through the progressive downloader.
+"$BENCH" "$CLIPS/1080p.mp4" --seconds "$SECS" --size 1920x1080 --serve >"$OUT/1080p-served.txt" || true
+echo "== 1080p clip served by tovimar-server through the downloader, window 1920x1080"
+cat "$OUT/1080p-served.txt"
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

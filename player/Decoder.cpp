@@ -17,6 +17,7 @@ extern "C" {
 #include <libavfilter/buffersrc.h>
 #include <libavformat/avformat.h>
 #include <libavutil/log.h>
+#include <libavutil/opt.h>
 }
 
 namespace {
@@ -33,6 +34,7 @@ constexpr int DownloaderPollMs = 100;
 constexpr int FeedFlags = AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_NO_CHECK_FORMAT;  // 9
 constexpr int ResumeMargin = 30;  // seconds at the end where an item is not resumed
 constexpr int LowQueue = 4;       // fewer queued frames: drop video to let audio catch up
+constexpr double SkipFrom = 1.5;  // tempo from which non-reference frames are not decoded
 
 QString Number(double x) { return QString::number(x, 'g', 6); }
 
@@ -47,6 +49,7 @@ Decoder::Decoder() {
   audioFrame = av_frame_alloc();
   player = new Player(this);
   downloader = new Downloader(this, &file);
+  setObjectName(QStringLiteral("decoder"));  // the thread's name, for profilers
   moveToThread(this);
   start(QThread::TimeCriticalPriority);
   // The audio back end connects to its server on first use; do that now, on this thread,
@@ -87,20 +90,32 @@ void Decoder::Start(WMedia* media, const MediaItem& item) {
     q.addBindValue(item.id);
     if (q.exec() && q.next()) second = q.value(0).toInt();
   }
-  Job job;
-  job.item = item;
-  job.adevice = CONFS->adevice;
-  job.asample = CONFS->asample;
+  Job next;
+  next.item = item;
+  next.number = ++issued;
+  next.adevice = CONFS->adevice;
+  next.asample = CONFS->asample;
+  next.vlow = CONFS->vlow;
+  const int kind = surface;
+  next.vgpu = kind < 0 ? CONFS->vgpu : kind != 0;
+  next.amono = CONFS->amono != 0;
+  next.vquality = CONFS->vquality;
+  next.pcache = CONFS->pcache;
+  next.aamp = CONFS->aamp;
+  next.arate = CONFS->arate;
   QMetaObject::invokeMethod(
       this,
-      [this, media, second, job] {
-        if (!quitting) START(media, second, job);
+      [this, media, second, next] {
+        if (!quitting && next.number > cancelled) START(media, second, next);
         --pending;
       },
       Qt::QueuedConnection);
 }
 
+void Decoder::Surface(bool gpu) { surface = gpu ? 1 : 0; }
+
 void Decoder::Stop() {
+  cancelled = issued.load();
   stop = true;
   player->Stop();
 }
@@ -133,6 +148,7 @@ void Decoder::Resize(int width, int height) {
 
 void Decoder::Fail(int code, int result) {
   if (aborted) throw abortEx;
+  if (truncated) throw EX(Downloader::Short);
   if (stop) throw EX(0);
   throw EX(code, result);
 }
@@ -142,9 +158,10 @@ int Decoder::FileError() {
   return int(file.error());
 }
 
-void Decoder::START(WMedia* media, int second, const Job& job) {
+void Decoder::START(WMedia* media, int second, const Job& j) {
+  job = j;
   try {
-    Open(media, second, job);
+    Open(media, second);
     Loop();
   } catch (const EX& ex) {
     if (!stop) emit Error(ex.code, ex.sub, ex.text);
@@ -152,12 +169,18 @@ void Decoder::START(WMedia* media, int second, const Job& job) {
   Cleanup();
 }
 
-void Decoder::Open(WMedia* media, int second, const Job& job) {
+void Decoder::Open(WMedia* media, int second) {
   seekRequest = false;
   seeked = false;
+  // A Stop between Start and here cancelled this start already; one that comes after
+  // this line sets the flag itself.
   stop = false;
+  if (job.number <= cancelled) stop = true;
   readPosition = 0;
   frameCount = 0;
+  primed = false;
+  truncated = false;
+  reached = 0;
   aborted = false;
   abortEx = EX();
   {
@@ -167,10 +190,11 @@ void Decoder::Open(WMedia* media, int second, const Job& job) {
   }
   lastSecond = -1;
   duration = -1;
+  if (stop) throw EX(0);
   emit Playing(-1, false);
 
   const MediaItem& item = job.item;
-  const bool low = CONFS->vlow && item.size[1] != 0;
+  const bool low = job.vlow && item.size[1] != 0;
   const int variant = low ? 1 : 0;
   const QString name = item.Name(low);
   file.setFileName(folder.filePath(name + QStringLiteral(".qorv")));
@@ -246,7 +270,7 @@ void Decoder::Open(WMedia* media, int second, const Job& job) {
     if (stop) throw EX(0);
     AVStream* st = format->streams[i];
     if (st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
-      PreAud(st, job);
+      PreAud(st);
     else if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
       PreVid(st);
   }
@@ -276,107 +300,165 @@ void Decoder::Drain() {
   }
 }
 
+void Decoder::SeekNow() {
+  const qint64 target = seekTarget;
+  // An interrupted read leaves the end and error flags set. The buffer itself is left
+  // alone: the demuxer's seek may already have read at the new place (Matroska, MP3 and
+  // Ogg resynchronise there), and flushing would drop those bytes.
+  io->eof_reached = 0;
+  io->error = 0;
+  if (!videoCodec && audioStream) {
+    qint64 ts = target * audioDen / std::max(audioNum, 1);
+    if (audioStream->duration > 0) ts = std::min<qint64>(ts, audioStream->duration);
+    av_seek_frame(format, audioIndex, std::max<qint64>(ts, 0), AVSEEK_FLAG_ANY);
+  } else if (videoCodec) {
+    qint64 ts = target * videoDen / std::max(videoNum, 1);
+    if (videoStream->duration > 0) ts = std::min<qint64>(ts, videoStream->duration);
+    av_seek_frame(format, videoIndex, std::max<qint64>(ts, 0), seekFlags);
+    avcodec_flush_buffers(videoCodec);
+    player->Flush();
+    player->ForceVideo();
+  }
+  if (audioCodec) {
+    avcodec_flush_buffers(audioCodec);
+    // The tempo filter and the resampler hold audio of the old position: start afresh.
+    AudioGraph();
+  }
+  frameCount = 0;
+  primed = false;
+  reached = 0;
+  seekRequest = false;
+  seeked = true;
+}
+
 void Decoder::Loop() {
   while (!stop) {
-    if (seekRequest) {
-      const qint64 target = seekTarget;
-      if (!videoCodec && audioStream) {
-        qint64 ts = target * audioDen / std::max(audioNum, 1);
-        if (audioStream->duration > 0) ts = std::min<qint64>(ts, audioStream->duration);
-        av_seek_frame(format, audioIndex, std::max<qint64>(ts, 0), AVSEEK_FLAG_ANY);
-      } else if (videoCodec) {
-        qint64 ts = target * videoDen / std::max(videoNum, 1);
-        if (videoStream->duration > 0) ts = std::min<qint64>(ts, videoStream->duration);
-        av_seek_frame(format, videoIndex, std::max<qint64>(ts, 0), seekFlags);
-        avcodec_flush_buffers(videoCodec);
-        player->Flush();
-        player->ForceVideo();
-      }
-      if (audioCodec) avcodec_flush_buffers(audioCodec);
-      avformat_flush(format);
-      avio_flush(io);
-      io->eof_reached = 0;  // an interrupted read leaves these set
-      io->error = 0;
-      frameCount = 0;
-      seekRequest = false;
-      seeked = true;
-    }
+    if (seekRequest) SeekNow();
 
     // Each flag is taken with its clearing, so a change made while the previous one is
-    // being sent is not lost. The scaler exists only when the graph was built with vgpu
-    // off; a vgpu changed since then takes effect with the next item.
+    // being sent is not lost. The scaler exists only when the graph was built for the
+    // software surface. Both sizes go in with one reconfiguration of the scaler: the
+    // height is set as an option, the width as the command that applies them.
     if (rescale.exchange(false) && videoCodec && scaled) {
+      const int r = av_opt_set(videoScale, "h", QByteArray::number(targetHeight.load()).constData(),
+                               AV_OPT_SEARCH_CHILDREN);
+      if (r < 0) throw EX(703, r);
       Command("vscale", "w", QString::number(targetWidth), 702);
-      Command("vscale", "h", QString::number(targetHeight), 703);
     }
-    if (tempoChanged.exchange(false) && audioGraph) Command("atempo", "tempo", Number(tempo), 704);
+    if (tempoChanged.exchange(false)) {
+      Skip();
+      if (tempoIn && audioGraph)
+        Command("atempo", "tempo", Number(tempo), 704);
+      else if (audioGraph && tempo != 1.0)
+        AudioGraph();
+    }
     if (volumeChanged.exchange(false) && audioGraph)
-      Command("avolume", "volume", Number((CONFS->aamp + 1) * volume), 705);
+      Command("avolume", "volume", Number((job.aamp + 1) * volume), 705);
 
     const int r = av_read_frame(format, packet);
     if (r < 0) {
       if (aborted && abortEx.code != 0) throw abortEx;
       if (stop) break;
+      // Out of data short of the expected size: the container is incomplete unless its
+      // packets reached (nearly) its duration.
+      if (truncated && reached + 1.0 < duration) throw EX(Downloader::Short);
       if (r == AVERROR(EAGAIN)) continue;
       if (r != AVERROR_EOF) throw EX(706, r);
       EndOfMedia();
       continue;
     }
-    if (packet->flags & AV_PKT_FLAG_CORRUPT) {
-      av_packet_unref(packet);
-      continue;
-    }
-
-    if (audioStream && packet->stream_index == audioIndex) {
-      if (avcodec_send_packet(audioCodec, packet) >= 0 &&
-          avcodec_receive_frame(audioCodec, audioFrame) >= 0) {
-        const qint64 ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-        const int second = ts == AV_NOPTS_VALUE
-                               ? lastSecond.load()
-                               : int(qint64(audioNum) * ts / std::max(audioDen, 1));
-        if (second != lastSecond) {
-          lastSecond = second;
-          emit Playing(second, seeked);
-          seeked = false;
-        }
-        if (av_buffersrc_add_frame_flags(audioIn, audioFrame, FeedFlags) >= 0) {
-          for (;;) {
-            AVFrame* out = av_frame_alloc();
-            if (!out || av_buffersink_get_frame(audioOut, out) < 0) {
-              av_frame_free(&out);
-              break;
-            }
-            player->Push(out);
-          }
-        }
-        av_frame_unref(audioFrame);
-      }
-    } else if (videoStream && packet->stream_index == videoIndex) {
-      if (avcodec_send_packet(videoCodec, packet) >= 0 &&
-          avcodec_receive_frame(videoCodec, videoFrame) >= 0) {
-        const double c = frameCount;
-        frameCount = c + 1;
-        const bool show =
-            c == 0 || player->force ||
-            (std::fmod(frameCount, tempo.load()) < 1.0 && player->Count() >= LowQueue);
-        if (show) {
-          const int fed = av_buffersrc_add_frame_flags(videoIn, videoFrame, FeedFlags);
-          if (fed < 0) throw EX(713, fed);
-          AVFrame* out = av_frame_alloc();
-          if (out && av_buffersink_get_frame(videoOut, out) >= 0)
-            player->Push(out);
-          else
-            av_frame_free(&out);
-        }
-        av_frame_unref(videoFrame);
-      }
-    }
+    if (packet->pts != AV_NOPTS_VALUE && packet->stream_index >= 0 &&
+        unsigned(packet->stream_index) < format->nb_streams)
+      reached =
+          std::max(reached, packet->pts * av_q2d(format->streams[packet->stream_index]->time_base));
+    Decode();
     av_packet_unref(packet);
+  }
+}
+
+bool Decoder::Show() {
+  const double c = frameCount;
+  frameCount = c + 1;
+  const double t = tempo.load();
+  // With non-reference frames skipped by the decoder the count of decoded frames no
+  // longer tells a frame's place: thin by its timestamp's frame number instead.
+  const qint64 ts = videoFrame->best_effort_timestamp;
+  const bool byTime = skipping && ts != AV_NOPTS_VALUE && frameRate > 0;
+  const qint64 slot =
+      byTime ? qint64(std::floor(double(ts) * videoNum / videoDen * frameRate / t)) : -1;
+  if (c == 0 || player->force) {
+    lastSlot = slot;
+    return true;
+  }
+  if (byTime) {
+    if (slot == lastSlot) return false;
+    lastSlot = slot;
+  } else if (std::fmod(frameCount, t) >= 1.0) {
+    return false;
+  }
+  // Video gives way to audio when the queue runs low, but not before it first filled:
+  // at the start and after a seek it is low because nothing was decoded yet.
+  const int queued = player->Count();
+  if (queued >= LowQueue) primed = true;
+  return !primed || queued >= LowQueue;
+}
+
+void Decoder::Skip() {
+  // From 1.5x on most frames are thinned out anyway: the decoder skips the ones that no
+  // other frame refers to instead of decoding them for nothing.
+  skipping = videoCodec && tempo >= SkipFrom;
+  if (videoCodec) videoCodec->skip_frame = skipping ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+}
+
+void Decoder::Decode() {
+  if (packet->flags & AV_PKT_FLAG_CORRUPT) return;
+  if (audioStream && packet->stream_index == audioIndex) {
+    if (avcodec_send_packet(audioCodec, packet) < 0 ||
+        avcodec_receive_frame(audioCodec, audioFrame) < 0)
+      return;
+    const qint64 ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    const int second = ts == AV_NOPTS_VALUE ? lastSecond.load()
+                                            : int(qint64(audioNum) * ts / std::max(audioDen, 1));
+    if (second != lastSecond) {
+      lastSecond = second;
+      emit Playing(second, seeked);
+      seeked = false;
+    }
+    const int fed = av_buffersrc_add_frame_flags(audioIn, audioFrame, FeedFlags);
+    av_frame_unref(audioFrame);
+    if (fed < 0) return;
+    for (;;) {
+      AVFrame* out = av_frame_alloc();
+      if (!out || av_buffersink_get_frame(audioOut, out) < 0) {
+        av_frame_free(&out);
+        break;
+      }
+      player->Push(out);
+    }
+  } else if (videoStream && packet->stream_index == videoIndex) {
+    if (avcodec_send_packet(videoCodec, packet) < 0 ||
+        avcodec_receive_frame(videoCodec, videoFrame) < 0)
+      return;
+    const bool show = Show();
+    const int fed = show ? av_buffersrc_add_frame_flags(videoIn, videoFrame, FeedFlags) : 0;
+    av_frame_unref(videoFrame);
+    if (!show) return;
+    if (fed < 0) {
+      av_packet_unref(packet);
+      throw EX(713, fed);
+    }
+    AVFrame* out = av_frame_alloc();
+    if (out && av_buffersink_get_frame(videoOut, out) >= 0)
+      player->Push(out);
+    else
+      av_frame_free(&out);
   }
 }
 
 void Decoder::EndOfMedia() {
   Drain();
+  // A seek made while the last audio played wins over the end.
+  if (seekRequest || stop) return;
   emit Playing(-2, false);
   if (!stop && player->running) player->Play(false);
   if (!seekRequest && opened && player->running) {
@@ -403,6 +485,9 @@ void Decoder::Cleanup() {
     file.close();
   }
   opened = false;
+  av_packet_unref(packet);
+  av_frame_unref(videoFrame);
+  av_frame_unref(audioFrame);
   audioStream = nullptr;
   videoStream = nullptr;
   audioIndex = videoIndex = -1;
@@ -411,7 +496,8 @@ void Decoder::Cleanup() {
   avcodec_free_context(&videoCodec);
   avfilter_graph_free(&videoGraph);
   scaled = false;
-  audioIn = audioOut = videoIn = videoOut = nullptr;
+  tempoIn = false;
+  audioIn = audioOut = videoIn = videoOut = videoScale = nullptr;
   avformat_close_input(&format);
   if (io) {
     av_freep(&io->buffer);
@@ -457,15 +543,20 @@ int Decoder::Read(void* opaque, uint8_t* buffer, int size) {
     return AVERROR_EXIT;
   };
   if (d->stop) return abort(EX(0));
-  if (dl->size - d->readPosition < IoBuffer) {
+  // Waiting only makes sense while more is to come: not in a complete file, and not
+  // after a download that ended short (then what is on disk is all there is).
+  const auto more = [d, dl] {
+    return dl->size < d->expectedSize && dl->error != Downloader::Short;
+  };
+  if (dl->size - d->readPosition < IoBuffer && more()) {
     d->Drain();
     if (d->stop) return abort(EX(0));
     const qint64 base = dl->size;
-    const qint64 need = std::max<qint64>(0, d->readPosition - base) + CONFS->pcache * MiB;
+    const qint64 need = std::max<qint64>(0, d->readPosition - base) + qint64(d->job.pcache) * MiB;
     const qint64 target = std::min(need, d->expectedSize - base);
     for (;;) {
       if (d->stop) return abort(EX(0));
-      if (d->seekRequest || dl->size - base >= target) {
+      if (d->seekRequest || dl->size - base >= target || !more()) {
         emit d->Loading(1.0, QString());
         if (d->seekRequest) return AVERROR(EAGAIN);
         break;
@@ -483,6 +574,9 @@ int Decoder::Read(void* opaque, uint8_t* buffer, int size) {
     if (got < 0) return abort(EX(12, d->file.error()));
   }
   d->readPosition += got;
+  // Nothing more is to come, yet the file is shorter than expected: when the demuxer
+  // needed these bytes the container is incomplete (Loop and Fail tell).
+  if (got == 0 && d->headerSize + d->readPosition < d->expectedSize) d->truncated = true;
   return got == 0 ? AVERROR_EOF : int(got);
 }
 
@@ -524,6 +618,7 @@ void Decoder::PreVid(AVStream* stream) {
   // A later stream of the same kind replaces an earlier one.
   avcodec_free_context(&videoCodec);
   avfilter_graph_free(&videoGraph);
+  videoScale = nullptr;
   videoStream = stream;
   videoIndex = stream->index;
   videoNum = stream->time_base.num;
@@ -539,12 +634,15 @@ void Decoder::PreVid(AVStream* stream) {
   videoCodec->thread_type = FF_THREAD_FRAME;
   r = avcodec_open2(videoCodec, codec, nullptr);
   if (r < 0) throw EX(613, r);
+  const AVRational fps = stream->avg_frame_rate.num ? stream->avg_frame_rate : stream->r_frame_rate;
+  frameRate = fps.den ? double(fps.num) / fps.den : 0.0;
+  Skip();
 
-  const bool gpu = CONFS->vgpu;
+  const bool gpu = job.vgpu;
   scaled = false;
   videoGraph = avfilter_graph_alloc();
   if (!videoGraph) throw EX(614);
-  videoGraph->nb_threads = gpu ? 1 : 4;
+  videoGraph->nb_threads = gpu ? 1 : Graphs::ScaleThreads();
 
   videoIn = Make(videoGraph, "buffer", "vin", 615);
   Init(videoIn,
@@ -567,13 +665,13 @@ void Decoder::PreVid(AVStream* stream) {
       Link(vformat, videoOut, 631);
     }
   } else {
-    AVFilterContext* vscale = Make(videoGraph, "scale", "vscale", 625);
-    vscale->thread_type = AVFILTER_THREAD_SLICE;
-    Init(vscale, Graphs::ScaleArgs(targetWidth, targetHeight, CONFS->vquality), 626);
+    videoScale = Make(videoGraph, "scale", "vscale", 625);
+    videoScale->thread_type = AVFILTER_THREAD_SLICE;
+    Init(videoScale, Graphs::ScaleArgs(targetWidth, targetHeight, job.vquality), 626);
     AVFilterContext* vformat = Make(videoGraph, "format", "vformat", 716);
     Init(vformat, QStringLiteral("pix_fmts=rgb32"), 627);
-    Link(videoIn, vscale, 628);
-    Link(vscale, vformat, 629);
+    Link(videoIn, videoScale, 628);
+    Link(videoScale, vformat, 629);
     Link(vformat, videoOut, 630);
     scaled = true;
   }
@@ -583,7 +681,7 @@ void Decoder::PreVid(AVStream* stream) {
   videoTb = tb.den ? double(tb.num) / tb.den : 0.0;
 }
 
-void Decoder::PreAud(AVStream* stream, const Job& job) {
+void Decoder::PreAud(AVStream* stream) {
   avcodec_free_context(&audioCodec);
   avfilter_graph_free(&audioGraph);
   audioStream = stream;
@@ -611,6 +709,20 @@ void Decoder::PreAud(AVStream* stream, const Job& job) {
   r = avcodec_open2(audioCodec, codec, nullptr);
   if (r < 0) throw EX(643, r);
 
+  const QAudioDeviceInfo device = Graphs::OutputDevice(job.adevice);
+  outFormat = Graphs::OutputFormat(device.preferredFormat(), audioCodec->ch_layout.nb_channels,
+                                   job.arate, job.amono, job.asample, &outName);
+  tempoIn = false;
+  AudioGraph();
+
+  const AVRational tb = av_buffersink_get_time_base(audioOut);
+  if (player->running) player->Stop();  // an earlier audio stream of this file
+  player->Begin(device, outFormat, tb.num, tb.den);
+}
+
+void Decoder::AudioGraph() {
+  avfilter_graph_free(&audioGraph);
+  audioIn = audioOut = nullptr;
   audioGraph = avfilter_graph_alloc();
   if (!audioGraph) throw EX(644);
   audioGraph->nb_threads = 1;
@@ -618,31 +730,33 @@ void Decoder::PreAud(AVStream* stream, const Job& job) {
   audioIn = Make(audioGraph, "abuffer", "ain", 645);
   Init(audioIn,
        Graphs::AudioSourceArgs(audioCodec->sample_rate, audioCodec->sample_fmt,
-                               Graphs::LayoutMask(audioCodec->ch_layout), stream->time_base.num,
-                               stream->time_base.den),
+                               Graphs::LayoutMask(audioCodec->ch_layout),
+                               audioStream->time_base.num, audioStream->time_base.den),
        646);
-  AVFilterContext* atempo = Make(audioGraph, "atempo", "atempo", 647);
-  Init(atempo, QStringLiteral("tempo=%1").arg(tempo.load()), 648);
+  // At 1.0 the tempo filter would only copy (and delay) the audio; it comes in with the
+  // first other tempo and then stays.
+  tempoIn = tempoIn || tempo != 1.0;
+  AVFilterContext* atempo = nullptr;
+  if (tempoIn) {
+    atempo = Make(audioGraph, "atempo", "atempo", 647);
+    Init(atempo, QStringLiteral("tempo=%1").arg(tempo.load()), 648);
+  }
   AVFilterContext* avolume = Make(audioGraph, "volume", "avolume", 649);
-  Init(avolume, QStringLiteral("volume=%1").arg((CONFS->aamp + 1) * volume.load()), 650);
-
-  const QAudioDeviceInfo device = Graphs::OutputDevice(job.adevice);
-  QString name;
-  const QAudioFormat out =
-      Graphs::OutputFormat(device.preferredFormat(), audioCodec->ch_layout.nb_channels,
-                           CONFS->arate, CONFS->amono != 0, job.asample, &name);
+  Init(avolume, QStringLiteral("volume=%1").arg((job.aamp + 1) * volume.load()), 650);
   AVFilterContext* aformat = Make(audioGraph, "aformat", "aformat", 651);
-  Init(aformat, Graphs::AudioFormatArgs(out, name), 652);
+  Init(aformat, Graphs::AudioFormatArgs(outFormat, outName), 652);
   audioOut = Make(audioGraph, "abuffersink", "aout", 653);
   Init(audioOut, QString(), 654);
-  Link(audioIn, atempo, 655);
-  Link(atempo, avolume, 656);
+  if (atempo) {
+    Link(audioIn, atempo, 655);
+    Link(atempo, avolume, 656);
+  } else {
+    Link(audioIn, avolume, 655);
+  }
   Link(avolume, aformat, 657);
   Link(aformat, audioOut, 658);
-  r = avfilter_graph_config(audioGraph, nullptr);
+  const int r = avfilter_graph_config(audioGraph, nullptr);
   if (r < 0) throw EX(659, r);
-
-  const AVRational tb = av_buffersink_get_time_base(audioOut);
-  if (player->running) player->Stop();  // an earlier audio stream of this file
-  player->Begin(device, out, tb.num, tb.den);
+  // The tempo filter stamps its output with output time, not media time.
+  player->Sync(!tempoIn);
 }

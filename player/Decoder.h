@@ -5,6 +5,7 @@
 // Stop, Jump, Tempo, Volume and Resize are called on the main thread.
 #pragma once
 
+#include <QAudioFormat>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -54,6 +55,10 @@ class Decoder : public QThread {
   void Tempo(double factor);
   void Volume(double factor);
   void Resize(int width, int height);  // device pixels of the video area
+  // Main thread: the kind of surface the frames go to (true: the OpenGL one). The video
+  // graph of every later item makes frames for it: decoded 4:2:0 planes, or RGB32 scaled
+  // to the video area. Until it is called the graph follows vgpu as read by Start.
+  void Surface(bool gpu);
   // Main thread, at exit: stops the playback and ends the thread.
   void Quit();
 
@@ -86,6 +91,11 @@ class Decoder : public QThread {
   std::atomic<int> lastSecond{-1};
   std::atomic<int> pending{0};        // START calls queued or running
   std::atomic<bool> quitting{false};  // set by Quit: STARTs still queued do nothing
+  // Start numbers: Start issues the next one; Stop cancels every one issued so far, so a
+  // START still queued behind a busy loop does nothing when it finally runs.
+  std::atomic<quint64> issued{0};
+  std::atomic<quint64> cancelled{0};
+  std::atomic<int> surface{-1};  // -1: follow vgpu; else whether frames go to OpenGL
 
  signals:
   void Started(WMedia* media, int width, int height);
@@ -96,20 +106,36 @@ class Decoder : public QThread {
   void Error(int code, int sub = 0, QString text = QString());
 
  private:
-  // What a playback needs, copied on the main thread by Start.
+  // What a playback needs, copied on the main thread by Start: the settings pane may
+  // change the configuration while the decoder thread plays.
   struct Job {
     MediaItem item;
+    quint64 number = 0;  // start number
     QString adevice;
     QString asample;
+    bool vlow = false;
+    bool vgpu = false;  // frames for the OpenGL surface
+    bool amono = false;
+    int vquality = 1;
+    int pcache = 2;  // MiB
+    int aamp = 0;
+    int arate = 0;
   };
 
   void START(WMedia* media, int second, const Job& job);
-  void Open(WMedia* media, int second, const Job& job);
+  void Open(WMedia* media, int second);
   void Loop();
+  void SeekNow();
+  void Decode();  // the packet just read
+  bool Show();    // whether the video frame just decoded is presented
+  void Skip();    // sets the video decoder's frame skipping for the tempo
   void EndOfMedia();
   void Cleanup();
   void PreVid(AVStream* stream);
-  void PreAud(AVStream* stream, const Job& job);
+  void PreAud(AVStream* stream);
+  // (Re)builds the audio graph for the chosen output format; the tempo filter is left
+  // out while the tempo is 1.0 and put in by the first change.
+  void AudioGraph();
   void Command(const char* target, const char* cmd, const QString& arg, int code);
   // Waits, polling every 50 ms, until the audio queue is empty or the player stopped.
   void Drain();
@@ -123,6 +149,7 @@ class Decoder : public QThread {
   static int Interrupt(void* opaque);
 
   // Decoder thread only, from here on.
+  Job job;  // the playback in progress
   QDir folder;
   QFile file;  // shared with the downloader; every seek-and-read holds its mutex
   int headerVersion = 3;
@@ -131,11 +158,21 @@ class Decoder : public QThread {
   qint64 readPosition = 0;  // inside the container, header excluded
   double frameCount = 0;    // video frames decoded since the start or the last seek
   bool aborted = false;     // a callback failed; abortEx holds why
+  bool truncated = false;   // a read found the end of a download that ended short
+  double reached = 0;       // seconds: the latest packet timestamp read since start or seek
   EX abortEx;
   int audioNum = 1, audioDen = 1;
   int videoNum = 1, videoDen = 1;
   int audioIndex = -1, videoIndex = -1;
-  bool scaled = false;  // the video graph has "vscale" (vgpu was off when it was built)
+  bool scaled = false;     // the video graph has "vscale" (vgpu was off when it was built)
+  bool primed = false;     // the queue has filled since the start or the last seek
+  bool skipping = false;   // non-reference frames are skipped (high tempo)
+  double frameRate = 0;    // of the video stream, frames per second
+  qint64 lastSlot = -1;    // frame number / tempo of the last frame shown, when skipping
+  bool tempoIn = false;    // the audio graph has "atempo"
+  QAudioFormat outFormat;  // of the audio graph's sink and the output device
+  QString outName;         // the library's name of its sample format
+  AVFilterContext* videoScale = nullptr;
 
   AVFormatContext* format = nullptr;
   AVIOContext* io = nullptr;

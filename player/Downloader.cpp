@@ -25,6 +25,7 @@ constexpr qint64 MiB = 1048576;
 }  // namespace
 
 Downloader::Downloader(Decoder* d, QFile* f) : decoder(d), file(f) {
+  setObjectName(QStringLiteral("downloader"));
   moveToThread(this);
   start();
   QMetaObject::invokeMethod(
@@ -79,6 +80,7 @@ void Downloader::Start(const QString& name, qint64 needed, int mask) {
     QMutexLocker lock(&textMutex);
     request = path + name + QStringLiteral(".qorv");
   }
+  expected = needed;
   running = true;
   QMetaObject::invokeMethod(
       this, [this] { Download(); }, Qt::QueuedConnection);
@@ -162,7 +164,12 @@ void Downloader::Finished(int index, int n, const QString& start) {
   reply->deleteLater();
   reply = nullptr;
 
-  if (stop || (net == QNetworkReply::NoError && http < 300)) {
+  if (stop) {
+    running = false;
+  } else if (net == QNetworkReply::NoError && http < 300) {
+    // One reply carries the whole rest of the file: ending short of it without a fault
+    // means the server has no more.
+    if (size < expected) error = Short;
     running = false;
   } else if (http >= 300 && http <= 399) {
     if (index < hosts.size()) hosts.removeAt(index);

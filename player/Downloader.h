@@ -30,6 +30,10 @@ class Downloader : public QThread {
   QString Status() const;
   void SetStatus(const QString& text);
 
+  // The error of a download that ended without a fault short of the expected size (the
+  // server's file is shorter than the item's size): "not completely uploaded yet".
+  static constexpr int Short = 582;
+
   std::atomic<bool> running{false};
   std::atomic<bool> stop{false};
   std::atomic<bool> ready{false};
@@ -48,8 +52,9 @@ class Downloader : public QThread {
   void Finished(int index, int n, const QString& start);
 
   // Downloader thread only (Start fills them while no download runs).
-  QList<int> hosts;  // host pairs still in use, shuffled
-  QString request;   // content path + file name
+  QList<int> hosts;     // host pairs still in use, shuffled
+  QString request;      // content path + file name
+  qint64 expected = 0;  // file size, header included, of the download in progress
   Decoder* decoder;
   QFile* file;  // the decoder's file object
   QNetworkAccessManager* manager = nullptr;

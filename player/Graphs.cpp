@@ -1,5 +1,8 @@
 #include "player/Graphs.h"
 
+#include <QThread>
+#include <algorithm>
+
 extern "C" {
 #include <libavutil/samplefmt.h>
 }
@@ -18,6 +21,8 @@ QString ScaleArgs(int width, int height, int quality) {
       .arg(height)
       .arg(ScaleFlags(quality));
 }
+
+int ScaleThreads() { return std::clamp(QThread::idealThreadCount(), 1, 4); }
 
 QString VideoSourceArgs(int width, int height, int pixFmt, int sarNum, int sarDen, int tbNum,
                         int tbDen) {

@@ -17,6 +17,8 @@ namespace Graphs {
 QString ScaleFlags(int quality);
 // Arguments of "vscale".
 QString ScaleArgs(int width, int height, int quality);
+// Slice threads of the software video graph: 4, but never more than the cores.
+int ScaleThreads();
 // Arguments of "vin".
 QString VideoSourceArgs(int width, int height, int pixFmt, int sarNum, int sarDen, int tbNum,
                         int tbDen);

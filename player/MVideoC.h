@@ -1,23 +1,36 @@
 // The software video surface: draws RGB32 frames, already scaled by the video graph to
-// the surface's size in device pixels, with QPainter. Main thread only.
+// the surface's size in device pixels, with QPainter. A frame whose size is within two
+// pixels of the surface's is drawn 1:1; frames in other formats (a graph made for the
+// OpenGL surface) are converted here. Main thread only.
 #pragma once
 
+#include <QImage>
 #include <QRect>
 #include <QWidget>
 
 #include "player/MVideo.h"
 
+struct SwsContext;
+
 class MVideoC : public MVideo, public QWidget {
  public:
   explicit MVideoC(QWidget* parent);
+  ~MVideoC() override;
 
   void Size(const QPoint& point, const QSize& size) override;
   void Show(int width, int height) override;
+  // Takes the frame and schedules a repaint: frames that arrive while the main thread is
+  // behind replace each other, and only the newest is drawn.
   void Paint(AVFrame* frame) override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QRect area;  // the widget's own rectangle; null until the first Size
+  // The current frame as an RGB32 image: its own memory wrapped, or a converted copy.
+  QImage Image(const QSize& size);
+
+  QRect area;                     // the widget's own rectangle; null until the first Size
+  SwsContext* convert = nullptr;  // for frames that are not RGB32
+  QImage converted;
 };

@@ -8,6 +8,7 @@
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
 }
 
 #ifndef GL_UNPACK_ROW_LENGTH
@@ -43,9 +44,22 @@ MVideoG::MVideoG(QWidget* parent) : QOpenGLWidget(parent) {
 }
 
 MVideoG::~MVideoG() {
+  if (context()) QObject::disconnect(context(), nullptr, this, nullptr);
+  Release();
+  sws_freeContext(convert);
+  av_frame_free(&converted);
+}
+
+void MVideoG::Release() {
+  if (!program && !textures[0]) return;
   makeCurrent();
   if (textures[0]) glDeleteTextures(3, textures);
+  for (int i = 0; i < 3; ++i) {
+    textures[i] = 0;
+    allocated[i] = QSize();
+  }
   delete program;
+  program = nullptr;
   doneCurrent();
 }
 
@@ -69,6 +83,9 @@ void MVideoG::Paint(AVFrame* f) {
 }
 
 void MVideoG::initializeGL() {
+  // Called again with a new context when the window is recreated (a change of its
+  // flags); the old context's resources go with it.
+  connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] { Release(); });
   initializeOpenGLFunctions();
   glEnable(GL_DEPTH_TEST);
 
@@ -80,7 +97,8 @@ void MVideoG::initializeGL() {
                          : q == 2 ? QStringLiteral("mediump")
                                   : QStringLiteral("highp"));
   }
-  program = new QOpenGLShaderProgram;
+  delete program;
+  program = new QOpenGLShaderProgram(this);
   program->addShaderFromSourceCode(QOpenGLShader::Vertex, VertexText);
   program->addShaderFromSourceCode(QOpenGLShader::Fragment,
                                    QString::fromLatin1(FragmentText).arg(precision));
@@ -95,6 +113,7 @@ void MVideoG::initializeGL() {
   glEnableVertexAttribArray(1);
 
   glGenTextures(3, textures);
+  for (QSize& size : allocated) size = QSize();
   for (int i = 0; i < 3; ++i) {
     glActiveTexture(GL_TEXTURE0 + i);
     glBindTexture(GL_TEXTURE_2D, textures[i]);
@@ -109,10 +128,33 @@ void MVideoG::initializeGL() {
 
 void MVideoG::resizeGL(int w, int h) { glViewport(0, 0, w, h ? h : 1); }
 
+const AVFrame* MVideoG::Planes() {
+  if (frame->format == AV_PIX_FMT_YUV420P || frame->format == AV_PIX_FMT_YUVJ420P) return frame;
+  const int w = frame->width & ~1, h = frame->height & ~1;
+  convert = sws_getCachedContext(convert, frame->width, frame->height, AVPixelFormat(frame->format),
+                                 w, h, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
+  if (!convert || w <= 0 || h <= 0) return nullptr;
+  if (!converted || converted->width != w || converted->height != h) {
+    av_frame_free(&converted);
+    converted = av_frame_alloc();
+    if (!converted) return nullptr;
+    converted->width = w;
+    converted->height = h;
+    converted->format = AV_PIX_FMT_YUV420P;
+    if (av_frame_get_buffer(converted, 0) < 0) {
+      av_frame_free(&converted);
+      return nullptr;
+    }
+  }
+  sws_scale(convert, frame->data, frame->linesize, 0, frame->height, converted->data,
+            converted->linesize);
+  return converted;
+}
+
 void MVideoG::paintGL() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (!frame || (frame->format != AV_PIX_FMT_YUV420P && frame->format != AV_PIX_FMT_YUVJ420P))
-    return;
+  const AVFrame* f = frame && program ? Planes() : nullptr;
+  if (!f) return;
   // Attribute state belongs to this context; QOpenGLWidget may have bound other buffers.
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, Positions);
@@ -120,13 +162,19 @@ void MVideoG::paintGL() {
   program->bind();
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   for (int i = 0; i < 3; ++i) {
-    const int w = i ? frame->width / 2 : frame->width;
-    const int h = i ? frame->height / 2 : frame->height;
+    const QSize size(i ? f->width / 2 : f->width, i ? f->height / 2 : f->height);
     glActiveTexture(GL_TEXTURE0 + i);
     glBindTexture(GL_TEXTURE_2D, textures[i]);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, frame->linesize[i]);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, w, h, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE,
-                 frame->data[i]);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, f->linesize[i]);
+    // Storage is made once per size; later frames only replace its contents.
+    if (allocated[i] != size) {
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, size.width(), size.height(), 0, GL_LUMINANCE,
+                   GL_UNSIGNED_BYTE, f->data[i]);
+      allocated[i] = size;
+    } else {
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size.width(), size.height(), GL_LUMINANCE,
+                      GL_UNSIGNED_BYTE, f->data[i]);
+    }
   }
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);

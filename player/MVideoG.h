@@ -1,13 +1,16 @@
 // The OpenGL video surface: uploads the Y, U and V planes of 8-bit 4:2:0 frames as three
-// textures and converts to RGB in a fragment shader. Main thread only.
+// textures and converts to RGB in a fragment shader. Frames in other formats (a graph
+// made for the software surface) are converted to 4:2:0 first. Main thread only.
 #pragma once
 
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
+#include <QSize>
 
 #include "player/MVideo.h"
 
 class QOpenGLShaderProgram;
+struct SwsContext;
 
 class MVideoG : public MVideo, public QOpenGLWidget, protected QOpenGLFunctions {
  public:
@@ -28,6 +31,15 @@ class MVideoG : public MVideo, public QOpenGLWidget, protected QOpenGLFunctions 
   void paintGL() override;
 
  private:
+  // Frees the program and textures of the current context (it is about to go: the
+  // window's flags changed, or the surface is destroyed).
+  void Release();
+  // The frame to upload: the current one, or its 4:2:0 conversion.
+  const AVFrame* Planes();
+
   GLuint textures[3] = {0, 0, 0};  // Y, U, V
-  QOpenGLShaderProgram* program = nullptr;
+  QSize allocated[3];              // texture sizes; a frame of the same size is a sub-upload
+  QOpenGLShaderProgram* program = nullptr;  // child of this surface
+  SwsContext* convert = nullptr;
+  AVFrame* converted = nullptr;  // owned
 };

@@ -17,11 +17,12 @@ namespace {
 
 constexpr int QueueLimit = 30;     // Push waits when more than this many are queued
 constexpr int BufferDivisor = 10;  // output buffer = one tenth of a second of audio
-constexpr int PollMs = 3;          // wait step for free room in the output buffer
+constexpr int MaxWaitMs = 20;      // longest sleep while a held frame or room is awaited
+constexpr qint64 Never = 1LL << 50;
 
 }  // namespace
 
-Player::Player(Decoder* d) : decoder(d) {}
+Player::Player(Decoder* d) : decoder(d) { setObjectName(QStringLiteral("audio")); }
 
 Player::~Player() {
   Stop();
@@ -33,12 +34,18 @@ void Player::Push(AVFrame* frame) {
     av_frame_free(&frame);
     return;
   }
+  const bool video = frame->width != 0;
   QMutexLocker lock(&mutex);
-  if (queue.size() > QueueLimit) space.wait(&mutex);
-  if (running)
+  const quint64 since = flushes;
+  while (running && flushes == since &&
+         (queue.size() > QueueLimit || (video && videos >= VideoLimit)))
+    space.wait(&mutex);
+  if (running) {
     queue.push_back(frame);
-  else
+    if (video) ++videos;
+  } else {
     av_frame_free(&frame);
+  }
   data.wakeOne();
 }
 
@@ -46,12 +53,17 @@ void Player::Flush() {
   QMutexLocker lock(&mutex);
   for (AVFrame* f : queue) av_frame_free(&f);
   queue.clear();
+  for (AVFrame* f : held) av_frame_free(&f);
+  held.clear();
+  videos = 0;
+  ++flushes;
+  reset = true;
   space.wakeAll();
 }
 
 int Player::Count() {
   QMutexLocker lock(&mutex);
-  return int(queue.size());
+  return int(queue.size() + held.size());
 }
 
 void Player::Begin(const QAudioDeviceInfo& dev, const QAudioFormat& fmt, int num, int den) {
@@ -98,6 +110,24 @@ void Player::ForceVideo() {
   resume.wakeAll();
 }
 
+qint64 Player::Release(qint64 heard, bool all) {
+  const double tb = decoder->VideoTimeBase() * 1e6;  // us per timestamp unit
+  for (;;) {
+    AVFrame* f = nullptr;
+    {
+      QMutexLocker lock(&mutex);
+      if (held.empty()) return Never;
+      f = held.front();
+      if (!all && sync && heard >= 0 && f->pts != AV_NOPTS_VALUE) {
+        const qint64 due = qint64(double(f->pts) * tb);
+        if (due > heard) return due - heard;
+      }
+      held.pop_front();
+    }
+    emit decoder->Paint(f);  // ownership goes with the signal
+  }
+}
+
 void Player::run() {
   const int b = format.bytesPerFrame();
   const int rate = format.sampleRate();
@@ -109,30 +139,69 @@ void Player::run() {
   // The FIFO decouples frame sizes from period sizes; fixed size, it never grows.
   AVFifo* fifo = av_fifo_alloc2(size_t(2) * size_t(std::max(buffer, period)), 1, 0);
   std::vector<char> scratch(static_cast<size_t>(period));
-  const qint64 bytesPerSecond = qint64(rate) * b;
-  qint64 written = 0;      // bytes handed to the device in this run
-  qint64 writtenEnd = -1;  // media time (us) at the end of the audio handed over
+  const qint64 bytesPerSecond = std::max<qint64>(qint64(rate) * b, 1);
+  qint64 writtenEnd = -1;  // media time (us) at the end of the audio put in the FIFO
+  // The media time heard when the device has `free` bytes of room; -1 before any audio.
+  const auto heardAt = [&](int free) -> qint64 {
+    if (writtenEnd < 0) return -1;
+    const qint64 ahead = qint64(av_fifo_can_read(fifo)) + std::max(0, out.bufferSize() - free);
+    return writtenEnd - ahead * 1000000 / bytesPerSecond;
+  };
+  // Releases the frames due now; when the device has played out everything, all of them
+  // (the end of the audio: the last frames have no audio after them to wait for).
+  const auto releaseNow = [&] {
+    const int free = out.bytesFree();
+    return Release(heardAt(free), free >= out.bufferSize());
+  };
+  const auto waitMs = [](qint64 us) { return int(std::clamp<qint64>(us / 1000, 1, MaxWaitMs)); };
 
   while (running) {
     AVFrame* frame = nullptr;
     quint64 taken = 0;
+    bool idle = false;  // nothing taken: only held frames to look after
     {
       QMutexLocker lock(&mutex);
-      if (!playing && !force) resume.wait(&mutex);
-      if (queue.empty()) {
-        if (running) data.wait(&mutex);
-        if (queue.empty() || !running) continue;
+      if (!playing && !force) {
+        // Paused: the device still plays what it holds, so held frames come due.
+        if (held.empty())
+          resume.wait(&mutex);
+        else
+          resume.wait(&mutex, MaxWaitMs);
+        idle = !playing && !force;
+      }
+      if (!idle && queue.empty()) {
+        if (running) {
+          if (held.empty())
+            data.wait(&mutex);
+          else
+            data.wait(&mutex, MaxWaitMs);
+        }
+        idle = queue.empty();
       }
       if (!running) continue;
-      frame = queue.front();
-      queue.pop_front();
-      taken = forces;
-      space.wakeOne();
+      if (!idle) {
+        frame = queue.front();
+        queue.pop_front();
+        if (frame->width) --videos;
+        taken = forces;
+        space.wakeOne();
+      }
+    }
+    if (idle) {
+      releaseNow();
+      continue;
     }
     if (frame->width) {
-      emit decoder->Paint(frame);  // ownership goes with the signal
-      QMutexLocker lock(&mutex);
-      if (taken == forces) force = false;
+      if (force || !sync || writtenEnd < 0) {
+        // A seek's first picture, or no audio clock yet: out at once, after any held one.
+        Release(0, true);
+        emit decoder->Paint(frame);  // ownership goes with the signal
+        QMutexLocker lock(&mutex);
+        if (taken == forces) force = false;
+      } else {
+        QMutexLocker lock(&mutex);
+        held.push_back(frame);
+      }
       continue;
     }
     if (force) {
@@ -147,6 +216,7 @@ void Player::run() {
       emit decoder->Error(4, int(state), QString());
       break;
     }
+    if (reset.exchange(false)) av_fifo_reset2(fifo);
     const size_t bytes = size_t(frame->nb_samples) * size_t(b);
     if (bytes <= av_fifo_can_write(fifo)) {
       av_fifo_write(fifo, frame->data[0], bytes);
@@ -155,19 +225,24 @@ void Player::run() {
             frame->pts * 1000000 * tbNum / tbDen + qint64(frame->nb_samples) * 1000000 / rate;
     }
     av_frame_free(&frame);
-    while (av_fifo_can_read(fifo) >= size_t(period) && running) {
+    while (av_fifo_can_read(fifo) >= size_t(period) && running && !reset) {
       av_fifo_read(fifo, scratch.data(), size_t(period));
-      while (running && out.bytesFree() < period) {
+      // Wait for room for the period: sleep until about that much has played, or until
+      // the next held frame is due, whichever comes first.
+      int free = out.bytesFree();
+      while (running && free < period) {
         const QAudio::Error e = out.error();
         if (e != QAudio::NoError && e != QAudio::UnderrunError) break;
-        QThread::msleep(PollMs);
+        const qint64 next = Release(heardAt(free));
+        const qint64 room = qint64(period - free) * 1000000 / bytesPerSecond;
+        QThread::msleep(waitMs(std::min(next, room)));
+        free = out.bytesFree();
       }
       if (io) io->write(scratch.data(), period);
-      written += period;
-      if (writtenEnd >= 0 && bytesPerSecond > 0) {
-        const qint64 ahead = qint64(av_fifo_can_read(fifo)) + (out.bufferSize() - out.bytesFree());
-        clock.store(writtenEnd - ahead * 1000000 / bytesPerSecond, std::memory_order_relaxed);
-      }
+      free -= period;
+      const qint64 heard = heardAt(free);
+      clock.store(heard, std::memory_order_relaxed);
+      Release(heard);
     }
   }
   av_fifo_freep2(&fifo);

@@ -1,6 +1,7 @@
 // The audio thread: takes the decoder's filtered frames in demux order, writes audio to
-// the output device and releases each video frame (Decoder::Paint) when it is reached,
-// so the device's playback clock paces the picture. One run per item with audio.
+// the output device and releases each video frame (Decoder::Paint) when the audio of its
+// time is heard: the audio handed to the device minus what the device still buffers. So
+// the device's playback clock paces the picture. One run per item with audio.
 // Push runs on the decoder thread; Flush, Stop, Play and ForceVideo on any thread.
 #pragma once
 
@@ -17,12 +18,17 @@ class Decoder;
 
 class Player : public QThread {
  public:
+  // Video frames queued at most: at 30 fps that is far ahead of the device's buffer, and
+  // full-screen RGB32 frames are 8 MB each.
+  static constexpr int VideoLimit = 6;
+
   explicit Player(Decoder* decoder);
   ~Player() override;
 
-  // Queues a frame (owned from here on); waits once while more than 30 are queued.
+  // Queues a frame (owned from here on); waits while more than 30 frames, or for a video
+  // frame while VideoLimit video frames, are queued, until a frame goes out or a flush.
   void Push(AVFrame* frame);
-  // Frees every queued frame and wakes a waiting Push.
+  // Frees every queued frame, and the audio not yet written, and wakes a waiting Push.
   void Flush();
   // Starts a run for the given output (decoder thread, after the audio graph is built).
   // num/den: time base of the audio frames' timestamps (used only for Clock).
@@ -33,12 +39,16 @@ class Player : public QThread {
   void Play(bool on);
   // After a video seek: discard audio and ignore a pause until the next picture is out.
   void ForceVideo();
-  // Frames queued now (takes the mutex).
+  // Frames queued or held for their time now (takes the mutex).
   int Count();
+  // Whether audio timestamps are media time, so that video frames can wait for the audio
+  // of their time (decoder thread; false while the tempo filter, which writes output
+  // time, is in the audio graph: frames then go out when reached).
+  void Sync(bool on) { sync = on; }
 
   QAudioFormat Format() const { return format; }
-  // Media time (microseconds) of the audio the device has played, approximately; -1 when
-  // unknown. For measurements only.
+  // Media time (microseconds) of the audio heard, as of the last write to the device:
+  // the end of the audio handed over minus what the device still buffers; -1 when unknown.
   qint64 Clock() const { return clock.load(std::memory_order_relaxed); }
 
   std::atomic<bool> running{false};
@@ -61,7 +71,16 @@ class Player : public QThread {
   QWaitCondition space;        // a frame was taken out or the queue flushed
   QWaitCondition resume;       // end of a pause: play, seek, stop
   std::deque<AVFrame*> queue;  // owns its frames
+  std::deque<AVFrame*> held;   // video frames taken out, waiting for their audio; owned
+  int videos = 0;              // video frames in the queue
+  quint64 flushes = 0;         // Flush calls so far; a waiting Push lets its frame in after one
   quint64 forces = 0;          // ForceVideo calls so far; a paint clears force only if unchanged
 
   std::atomic<qint64> clock{-1};
+  std::atomic<bool> reset{false};  // set by Flush: the thread drops the audio in its FIFO
+  std::atomic<bool> sync{true};
+
+  // Run thread: emits the held frames that are due at heard (us of media time); returns
+  // the microseconds until the next one is due (a large number when none is held).
+  qint64 Release(qint64 heard, bool all = false);
 };

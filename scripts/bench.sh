@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The playback benchmark: installs what is missing, builds, starts a virtual display and
 # PulseAudio with a null sink, and runs bench/run.sh (the real pipeline beside mpv and the
-# ffmpeg floor on generated 720p30 and 1080p30 clips). Arguments: [SECONDS] [WxH].
+# ffmpeg floor on generated 720p30 and 1080p30 clips). Arguments: [SECONDS] [WxH ...].
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}

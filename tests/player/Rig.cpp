@@ -4,10 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include "player/Player.h"
+#include "tests/harness/Fixtures.h"
 #include "tests/harness/TestEnv.h"
 
 extern "C" {
@@ -17,32 +20,39 @@ extern "C" {
 namespace Clips {
 
 QString Make(const QString& name, double seconds, const QString& video, int fps, int channels) {
-  const QString dir = TestEnv::FixtureDir() + QStringLiteral("/player");
-  QDir().mkpath(dir);
-  const QString out = dir + QLatin1Char('/') + name;
+  ClipSpec spec;
+  spec.seconds = seconds;
+  spec.video = !video.isEmpty();
+  if (spec.video) {
+    spec.width = video.section(QLatin1Char('x'), 0, 0).toInt();
+    spec.height = video.section(QLatin1Char('x'), 1, 1).toInt();
+    spec.fps = fps;
+    spec.keyint = fps;
+  }
+  spec.audio = channels > 0;
+  spec.channels = std::max(channels, 1);
+  return Fixtures::Clip(name.section(QLatin1Char('.'), 0, 0), spec);
+}
+
+QString Convert(const QString& src, const QString& ext, const QStringList& args) {
+  if (src.isEmpty()) return QString();
+  const QString out = QFileInfo(src).absolutePath() + QLatin1Char('/') +
+                      QFileInfo(src).completeBaseName() + QLatin1Char('.') + ext;
   if (QFileInfo(out).size() > 0) return out;
-  const QString d = QString::number(seconds);
-  QStringList args{QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error")};
-  if (!video.isEmpty())
-    args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
-         << QStringLiteral("testsrc2=size=%1:rate=%2:duration=%3").arg(video).arg(fps).arg(d);
-  if (channels)
-    args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
-         << QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(d);
-  if (!video.isEmpty())
-    args << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset")
-         << QStringLiteral("veryfast") << QStringLiteral("-g") << QString::number(fps)
-         << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
-  if (channels)
-    args << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-ac")
-         << QString::number(channels);
-  args << QStringLiteral("-movflags") << QStringLiteral("+faststart") << out + ".tmp.mp4";
+  QLockFile lock(out + QStringLiteral(".lock"));
+  lock.lock();
+  if (QFileInfo(out).size() > 0) return out;
+  const QString tmp = out + QStringLiteral(".tmp.") + ext;
   QByteArray log;
-  if (TestEnv::Run(QStringLiteral("ffmpeg"), args, &log) != 0) {
+  if (TestEnv::Run(QStringLiteral("ffmpeg"),
+                   QStringList{QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error"),
+                               QStringLiteral("-i"), src} +
+                       args + QStringList{tmp},
+                   &log) != 0) {
     qWarning("ffmpeg failed: %s", log.constData());
     return QString();
   }
-  QFile::rename(out + ".tmp.mp4", out);
+  QFile::rename(tmp, out);
   return out;
 }
 
@@ -90,7 +100,10 @@ Rig::Rig() : d(new Decoder) {
     loading.append({f, text});
   });
   QObject::connect(d.get(), &Decoder::Playing, r, [this](int second, bool seeked) {
-    if (second == -2) paintedAtEnd = painted;
+    if (second == -2) {
+      paintedAtEnd = painted;
+      clockAtEnd = d ? d->player->Clock() : -1;
+    }
     playing.append({second, seeked});
   });
   QObject::connect(d.get(), &Decoder::Error, r, [this](int code, int sub, const QString& text) {
@@ -101,8 +114,13 @@ Rig::Rig() : d(new Decoder) {
   QObject::connect(d.get(), &Decoder::Paint, r, [this](AVFrame* f) {
     ++painted;
     if (d) lastPts = f->pts * d->VideoTimeBase();
+    lastFormat = f->format;
+    lastSize = QSize(f->width, f->height);
     paintTimes.append(clock.elapsed() / 1000.0);
-    av_frame_free(&f);
+    if (sink)
+      sink(f);
+    else
+      av_frame_free(&f);
   });
 }
 

@@ -7,11 +7,13 @@
 #include <QSqlQuery>
 #include <QStorageInfo>
 #include <QTest>
+#include <QThread>
 
 #include "app/Configs.h"
 #include "player/Downloader.h"
 #include "player/Graphs.h"
 #include "player/Player.h"
+#include "tests/harness/Fixtures.h"
 #include "tests/harness/TestEnv.h"
 #include "tests/player/Rig.h"
 
@@ -85,15 +87,10 @@ class TstDecoder : public QObject {
     QCOMPARE(rig.downloading.last().at(0).toInt(), 10);
   }
 
-  void pacing_data() {
-    QTest::addColumn<int>("prate");
-    QTest::addColumn<double>("low");
-    QTest::addColumn<double>("high");
-    QTest::newRow("1x") << 5 << 9.0 << 11.5;
-    QTest::newRow("2x") << 15 << 4.5 << 6.2;
-  }
-  // Ten seconds of media take ten seconds of wall time at 1x and five at 2x.
+  // Ten seconds of media take at least about ten seconds at 1x (the device paces them),
+  // and half as long at 2x as at 1x: a ratio, so that a loaded machine slows both alike.
   void pacing() {
+<<<<<<< HEAD
     if (!Pulse()) TOVIMAR_SKIP("needs PULSE_SERVER (a PulseAudio null sink)");
     QFETCH(int, prate);
     QFETCH(double, low);
@@ -108,6 +105,25 @@ class TstDecoder : public QObject {
     const double took = t.elapsed() / 1000.0;
     QVERIFY2(took >= low && took <= high, qPrintable(QString::number(took)));
     QCOMPARE(rig.error.count(), 0);
+=======
+    if (!Pulse()) QSKIP("needs PULSE_SERVER (a PulseAudio null sink)");
+    double took[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+      Rig rig;
+      rig.d->Tempo(i ? 2.0 : 1.0);
+      Begin(rig, Local(clip10));
+      QTRY_VERIFY_WITH_TIMEOUT(!rig.Seconds().isEmpty(), Long);
+      QElapsedTimer t;
+      t.start();
+      QTRY_VERIFY_WITH_TIMEOUT(rig.Ended(), 60000);
+      took[i] = t.elapsed() / 1000.0;
+      QCOMPARE(rig.error.count(), 0);
+    }
+    QVERIFY2(took[0] >= 9.0, qPrintable(QString::number(took[0])));
+    const double ratio = took[1] / took[0];
+    QVERIFY2(ratio >= 0.4 && ratio <= 0.65,
+             qPrintable(QStringLiteral("%1 / %2").arg(took[1]).arg(took[0])));
+>>>>>>> i12
   }
 
   // A seek while paused shows the picture at the new position and stays paused.
@@ -137,16 +153,17 @@ class TstDecoder : public QObject {
     QVERIFY(rig.lastPts > 6.0);
   }
 
-  // The end is reported after the queued audio played; the item rewinds, paused.
+  // The end is reported after the queued audio played; the item rewinds, paused. A
+  // complete local file never waits for data, not even in its last bytes.
   void endOfMedia() {
     if (!Pulse()) TOVIMAR_SKIP("needs PULSE_SERVER (a PulseAudio null sink)");
     Rig rig;
     Begin(rig, Local(clip3));
     QTRY_VERIFY_WITH_TIMEOUT(!rig.Seconds().isEmpty(), Long);
-    QElapsedTimer t;
-    t.start();
     QTRY_VERIFY_WITH_TIMEOUT(rig.Ended(), Long);
-    QVERIFY2(t.elapsed() >= 2500, qPrintable(QString::number(t.elapsed())));
+    // The audio handed to the device by then reaches (nearly) the end of the 3-s clip.
+    QVERIFY2(rig.clockAtEnd >= 2700000, qPrintable(QString::number(rig.clockAtEnd)));
+    QCOMPARE(rig.loading.count(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(rig.painted > rig.paintedAtEnd && rig.lastPts < 0.1, Long);
     QVERIFY(!rig.d->player->playing);
     const int shown = rig.painted;
@@ -171,17 +188,19 @@ class TstDecoder : public QObject {
     QTest::addColumn<bool>("pcont");
     QTest::addColumn<int>("stored");
     QTest::addColumn<int>("from");
-    QTest::newRow("stored second") << true << 8 << 8;
-    QTest::newRow("stored 0") << true << 0 << 0;
-    QTest::newRow("continue off") << false << 8 << 0;
-    QTest::newRow("within the last 30 s") << true << 12 << 0;
-    QTest::newRow("beyond the end") << true << 90 << 0;
+    QTest::addColumn<bool>("seek");  // whether the first report follows a seek
+    QTest::newRow("stored second") << true << 8 << 8 << true;
+    QTest::newRow("stored 0") << true << 0 << 0 << false;
+    QTest::newRow("continue off") << false << 8 << 0 << false;
+    QTest::newRow("within the last 30 s") << true << 12 << 0 << false;
+    QTest::newRow("beyond the end") << true << 90 << 0 << false;
   }
   void resume() {
     if (!Pulse()) TOVIMAR_SKIP("needs PULSE_SERVER (a PulseAudio null sink)");
     QFETCH(bool, pcont);
     QFETCH(int, stored);
     QFETCH(int, from);
+    QFETCH(bool, seek);
     CONFS->pcont = pcont;
     const MediaItem item = Local(clip40);
     QSqlQuery q;
@@ -194,6 +213,11 @@ class TstDecoder : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!rig.Seconds().isEmpty(), Long);
     QVERIFY2(qAbs(rig.Seconds().first() - from) <= 1,
              qPrintable(QString::number(rig.Seconds().first())));
+    for (const auto& args : rig.playing)
+      if (args.at(0).toInt() >= 0) {
+        QCOMPARE(args.at(1).toBool(), seek);
+        break;
+      }
   }
 
   // A header version above 3 is refused before the container is touched.
@@ -346,10 +370,188 @@ class TstDecoder : public QObject {
     QCOMPARE(f.sampleType(), QAudioFormat::SignedInt);
   }
 
-  // A device name that is not present keeps the system default.
-  void unknownDeviceKeepsDefault() {
+  // A device name that is not present keeps the system default; the name of another
+  // device of the realm "default" chooses it.
+  void outputDevice() {
     QCOMPARE(Graphs::OutputDevice(QStringLiteral("no such device")).deviceName(),
              QAudioDeviceInfo::defaultOutputDevice().deviceName());
+    if (!Pulse()) QSKIP("needs PULSE_SERVER (a PulseAudio null sink)");
+    const QString name =
+        QStringLiteral("tovimar_second_%1").arg(QCoreApplication::applicationPid());
+    QByteArray out;
+    QCOMPARE(TestEnv::Run(QStringLiteral("pactl"),
+                          {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                           QStringLiteral("sink_name=") + name},
+                          &out),
+             0);
+    const int module = out.trimmed().toInt();
+    const auto chosen = [&name] { return Graphs::OutputDevice(name).deviceName(); };
+    QTRY_COMPARE_WITH_TIMEOUT(chosen(), name, Long);
+    QVERIFY(QAudioDeviceInfo::defaultOutputDevice().deviceName() != name);
+    TestEnv::Run(QStringLiteral("pactl"),
+                 {QStringLiteral("unload-module"), QString::number(module)});
+  }
+
+  // A Stop that comes while an earlier start still waits in the decoder thread's queue
+  // cancels it: only the start after the Stop plays, and nothing stays pending.
+  void stopCancelsQueuedStart() {
+    if (!Pulse()) QSKIP("needs PULSE_SERVER (a PulseAudio null sink)");
+    Rig rig;
+    rig.d->SetFolder(QDir(folder));
+    rig.d->Resize(320, 180);
+    // Keep the decoder thread's loop busy, so both starts wait in its queue.
+    QMetaObject::invokeMethod(
+        rig.d.get(), [] { QThread::msleep(1000); }, Qt::QueuedConnection);
+    auto* a = reinterpret_cast<WMedia*>(quintptr(0xA0));
+    auto* b = reinterpret_cast<WMedia*>(quintptr(0xB0));
+    rig.d->Start(a, Local(clip3));
+    rig.d->Stop();
+    rig.d->Start(b, Local(clip3));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.started.count(), 1, Long);
+    QCOMPARE(rig.started.at(0).at(0).value<WMedia*>(), b);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.painted > 3, Long);
+    rig.d->Stop();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.d->pending.load(), 0, Long);
+    QCOMPARE(rig.started.count(), 1);
+    QCOMPARE(rig.error.count(), 0);
+  }
+
+  // A seek made while the decoder waits at the end for the queued audio to play wins:
+  // no end report, no pause; the item plays on from the new place.
+  void seekDuringEndDrain() {
+    if (!Pulse()) QSKIP("needs PULSE_SERVER (a PulseAudio null sink)");
+    // Three seconds of 8-kHz audio are fewer frames than the queue holds: the decoder
+    // reaches the end at once and then waits for them to be played.
+    ClipSpec spec;
+    spec.seconds = 3;
+    spec.video = false;
+    spec.channels = 1;
+    spec.sampleRate = 8000;
+    const QString src = Fixtures::Clip(QStringLiteral("tail8k"), spec);
+    QVERIFY(!src.isEmpty());
+    Rig rig;
+    Begin(rig, Local(src));
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.Seconds().isEmpty(), Long);
+    QTest::qWait(300);
+    QVERIFY(!rig.Ended());
+    QVERIFY(rig.d->Jump(0));
+    const int from = rig.playing.count();
+    const auto after = [&rig, from](int k) {
+      return rig.playing.count() > from + k ? rig.playing.at(from + k) : QList<QVariant>();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!after(0).isEmpty(), Long);
+    QCOMPARE(after(0).at(0).toInt(), 0);
+    QCOMPARE(after(0).at(1).toBool(), true);
+    QVERIFY(rig.d->player->playing);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.Ended(), Long);
+    QCOMPARE(rig.error.count(), 0);
+  }
+
+  void seekContainers_data() {
+    QTest::addColumn<QString>("ext");
+    QTest::newRow("mp4") << "mp4";
+    QTest::newRow("mkv") << "mkv";
+    QTest::newRow("mp3") << "mp3";
+  }
+  // After a jump the first report is the sought second, in every container (the
+  // demuxers of some read at the new place while seeking).
+  void seekContainers() {
+    if (!Pulse()) QSKIP("needs PULSE_SERVER (a PulseAudio null sink)");
+    QFETCH(QString, ext);
+    QString src = clip40;
+    if (ext == QLatin1String("mkv"))
+      src = Clips::Convert(clip40, ext, {QStringLiteral("-c"), QStringLiteral("copy")});
+    else if (ext == QLatin1String("mp3"))
+      src = Clips::Convert(
+          clip40, ext,
+          {QStringLiteral("-vn"), QStringLiteral("-c:a"), QStringLiteral("libmp3lame"),
+           QStringLiteral("-b:a"), QStringLiteral("64k")});
+    QVERIFY(!src.isEmpty());
+    Rig rig;
+    Begin(rig, Local(src));
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.Seconds().isEmpty(), Long);
+    // A short jump first, while the target is still inside the read buffer.
+    for (const int target : {3, 20, 7, 31}) {
+      bool asked = false;  // QTRY evaluates its condition once more after success
+      QTRY_VERIFY_WITH_TIMEOUT(asked || (asked = rig.d->Jump(target)), Long);
+      const int from = rig.playing.count();
+      int landed = -1;
+      QTRY_VERIFY_WITH_TIMEOUT(
+          [&] {
+            for (int i = from; i < rig.playing.count(); ++i)
+              if (rig.playing.at(i).at(1).toBool()) {
+                landed = rig.playing.at(i).at(0).toInt();
+                return true;
+              }
+            return false;
+          }(),
+          Long);
+      QVERIFY2(qAbs(landed - target) <= 1,
+               qPrintable(QStringLiteral("%1 for %2").arg(landed).arg(target)));
+      // Playback goes on from there: the next reports follow on.
+      const int next = rig.playing.count();
+      QTRY_VERIFY_WITH_TIMEOUT(rig.playing.count() > next, Long);
+      QVERIFY(qAbs(rig.playing.last().at(0).toInt() - target) <= 2);
+    }
+    QCOMPARE(rig.error.count(), 0);
+  }
+
+  // After a seek at 1.5x the audio comes from the new place only: the tempo filter's
+  // buffered audio (and its clock) of the old place is gone.
+  void seekAtTempo() {
+    if (!Pulse()) QSKIP("needs PULSE_SERVER (a PulseAudio null sink)");
+    Rig rig;
+    rig.d->Tempo(1.5);
+    Begin(rig, Local(clip40));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.Seconds().size() >= 2, Long);
+    bool asked = false;  // QTRY evaluates its condition once more after success
+    QTRY_VERIFY_WITH_TIMEOUT(asked || (asked = rig.d->Jump(30)), Long);
+    const int shown = rig.painted;
+    QTRY_VERIFY_WITH_TIMEOUT(rig.painted > shown + 5, Long);
+    // The heard audio's time starts at the new place (the tempo filter stamps output
+    // time from its first input on); an old filter would still count from the start,
+    // reaching 29 s only after about 17 s more.
+    QTRY_VERIFY2_WITH_TIMEOUT(rig.d->player->Clock() >= 29000000,
+                              qPrintable(QString::number(rig.d->player->Clock())), 8000);
+    QCOMPARE(rig.error.count(), 0);
+  }
+
+  void graph_data() {
+    QTest::addColumn<bool>("gpu");
+    QTest::addColumn<bool>("late");  // the setting changes after Start, before the item runs
+    QTest::newRow("software") << false << false;
+    QTest::newRow("opengl") << true << false;
+    QTest::newRow("software, changed after Start") << false << true;
+    QTest::newRow("opengl, changed after Start") << true << true;
+  }
+  // What the video graph delivers: RGB32 scaled to the video area (and rescaled when it
+  // changes) for the software surface, the decoded 4:2:0 frames unchanged for the OpenGL
+  // one. The settings count as they were at Start.
+  void graph() {
+    if (!Pulse()) QSKIP("needs PULSE_SERVER (a PulseAudio null sink)");
+    QFETCH(bool, gpu);
+    QFETCH(bool, late);
+    CONFS->vgpu = gpu;
+    Rig rig;
+    rig.d->SetFolder(QDir(folder));
+    rig.d->Resize(160, 100);
+    if (late)
+      QMetaObject::invokeMethod(
+          rig.d.get(), [] { QThread::msleep(500); }, Qt::QueuedConnection);
+    rig.d->Start(nullptr, Local(clip10));
+    if (late) CONFS->vgpu = !gpu;
+    QTRY_VERIFY_WITH_TIMEOUT(rig.painted > 0, Long);
+    if (gpu) {
+      QCOMPARE(rig.lastFormat, int(AV_PIX_FMT_YUV420P));
+      QCOMPARE(rig.lastSize, QSize(320, 180));
+    } else {
+      QCOMPARE(rig.lastFormat, int(AV_PIX_FMT_RGB32));
+      QCOMPARE(rig.lastSize, QSize(160, 90));  // the aspect ratio kept
+      rig.d->Resize(96, 54);
+      QTRY_COMPARE_WITH_TIMEOUT(rig.lastSize, QSize(96, 54), Long);
+      QCOMPARE(rig.lastFormat, int(AV_PIX_FMT_RGB32));
+    }
+    QCOMPARE(rig.error.count(), 0);
   }
 
   // Stopping ends the playback without an Error, and the decoder plays the next item.

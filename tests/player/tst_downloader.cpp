@@ -112,20 +112,26 @@ class TstDownloader : public QObject {
     CONFS = new Configs;
   }
 
-  // An empty local file plays from the first chunks, long before the transfer ends.
+  // An empty local file plays from the first chunks, long before the transfer ends: the
+  // first transfer breaks after a third of the file and every later one stalls, so the
+  // rest never comes while the picture starts.
   void freshFile() {
-    Faults(R"([{"host": -1, "rate": 400000}])");
     CONFS->pcache = 1;
     const QString longer =
         Clips::Make(QStringLiteral("v30w.mp4"), 30, QStringLiteral("640x360"), 30, 2);
     const MediaItem item = Item(0, 1, longer);
+    const qint64 third = QFileInfo(Remote(item)).size() / 3;
+    Faults(QStringLiteral(R"([{"host": -1, "attempt": 0, "cut": %1}, {"host": -1, "stall": true}])")
+               .arg(third)
+               .toLatin1()
+               .constData());
     Rig rig;
     Begin(rig, item);
     QTRY_VERIFY_WITH_TIMEOUT(rig.painted > 0, Long);
-    QVERIFY(rig.d->downloader->size < QFileInfo(Remote(item)).size() / 2);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.d->downloader->size.load(), third, Long);
     QVERIFY(!rig.downloading.isEmpty());  // seconds on disk reported while it grows
     const QJsonArray requests = Requests();
-    QCOMPARE(requests.size(), 1);
+    QVERIFY(!requests.isEmpty());
     const QJsonObject first = requests.at(0).toObject();
     QCOMPARE(first.value("path").toString(),
              QStringLiteral("/%1/%2/%3/%4.qorv").arg(Lid, Access, Cid, item.Name(false)));
@@ -233,8 +239,9 @@ class TstDownloader : public QObject {
     QCOMPARE(Requests().size(), 1);
   }
 
-  // After five full passes the retry message is shown; a stop in the following pause
-  // ends the download at once, with no further request.
+  // After five full passes the retry message is shown, naming the host of the tenth
+  // request (r = 9); a stop in the following pause (1.2 s and more) ends the download
+  // before the pause is over, with no further request.
   void stopDuringRetryPause() {
     Faults(R"([{"host": -1, "status": 404}])");
     Rig rig;
@@ -245,18 +252,58 @@ class TstDownloader : public QObject {
       return QString();
     };
     QTRY_VERIFY_WITH_TIMEOUT(!shown().isEmpty(), 60000);
+    int tenth = -1;
+    for (const auto& r : Requests())
+      if (Query(r, "r") == 9) tenth = Host(r);
     QCOMPARE(shown(), QStringLiteral("Error %1 while downloading from http://127.0.%2")
                           .arg(int(QNetworkReply::ContentNotFoundError))
-                          .arg(Host(Requests().last())));
-    QCOMPARE(Requests().size(), 10);
+                          .arg(tenth));
     QElapsedTimer t;
     t.start();
     rig.d->Stop();
     QTRY_VERIFY_WITH_TIMEOUT(!rig.d->downloader->running, Long);
-    QVERIFY2(t.elapsed() < 400, qPrintable(QString::number(t.elapsed())));
-    QTest::qWait(2000);
-    QCOMPARE(Requests().size(), 10);
+    QVERIFY2(t.elapsed() < 1200, qPrintable(QString::number(t.elapsed())));
+    const int made = Requests().size();
+    QTest::qWait(2500);
+    QCOMPARE(Requests().size(), made);
     QCOMPARE(rig.error.count(), 0);
+  }
+
+  void shortFile_data() {
+    QTest::addColumn<double>("share");  // of the clip on the server
+    QTest::addColumn<int>("extra");     // bytes the item's size claims beyond the server's
+    QTest::addColumn<bool>("ends");     // plays to its end (else error 582)
+    // The local file holds the header; the server has nothing more and answers 200 with
+    // an empty body while the player waits for the header's end.
+    QTest::newRow("empty answer") << 0.0 << 0 << false;
+    QTest::newRow("server file cut short") << 0.5 << 0 << false;
+    QTest::newRow("container complete, size larger") << 1.0 << 100000 << true;
+  }
+  // A download that ends without a fault short of the item's size does not leave the
+  // loading overlay turning: an incomplete container fails with 582 ("not completely
+  // uploaded yet"), a complete one plays to its end.
+  void shortFile() {
+    QFETCH(double, share);
+    QFETCH(int, extra);
+    QFETCH(bool, ends);
+    Faults("[]");
+    const QString src = Clips::Make(QStringLiteral("v3.mp4"), 3, QStringLiteral("320x180"), 30, 2);
+    const qint64 full = QFileInfo(src).size();
+    MediaItem item = Clips::Item(full + extra);
+    QVERIFY(Clips::Wrap(src, Remote(item), 3, qint64(full * share)));
+    QFile::remove(Local(item));
+    if (share == 0.0) QVERIFY(QFile::copy(Remote(item), Local(item)));
+    Rig rig;
+    Begin(rig, item);
+    if (ends) {
+      QTRY_VERIFY_WITH_TIMEOUT(rig.Ended() || !rig.error.isEmpty(), Long);
+      QVERIFY(rig.Ended());
+      QCOMPARE(rig.error.count(), 0);
+    } else {
+      QTRY_COMPARE_WITH_TIMEOUT(rig.error.count(), 1, Long);
+      QCOMPARE(rig.error.at(0).at(0).toInt(), 582);
+      QVERIFY(!rig.Ended());
+    }
   }
 
   // A read waiting for data ends at once when a seek is requested.
