@@ -378,4 +378,3 @@ void Win::Error(int code, int subCode, const QString& text) {
   ShowError(code, subCode, text);
 }
 
-void Win::Course(const QByteArray& l, const QByteArray& c, bool retry) {}
