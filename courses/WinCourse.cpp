@@ -22,6 +22,8 @@
 #include "courses/SCourses.h"
 #include "player/Decoder.h"
 #include "player/Downloader.h"
+#include "player/WMain.h"
+#include "ui/MLoad.h"
 #include "ui/SActivate.h"
 #include "ui/WPane.h"
 #include "ui/WSide.h"
@@ -127,7 +129,7 @@ void Win::Course(const QByteArray& l, const QByteArray& c, bool) {
   const quint64 serial = ++opening;
   setCursor(Qt::WaitCursor);
   side->setEnabled(false);
-  Loading(0, QString());
+  view->Loading(0, QString());
   QApplication::processEvents();
 
   lid = l;
@@ -200,16 +202,22 @@ void Win::Course(const QByteArray& l, const QByteArray& c, bool) {
     userData = user;
     side->course->Course(dir, info, data, user);
 
+    // What the player view shows between items, and the surface a click on an item plays
+    // into, made for the current video settings.
+    view->imageDir = QDir(dir.absoluteFilePath(QStringLiteral("data")));
+    view->courseImage = info.value(QStringLiteral("img")).toString();
+    view->Surface();
     setCursor(Qt::ArrowCursor);
     side->setEnabled(true);
     QApplication::processEvents();
 
-    const QString image = info.value(QStringLiteral("img")).toString();
-    Image(image, [this, serial, image] {
+    const QString image = view->courseImage;
+    const int started = starts;
+    Image(image, [this, serial, started, image] {
       // Only for the opening that asked, and while no item has been started since.
-      if (serial != opening || !courseOpen || current) return;
-      courseImage = image;
-      Loading(1);
+      if (serial != opening || started != starts || !courseOpen || current) return;
+      view->load->Hide();
+      view->Image(image);
     });
     Images(data);
 

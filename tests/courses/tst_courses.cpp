@@ -41,11 +41,13 @@
 #include "courses/SCourses.h"
 #include "courses/WContent.h"
 #include "courses/WCourse.h"
+#include "player/WMain.h"
 #include "tests/harness/Fixtures.h"
 #include "tests/harness/TestEnv.h"
 #include "tests/harness/TestServer.h"
 #include "tests/ui/tst_window_fixture.h"
 #include "ui/Icon.h"
+#include "ui/MError.h"
 #include "ui/WDialog.h"
 #include "ui/WSide.h"
 #include "ui/Win.h"
@@ -94,10 +96,14 @@ QJsonArray Data1() {
 QString WritePublisher() {
   const QString dir = env->Scratch() + QStringLiteral("/pub");
   QDir().mkpath(dir + QStringLiteral("/img"));
-  for (const char* name : {"one.png", "two.png", "three.png", "four.png"}) {
-    QFile f(dir + QStringLiteral("/img/") + QLatin1String(name));
-    f.open(QIODevice::WriteOnly);
-    f.write(QByteArray("image ") + name);
+  const std::pair<const char*, Qt::GlobalColor> images[] = {{"one.png", Qt::red},
+                                                            {"two.png", Qt::green},
+                                                            {"three.png", Qt::blue},
+                                                            {"four.png", Qt::yellow}};
+  for (const auto& image : images) {
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(image.second);
+    picture.save(dir + QStringLiteral("/img/") + QLatin1String(image.first));
   }
   auto hex = [](const QByteArray& b) { return QString::fromLatin1(b.toHex()); };
   const QJsonArray courses{QJsonObject{{"cid", hex(Cid1)},
@@ -343,6 +349,17 @@ class TstCourses : public QObject {
   std::unique_ptr<Win> win;
   SCourse* pane = nullptr;
   UrlCatcher urls;
+
+  // The code of the error overlay, 0 while it is hidden.
+  int Shown() { return win->view->error->isVisible() ? win->view->error->code : 0; }
+
+  // The colour in the middle of the player view's image view, or black while it is hidden.
+  QColor Picture() {
+    QLabel* image = win->view->image;
+    if (!image || image->isHidden()) return Qt::black;
+    const QImage shown = image->pixmap(Qt::ReturnByValue).toImage();
+    return shown.isNull() ? Qt::black : shown.pixelColor(shown.rect().center());
+  }
 
   WCourse* Row(const QByteArray& cid) {
     for (WCourse* r : win->side->courses->content->findChildren<WCourse*>())
@@ -1091,7 +1108,8 @@ class TstCourses : public QObject {
     QCOMPARE(win->lid, Lid1);
     QCOMPARE(win->cid, Cid1);
     // The course image arrives in the data folder.
-    QTRY_COMPARE_WITH_TIMEOUT(win->courseImage, QStringLiteral("one.png"), 30000);
+    QCOMPARE(win->view->courseImage, QStringLiteral("one.png"));
+    QTRY_COMPARE_WITH_TIMEOUT(Picture(), QColor(Qt::red), 30000);
     QVERIFY(QFile::exists(CourseDir(Cid1) + "/data/one.png"));
 
     // The second opening sends the stamp and gets no description: nothing changes.
@@ -1157,7 +1175,7 @@ class TstCourses : public QObject {
     QVERIFY(server->SetFaults(faults));
     if (!host.isEmpty()) qputenv("TOVIMAR_COURSE_HOST", host.toLatin1());
     Open(Cid1);
-    QCOMPARE(win->errorCode, code);
+    QCOMPARE(Shown(), code);
     QCOMPARE(win->courseOpen, open);
     QCOMPARE(pane->isVisible(), open);
     QCOMPARE(win->side->courses->isVisible(), !open);
@@ -1227,7 +1245,7 @@ class TstCourses : public QObject {
     qputenv("TOVIMAR_COURSE_HOST", "127.0.0.1:" + QByteArray::number(canned.serverPort()));
     Open(Cid1);
     QCOMPARE(canned.posted.size(), 1);
-    QCOMPARE(win->errorCode, notice ? 18 : 0);
+    QCOMPARE(Shown(), notice ? 18 : 0);
     QVERIFY(win->courseOpen);
     QSqlQuery().exec(QStringLiteral("UPDATE courses SET last = NULL"));
     QCOMPARE(Column("info", Cid1).toString() + Column("data", Cid1).toString() +
@@ -1266,17 +1284,17 @@ class TstCourses : public QObject {
     QVERIFY(server->SetFaults(R"([{"host":"course","times":1},
                                   {"host":"course","times":1,"delay":2500}])"));
     QDir().mkpath(CourseDir(Cid4) + "/data");
-    QFile mine(CourseDir(Cid4) + "/data/four.png");
-    QVERIFY(mine.open(QIODevice::WriteOnly));
-    mine.close();
+    QVERIFY(QFile::copy(env->Scratch() + "/pub/img/four.png", CourseDir(Cid4) + "/data/four.png"));
     Open(Cid3);
-    QVERIFY(win->courseImage != QStringLiteral("three.png"));
+    QCOMPARE(win->view->courseImage, QStringLiteral("three.png"));
     Home();
     Open(Cid4);
-    QCOMPARE(win->courseImage, QStringLiteral("four.png"));
+    QCOMPARE(win->view->courseImage, QStringLiteral("four.png"));
+    QCOMPARE(Picture(), QColor(Qt::yellow));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(CourseDir(Cid3) + "/data/three.png"), 30000);
     QTest::qWait(200);
-    QCOMPARE(win->courseImage, QStringLiteral("four.png"));
+    QCOMPARE(Picture(), QColor(Qt::yellow));
+    QCOMPARE(win->view->courseImage, QStringLiteral("four.png"));
   }
 };
 
