@@ -810,6 +810,17 @@ class TstCourses : public QObject {
     QVERIFY(ClickDialog(media, QStringLiteral("Cancel"), &message));
     QVERIFY(message.contains(QStringLiteral("Clip &lt;b&gt;x&lt;/b&gt;")));
     QVERIFY(QFile::exists(file));
+    // Confirmed, both variants go.
+    QFile low(CourseDir(Cid1) + '/' + MediaId + "L.qorv");
+    QVERIFY(low.open(QIODevice::WriteOnly));
+    low.close();
+    win->dir = QDir(CourseDir(Cid1));
+    QCOMPARE(MenuEntries([&] { media->Menu(QCursor::pos()); }, QStringLiteral("Delete File")),
+             (QStringList{"Add to Download List", "Delete File"}));
+    QTRY_VERIFY(Dialog(media));
+    QVERIFY(ClickDialog(media, QStringLiteral("Delete File")));
+    QVERIFY(!QFile::exists(file));
+    QVERIFY(!QFile::exists(low.fileName()));
   }
 
   // Rich text from the server loads no local file but the course's images and opens only
