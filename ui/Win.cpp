@@ -207,4 +207,3 @@ bool Win::DbError(const QSqlError& e) { return WDialog::DbError(this, e); }
 
 bool Win::ExamActive() { return examRunning; }
 
-void Win::Course(const QByteArray& l, const QByteArray& c, bool retry) {}

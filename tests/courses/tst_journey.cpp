@@ -1,0 +1,253 @@
+// The whole journey of a new user, through the real main window with real clicks against
+// the reference server over TLS: activate a licence code, open its course, play the first
+// video while it downloads through a cut transfer and a 500, seek, stop; then the frames
+// painted, the finished file against the publisher's, the stored position and the viewing
+// record the server got.
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTranslator>
+#include <atomic>
+#include <memory>
+
+#include "courses/SCourse.h"
+#include "courses/SCourses.h"
+#include "courses/WContent.h"
+#include "courses/WCourse.h"
+#include "player/Decoder.h"
+#include "player/MVideo.h"
+#include "player/WMain.h"
+#include "tests/harness/Fixtures.h"
+#include "tests/harness/TestEnv.h"
+#include "tests/harness/TestServer.h"
+#include "tests/ui/tst_window_fixture.h"
+#include "ui/BButton.h"
+#include "ui/SActivate.h"
+#include "ui/WSide.h"
+#include "ui/Win.h"
+
+namespace {
+
+const char* const Code = "JOURNEY-TOVIMAR-01";
+constexpr int Seconds = 24;  // the video's length
+constexpr int Long = 60000;  // ms; generous waits on a loaded machine
+
+TestEnv* env = nullptr;
+TestServer* server = nullptr;
+QString publisher;
+
+// A publisher folder like the demo's: one licence, one course with a segment, a video with
+// chapters and a text.
+QString Pack() {
+  ClipSpec spec;
+  spec.seconds = Seconds;
+  spec.keyint = 25;
+  const QString clip = Fixtures::Clip(QStringLiteral("journey-video"), spec);
+  if (clip.isEmpty()) return QString();
+  const QString src = env->Scratch() + QStringLiteral("/journey-src");
+  const QString out = env->Scratch() + QStringLiteral("/journey-pub");
+  QDir().mkpath(src + QStringLiteral("/media"));
+  QDir().mkpath(src + QStringLiteral("/img"));
+  const QJsonObject manifest{
+      {"publisher", QLatin1String(Fixtures::kPublisherId)},
+      {"licences", QJsonArray{QJsonObject{{"code", QLatin1String(Code)},
+                                          {"info", QJsonObject{{"name", "Journey licence"}}},
+                                          {"courses", QJsonArray{"tour"}}}}},
+      {"courses",
+       QJsonArray{QJsonObject{
+           {"key", "tour"},
+           {"name", "A Journey"},
+           {"desc", "<p>Everything a new user does first.</p>"},
+           {"img", "cover.png"},
+           {"entries",
+            QJsonArray{
+                QJsonObject{{"type", "seg"}, {"name", "Getting started"}},
+                QJsonObject{{"type", "txt"}, {"name", "Welcome"}, {"text", "welcome.html"}},
+                QJsonObject{{"type", "vid"},
+                            {"name", "Test pattern"},
+                            {"media", "media/video.mp4"},
+                            {"chapters", QJsonArray{QJsonObject{{"name", "Start"}, {"time", 0}},
+                                                    QJsonObject{{"name", "Later"}, {"time", 12}}}}},
+            }}}}}};
+  QFile m(src + QStringLiteral("/manifest.json"));
+  QFile t(src + QStringLiteral("/welcome.html"));
+  if (!m.open(QIODevice::WriteOnly) || !t.open(QIODevice::WriteOnly)) return QString();
+  m.write(QJsonDocument(manifest).toJson());
+  t.write("<p>Welcome.</p>");
+  m.close();
+  t.close();
+  QByteArray log;
+  if (!QFile::copy(clip, src + QStringLiteral("/media/video.mp4")) ||
+      Fixtures::Run(QStringLiteral("ffmpeg"),
+                    {"-nostdin", "-loglevel", "error", "-f", "lavfi", "-i", "smptebars=size=160x90",
+                     "-frames:v", "1", src + QStringLiteral("/img/cover.png")},
+                    &log) != 0 ||
+      Fixtures::Run(QStringLiteral(TOVIMAR_PACK_BIN),
+                    {QStringLiteral("--preset"), QStringLiteral("ultrafast"), src, out},
+                    &log) != 0) {
+    qWarning("packing failed: %s", log.constData());
+    return QString();
+  }
+  return out;
+}
+
+}  // namespace
+
+class TstJourney : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void journey() {
+    CONFS->pcont = true;
+    CONFS->pcache = 1;  // MiB ahead of the read position before playing on
+    Win win;
+    QVERIFY(QTest::qWaitForWindowExposed(&win));
+
+    // A new user: the library is empty, so the activation pane shows.
+    SActivate* activate = win.side->activate;
+    QVERIFY(activate->isVisible());
+    QTest::keyClicks(activate->code, QLatin1String(Code));
+    QTest::mouseClick(activate->submit, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(win.side->courses->isVisible(), Long);
+    const QList<WCourse*> rows = win.side->courses->content->findChildren<WCourse*>();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0]->searchName, QStringLiteral("a journey"));
+
+    // Open the course.
+    QTest::mouseClick(rows[0], Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(win.side->course->isVisible() && win.side->isEnabled(), Long);
+    QVERIFY(win.courseOpen);
+    WMedia* video = nullptr;
+    for (WMedia* m : win.side->course->content->findChildren<WMedia*>())
+      if (!m->audio && (!video || m->number < video->number)) video = m;
+    QVERIFY(video);
+    QCOMPARE(video->number, 2);
+    const QString cid = QString::fromLatin1(win.cid.toHex());
+    const QString name = QString::fromLatin1(video->id.toHex()) + QStringLiteral(".qorv");
+    const QString local = win.dir.filePath(name);
+    const QString original = publisher + QStringLiteral("/media/") + cid + QLatin1Char('/') + name;
+    QVERIFY(QFile::exists(original));
+    QVERIFY(!QFile::exists(local));
+
+    // The first transfer is cut, the second answered with 500 (the file starts again),
+    // then the rest comes slowly enough to be played while it arrives.
+    QVERIFY(server->SetFaults(R"([{"host": -1, "attempt": 0, "cut": 30000},
+                                  {"host": -1, "attempt": 1, "status": 500},
+                                  {"host": -1, "rate": 250000}])"));
+    QVERIFY(server->ClearRequests());
+    QSignalSpy painted(win.decoder, &Decoder::Paint);
+    // How much of the file was on disk when the first frame came (audio thread).
+    std::atomic<qint64> atFirstFrame{-1};
+    connect(
+        win.decoder, &Decoder::Paint, this,
+        [&](AVFrame*) {
+          qint64 unset = -1;
+          atFirstFrame.compare_exchange_strong(unset, QFileInfo(local).size());
+        },
+        Qt::DirectConnection);
+    QTest::mouseClick(video, Qt::LeftButton);
+    QCOMPARE(win.current.data(), static_cast<WContent*>(video));
+    QTRY_VERIFY_WITH_TIMEOUT(painted.count() > 25, Long);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(local).size() == QFileInfo(original).size(), Long);
+    // It played while it downloaded.
+    QVERIFY2(atFirstFrame > 0 && atFirstFrame < QFileInfo(original).size(),
+             qPrintable(QString::number(atFirstFrame)));
+    QTRY_VERIFY_WITH_TIMEOUT(win.position >= 10, Long);
+
+    // Frames are painted: the surface shows the moving pattern, not black.
+    QWidget* surface = win.view->video->widget;
+    QVERIFY(surface->isVisible());
+    const QImage shot = surface->grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 7)
+      for (int x = 0; x < shot.width(); x += 7) colours.insert(shot.pixel(x, y));
+    QVERIFY2(colours.size() > 20, qPrintable(QString::number(colours.size())));
+
+    // Seek to 20 s with a click on the position slider (it reports on release).
+    // The controls hide while a video plays; moving the pointer over the view shows them.
+    QSlider* slider = win.seekSlider;
+    QTest::mouseMove(win.view, win.view->rect().center());
+    QHoverEvent hover(QEvent::HoverMove, win.view->rect().center() + QPoint(3, 3),
+                      win.view->rect().center());
+    QApplication::sendEvent(win.view, &hover);
+    QTRY_VERIFY(slider->isVisible());
+    QCOMPARE(slider->maximum(), Seconds);
+    const int x = int(slider->width() * 20.5 / Seconds);
+    QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(x, slider->height() / 2));
+    QTRY_VERIFY_WITH_TIMEOUT(win.position >= 19 && win.position < 23, Long);
+    QTRY_VERIFY_WITH_TIMEOUT(win.position >= 21, Long);
+
+    // Stop: back to the course list.
+    const int stoppedAt = win.position;
+    QTest::mouseClick(win.side->course->back, Qt::LeftButton);
+    QTRY_VERIFY(win.side->courses->isVisible());
+    QVERIFY(!win.courseOpen);
+
+    // The finished file is the publisher's, byte for byte.
+    QFile a(local), b(original);
+    QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    QVERIFY(a.readAll() == b.readAll());
+
+    // The transfers met the cut and the 500.
+    int cut = 0, restarted = 0;
+    for (const QJsonValue& v : server->Requests()) {
+      const QJsonObject r = v.toObject();
+      if (r.value("server").toString() != QLatin1String("content")) continue;
+      if (r.value("status").toInt() == 500) ++restarted;
+      if (r.value("query").toObject().value("r").toString() == QLatin1String("0")) ++cut;
+    }
+    QCOMPARE(restarted, 1);
+    QCOMPARE(cut, 1);
+
+    // The stored position and the viewing record: 0 to 10 or 11 s (units of 5 s: 0 to 2),
+    // the stretch after the seek being too short to count.
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT num FROM metas WHERE id = ? AND key = 0"));
+    q.addBindValue(QByteArray::fromHex(name.left(24).toLatin1()));
+    QVERIFY(q.exec() && q.next());
+    QVERIFY2(q.value(0).toInt() >= stoppedAt && q.value(0).toInt() <= stoppedAt + 1,
+             qPrintable(QString::number(q.value(0).toInt())));
+    QJsonObject upload;
+    QTRY_VERIFY_WITH_TIMEOUT(!(upload = server->Uploads().last().toObject()).isEmpty(), Long);
+    QCOMPARE(upload.value("kind").toInt(), 110);
+    QCOMPARE(upload.value("cid").toString(), cid);
+    QCOMPARE(upload.value("payload").toString(), name.left(24) + QStringLiteral("00000002"));
+  }
+};
+
+int main(int argc, char* argv[]) {
+  TestEnv testEnv;
+  env = &testEnv;
+  // The new user's home, where the course folders go (the videos folder).
+  QDir().mkpath(testEnv.Scratch() + QStringLiteral("/home"));
+  qputenv("HOME", QFile::encodeName(testEnv.Scratch() + QStringLiteral("/home")));
+  PrivateBus bus;
+  TestServer testServer;
+  server = &testServer;
+  QApplication app(argc, argv);
+  publisher = Pack();
+  if (publisher.isEmpty()) return 1;
+  if (!testServer.Start(publisher, {QStringLiteral("--state"), testEnv.Scratch() + "/server.db"})) {
+    qWarning("%s", qPrintable(testServer.Output()));
+    return 1;
+  }
+  testServer.Export(QLatin1String(Fixtures::kPublisherId));
+  PrepareShell(app);
+  CONFS->ltr = true;
+  QTranslator english;
+  if (!english.load(QStringLiteral(":/qm/English")) || !app.installTranslator(&english)) return 1;
+  TstJourney test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_journey.moc"
