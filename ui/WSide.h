@@ -6,6 +6,8 @@
 
 class QVBoxLayout;
 class SActivate;
+class SDownloads;
+class SSettings;
 class Win;
 class WPane;
 class WSPane;
@@ -36,10 +38,11 @@ class WSide : public QFrame {
   // course list, course, download list and settings panes put their content into them.
   WSPane* courses = nullptr;
   WSPane* course = nullptr;
-  WPane* settings = nullptr;
-  WPane* downloads = nullptr;
+  SSettings* settings = nullptr;
+  SDownloads* downloads = nullptr;
   QWidget* coursesDownload = nullptr;  // course list head button "download"
   QWidget* coursesSetting = nullptr;   // course list head button "setting"
   QWidget* coursesAdd = nullptr;       // course list head button "add"
   SActivate* activate = nullptr;       // how courses enter the library; built with the panel
+  QWidget* activateSetting = nullptr;  // activation pane head button "setting"
 };

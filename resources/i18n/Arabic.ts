@@ -12,6 +12,10 @@
         <translation>إغلاق البرنامج</translation>
     </message>
     <message>
+        <source>Restart Failed.</source>
+        <translation>تعذّر تشغيل البرنامج من جديد. يُرجى تشغيله بنفسك.</translation>
+    </message>
+    <message>
         <source>Error %1 while downloading from %2</source>
         <translation>الخطأ %1 أثناء التنزيل من %2</translation>
     </message>
@@ -529,6 +533,10 @@
     <message>
         <source>Reset Database?</source>
         <translation>إعادة ضبط البرنامج تحذف جميع الدورات المسجلة، لكنها لا تحذف الملفات. هل أنت متأكد من إعادة ضبط البرنامج؟</translation>
+    </message>
+    <message>
+        <source>Reset DB</source>
+        <translation>إعادة الضبط</translation>
     </message>
     <message>
         <source>Later</source>

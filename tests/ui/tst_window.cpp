@@ -17,11 +17,13 @@
 #include <QWheelEvent>
 #include <memory>
 
+#include "downloads/SDownloads.h"
 #include "player/Decoder.h"
 #include "player/Player.h"
 #include "tests/harness/TestEnv.h"
 #include "tests/ui/tst_window_fixture.h"
 #include "ui/BButton.h"
+#include "ui/SSettings.h"
 #include "ui/WHead.h"
 #include "ui/WLoad.h"
 #include "ui/WSPane.h"
@@ -381,10 +383,10 @@ class TstWindow : public QObject {
     const bool download = to == QLatin1String("download");
     QTest::mouseClick(static_cast<QPushButton*>(download ? s->coursesDownload : s->coursesSetting),
                       Qt::LeftButton);
-    WPane* pane = download ? s->downloads : s->settings;
+    WPane* pane = download ? static_cast<WPane*>(s->downloads) : s->settings;
     QVERIFY(pane->isVisible());
     QVERIFY(s->courses->isHidden());
-    QVERIFY((download ? s->settings : s->downloads)->isHidden());
+    QVERIFY((download ? static_cast<WPane*>(s->settings) : s->downloads)->isHidden());
     QVERIFY(win->error->isHidden());
     QVERIFY(win->logo->isVisible());
     // Home also closes the course list's search.
