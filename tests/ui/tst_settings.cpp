@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QTranslator>
+#include <QVBoxLayout>
 #include <memory>
 
 #include "downloads/SDownloads.h"
@@ -61,15 +62,22 @@ class TstSettings : public QObject {
     CONFS->Load();
     CONFS->ltr = true;
     top = std::make_unique<QWidget>();
+    auto* box = new QVBoxLayout(top.get());
     downloads = new SDownloads(top.get());
     pane = new SSettings(downloads, top.get());
-    top->resize(350, 900);
+    box->addWidget(downloads);
+    box->addWidget(pane);
+    top->resize(350, 700);
     top->show();
     pane->show();
+    QVERIFY(QTest::qWaitForWindowExposed(top.get()));
   }
+  // The check box with that text.
   QCheckBox* Check(const QString& text) {
-    for (QCheckBox* box : pane->content->findChildren<QCheckBox*>())
-      if (box->text() == text) return box;
+    for (QCheckBox* box : pane->content->findChildren<QCheckBox*>()) {
+      if (box->text() != text) continue;
+      return box;
+    }
     return nullptr;
   }
   WDialog* Dialog() {
@@ -201,12 +209,12 @@ class TstSettings : public QObject {
     QCheckBox* box = Check(text);
     QVERIFY(box);
     const bool was = box->isChecked();
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    box->click();
     QCOMPARE(box->isChecked(), !was);
     QCOMPARE(StoredConfig(key), was ? QString("0") : QString("1"));
     Build();  // read back from the library
     QCOMPARE(Check(text)->isChecked(), !was);
-    QTest::mouseClick(Check(text), Qt::LeftButton, {}, QPoint(8, Check(text)->height() / 2));
+    Check(text)->click();
     QCOMPARE(StoredConfig(key), was ? QString("1") : QString("0"));
   }
 
@@ -301,7 +309,7 @@ class TstSettings : public QObject {
     for (QRadioButton* r : pane->content->findChildren<QRadioButton*>())
       if (r->text() == "Low") low = r;
     QVERIFY(low);
-    QTest::mouseClick(low, Qt::LeftButton, {}, QPoint(8, low->height() / 2));
+    low->click();
     QCOMPARE(StoredConfig("vquality"), QString("3"));
     QCOMPARE(CONFS->vquality, 3);
   }
@@ -341,7 +349,7 @@ class TstSettings : public QObject {
   void reset() {
     QFETCH(bool, confirm);
     Build();
-    QTest::mouseClick(pane->resetButton, Qt::LeftButton);
+    pane->resetButton->click();
     WDialog* dialog = Dialog();
     QVERIFY(dialog);
     QVERIFY(Message(dialog).contains("Resetting the program deletes all registered courses"));
