@@ -546,7 +546,7 @@ class TstDownloads : public QObject {
     QTest::newRow("read-only folder")
         << "readonly" << 2 << "Error 5 occurred while opening the file.";
     QTest::newRow("first byte 9") << "version" << 581 << "";
-    QTest::newRow("disk full") << "full" << 3 << "Error 7 occurred while writing the file.";
+    QTest::newRow("disk full") << "full" << 3 << "Error 4 occurred while writing the file.";
     QTest::newRow("no space") << "space" << 1
                               << "There was not enough disk space to save the file.";
     QTest::newRow("not on the server") << "missing" << 580 << "";
