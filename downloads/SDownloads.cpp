@@ -1,7 +1,6 @@
 #include "downloads/SDownloads.h"
 
 #include <QDesktopServices>
-#include <algorithm>
 #include <QDir>
 #include <QLabel>
 #include <QScrollArea>
@@ -10,6 +9,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVariant>
+#include <algorithm>
 
 #include "app/Build.h"
 #include "downloads/Night.h"
@@ -27,8 +27,9 @@ QLabel* Notice(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignCenter);
-  label->setContentsMargins(Margin, Margin, Margin, Margin);
-  label->setStyleSheet(QStringLiteral("background: #402; border-top: 1px solid #102;"));
+  // A styled border makes the style sheet own the label's margins: they are its padding.
+  label->setStyleSheet(
+      QStringLiteral("background: #402; border-top: 1px solid #102; padding: %1px;").arg(Margin));
   return label;
 }
 

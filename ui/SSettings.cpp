@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QUrl>
+#include <algorithm>
 
 #include "app/Build.h"
 #include "app/Configs.h"
@@ -53,6 +54,8 @@ SSettings::SSettings(SDownloads* d, QWidget* parent) : WPane(parent), downloads(
   form->setHorizontalSpacing(Margin);
   form->setVerticalSpacing(RowGap);
   form->setLabelAlignment(Qt::AlignLeft);
+  // A field too wide beside its label (the pane has a fixed width) goes under it.
+  form->setRowWrapPolicy(QFormLayout::WrapLongRows);
 
   InitGeneral();
   InitDownload();
@@ -171,7 +174,10 @@ void SSettings::InitNetwork() {
   auto* box = new QHBoxLayout(line);
   box->setContentsMargins(0, 0, 0, 0);
   bufferLabel = new QLabel(line);
-  bufferLabel->setFixedWidth(BufferLabelWidth);
+  // 70 pixels, or what the widest value needs in this font and language.
+  bufferLabel->setFixedWidth(std::max(
+      BufferLabelWidth,
+      bufferLabel->fontMetrics().horizontalAdvance(tr("Buffer") + QStringLiteral(" 99MB")) + 4));
   buffer = new QSlider(Qt::Horizontal, line);
   buffer->setRange(BufferMin, BufferMax);
   buffer->setValue(CONFS->pcache);

@@ -440,7 +440,7 @@
     </message>
     <message>
         <source>Pause on Focus Lost</source>
-        <translation>الإيقاف المؤقت والاستئناف عند مغادرة النافذة والعودة إليها</translation>
+        <translation>الإيقاف والاستئناف عند تبديل النوافذ</translation>
     </message>
     <message>
         <source>Night Download</source>

@@ -444,7 +444,7 @@
     </message>
     <message>
         <source>Pause on Focus Lost</source>
-        <translation>مکث هنگام خروج از پنجره و ادامه پخش هنگام بازگشت به آن</translation>
+        <translation>مکث و ادامه پخش با جابه‌جایی پنجره‌ها</translation>
     </message>
     <message>
         <source>Night Download</source>
