@@ -70,6 +70,7 @@ void CopyOld(const QSqlDatabase& old) {
 }  // namespace
 
 QString Library::program;
+Library::Leave Library::leave = Library::Leave::None;
 
 QString Library::Folder() {
   return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
@@ -131,6 +132,15 @@ bool Library::Migrate() {
 
 QString Library::Program() {
   return program.isEmpty() ? QCoreApplication::applicationFilePath() : program;
+}
+
+bool Library::After() {
+  const Leave action = leave;
+  leave = Leave::None;
+  if (action == Leave::None) return true;
+  QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).close();
+  if (action == Leave::Reset) QFile::remove(File());
+  return QProcess::startDetached(Program(), {});
 }
 
 void Library::Reset() {

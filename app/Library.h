@@ -27,6 +27,16 @@ class Library {
   // Closes the connection, deletes the file, starts a new detached instance of
   // Program() without arguments and quits the event loop.
   static void Reset();
+  // What the program does once its main window has closed (the settings pane's language
+  // restart and library reset leave through the window's close path).
+  enum class Leave { None, Restart, Reset };
+  static void Request(Leave action) { leave = action; }
+  static Leave Requested() { return leave; }
+  // Runs the requested action after the main window is gone: closes the library, deletes
+  // the file for a reset, and starts a new detached instance of Program() without
+  // arguments. False when the new instance could not be started.
+  static bool After();
+
   // The program that Reset starts: the running executable, unless a program was set.
   static QString Program();
   static void SetProgram(const QString& path) { program = path; }
@@ -35,4 +45,5 @@ class Library {
 
  private:
   static QString program;
+  static Leave leave;
 };

@@ -1,9 +1,12 @@
 // The tovimar program: start-up lives in the libraries; this only hands over to it.
 #include <QApplication>
+#include <QPointer>
 #include <memory>
 
 #include "app/Build.h"
+#include "app/Library.h"
 #include "app/Startup.h"
+#include "ui/WDialog.h"
 #include "ui/Win.h"
 
 int main(int argc, char* argv[]) {
@@ -14,5 +17,16 @@ int main(int argc, char* argv[]) {
   if (failed >= 0) return failed;
   Build::InstallCa();
   auto window = std::make_unique<Win>();
-  return app.exec();
+  const int result = app.exec();
+  // The window's threads end with it; only then may a new instance take the library.
+  window.reset();
+  if (!Library::After()) {
+    QPointer<WDialog> dialog = new WDialog();
+    dialog->Button(QCoreApplication::translate("QObject", "Close APP"))
+        ->Message(QCoreApplication::translate("QObject", "Restart Failed."));
+    dialog->exec();
+    delete dialog;
+    return 1;
+  }
+  return result;
 }

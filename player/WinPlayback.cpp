@@ -188,11 +188,3 @@ void Win::Rate(int value) {
                })
       ->Message(tr("Rate Computation."), true);
 }
-
-void Win::ListPause(const QByteArray& mid) {
-  // The download list pauses its download of the same item here.
-}
-
-void Win::ListResume() {
-  // The download list resumes its work here.
-}

@@ -8,8 +8,10 @@
 #include "app/Configs.h"
 #include "courses/SCourse.h"
 #include "courses/SCourses.h"
+#include "downloads/SDownloads.h"
 #include "ui/BButton.h"
 #include "ui/SActivate.h"
+#include "ui/SSettings.h"
 #include "ui/WSPane.h"
 #include "ui/Win.h"
 
@@ -40,10 +42,18 @@ WSide::WSide(Win* w) : QFrame(w), win(w) {
   activate = new SActivate(win, this);
   layout->addWidget(activate);
   connect(activate->back, &QPushButton::clicked, this, &WSide::Home);
+  // With an empty library the activation pane is all there is: the settings (language,
+  // reset) stay in reach from it.
+  auto* activateSettings =
+      new BButton(QStringLiteral("setting"), tr("Settings"), 18, 30, 0, 0, activate->head);
+  activate->row->addWidget(activateSettings);
+  activateSetting = activateSettings;
+  connect(activateSettings, &QPushButton::clicked, this, &WSide::Setting);
 }
 
 void WSide::Home() {
-  for (WPane* p : {static_cast<WPane*>(course), settings, downloads, static_cast<WPane*>(activate)})
+  for (WPane* p : {static_cast<WPane*>(course), static_cast<WPane*>(settings),
+                   static_cast<WPane*>(downloads), static_cast<WPane*>(activate)})
     if (p) p->hide();
   courses->hide();
   courses->CloseSearch();
@@ -58,17 +68,16 @@ void WSide::Home() {
 }
 
 void WSide::Add() {
-  for (WPane* p : {static_cast<WPane*>(course), settings, downloads, static_cast<WPane*>(courses)})
+  for (WPane* p : {static_cast<WPane*>(course), static_cast<WPane*>(settings),
+                   static_cast<WPane*>(downloads), static_cast<WPane*>(courses)})
     if (p) p->hide();
   activate->Open(true);
 }
 
 void WSide::Init() {
-  downloads = new WPane(this);
-  downloads->title->setText(tr("Download List"));
+  downloads = new SDownloads(this);
   layout->addWidget(downloads);
-  settings = new WPane(this);
-  settings->title->setText(tr("Settings"));
+  settings = new SSettings(downloads, this);  // sets the download window
   layout->addWidget(settings);
   course = new SCourse(this);
   layout->addWidget(course);
@@ -82,6 +91,7 @@ void WSide::Download() {
   win->HideAll();
   courses->hide();
   activate->hide();
+  if (settings) settings->hide();
   if (downloads) downloads->show();
 }
 

@@ -9,6 +9,8 @@
 
 class QVBoxLayout;
 class SActivate;
+class SDownloads;
+class SSettings;
 class Win;
 class WPane;
 
@@ -34,14 +36,14 @@ class WSide : public QFrame {
 
   QVBoxLayout* layout;  // every pane; exactly one is visible at a time
   Win* win;
-  // Panes, each built once. The download list and settings stand-ins carry the frame and
-  // the navigation until those panes put their content into them.
+  // Panes, each built once.
   SCourses* courses = nullptr;
   SCourse* course = nullptr;
-  WPane* settings = nullptr;
-  WPane* downloads = nullptr;
+  SSettings* settings = nullptr;
+  SDownloads* downloads = nullptr;
   QWidget* coursesDownload = nullptr;  // course list head button "download"
   QWidget* coursesSetting = nullptr;   // course list head button "setting"
   QWidget* coursesAdd = nullptr;       // course list head button "add"
   SActivate* activate = nullptr;       // how courses enter the library; built with the panel
+  QWidget* activateSetting = nullptr;  // activation pane head button "setting"
 };

@@ -12,6 +12,10 @@
         <translation>إغلاق البرنامج</translation>
     </message>
     <message>
+        <source>Restart Failed.</source>
+        <translation>تعذّر تشغيل البرنامج من جديد. يُرجى تشغيله بنفسك.</translation>
+    </message>
+    <message>
         <source>Error %1 while downloading from %2</source>
         <translation>الخطأ %1 أثناء التنزيل من %2</translation>
     </message>
@@ -440,7 +444,7 @@
     </message>
     <message>
         <source>Pause on Focus Lost</source>
-        <translation>الإيقاف المؤقت والاستئناف عند مغادرة النافذة والعودة إليها</translation>
+        <translation>الإيقاف والاستئناف عند تبديل النوافذ</translation>
     </message>
     <message>
         <source>Night Download</source>
@@ -533,6 +537,10 @@
     <message>
         <source>Reset Database?</source>
         <translation>إعادة ضبط البرنامج تحذف جميع الدورات المسجلة، لكنها لا تحذف الملفات. هل أنت متأكد من إعادة ضبط البرنامج؟</translation>
+    </message>
+    <message>
+        <source>Reset DB</source>
+        <translation>إعادة الضبط</translation>
     </message>
     <message>
         <source>Later</source>

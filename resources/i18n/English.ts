@@ -16,6 +16,10 @@
         <translation>Close the Program</translation>
     </message>
     <message>
+        <source>Restart Failed.</source>
+        <translation>The program could not be started again. Please start it yourself.</translation>
+    </message>
+    <message>
         <source>Error %1 while downloading from %2</source>
         <translation>Error %1 while downloading from %2</translation>
     </message>
@@ -539,16 +543,20 @@
         <translation>Resetting the program deletes all registered courses, but it wont delete the files. Are you sure to reset the program?</translation>
     </message>
     <message>
+        <source>Reset DB</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
         <source>Later</source>
-        <translation type="unfinished"></translation>
+        <translation>Later</translation>
     </message>
     <message>
         <source>Restart</source>
-        <translation type="unfinished"></translation>
+        <translation>Restart</translation>
     </message>
     <message>
         <source>Language Change Restart.</source>
-        <translation type="unfinished"></translation>
+        <translation>The new language applies after the program starts again. Do you want to restart the program now?</translation>
     </message>
 </context>
 <context>

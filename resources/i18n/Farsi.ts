@@ -16,6 +16,10 @@
         <translation>بستن برنامه</translation>
     </message>
     <message>
+        <source>Restart Failed.</source>
+        <translation>برنامه دوباره اجرا نشد. لطفاً خودتان آن را اجرا کنید.</translation>
+    </message>
+    <message>
         <source>Error %1 while downloading from %2</source>
         <translation>خطای %1 هنگام دانلود از %2</translation>
     </message>
@@ -444,7 +448,7 @@
     </message>
     <message>
         <source>Pause on Focus Lost</source>
-        <translation>مکث هنگام خروج از پنجره و ادامه پخش هنگام بازگشت به آن</translation>
+        <translation>مکث و ادامه پخش با جابه‌جایی پنجره‌ها</translation>
     </message>
     <message>
         <source>Night Download</source>
@@ -537,6 +541,10 @@
     <message>
         <source>Reset Database?</source>
         <translation>بازنشانی برنامه همه دوره‌های ثبت‌شده را حذف می‌کند، اما فایل‌ها را پاک نمی‌کند. آیا از بازنشانی برنامه اطمینان دارید؟</translation>
+    </message>
+    <message>
+        <source>Reset DB</source>
+        <translation>بازنشانی</translation>
     </message>
     <message>
         <source>Later</source>

@@ -16,6 +16,10 @@
         <translation>داخستنی بەرنامە</translation>
     </message>
     <message>
+        <source>Restart Failed.</source>
+        <translation>بەرنامەکە دەستی پێنەکردەوە. تکایە خۆت دەستی پێبکەرەوە.</translation>
+    </message>
+    <message>
         <source>Error %1 while downloading from %2</source>
         <translation>هەڵەی %1 لە کاتی داگرتن لە %2</translation>
     </message>
@@ -537,6 +541,10 @@
     <message>
         <source>Reset Database?</source>
         <translation>ڕێکخستنەوەی بەرنامە هەموو خولە تۆمارکراوەکان دەسڕێتەوە، بەڵام فایلەکان ناسڕێتەوە. دڵنیایت لە ڕێکخستنەوەی بەرنامەکە؟</translation>
+    </message>
+    <message>
+        <source>Reset DB</source>
+        <translation>ڕێکخستنەوە</translation>
     </message>
     <message>
         <source>Later</source>

@@ -576,12 +576,57 @@ class TestApp : public QObject {
     QCOMPARE(started.readAll().trimmed(), QByteArray("0"));  // no arguments
   }
 
+  // What the program does once its window is gone: a restart keeps the library, a reset
+  // deletes it, and the new instance starts only after the library was closed; a program
+  // that cannot be started is told to the caller.
+  void leaveAfterWindow_data() {
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("program");  // the new instance can be started
+    QTest::addColumn<bool>("started");  // a new instance ran
+    QTest::addColumn<bool>("kept");     // the library file is still there
+    QTest::newRow("nothing asked") << int(Library::Leave::None) << true << false << true;
+    QTest::newRow("restart") << int(Library::Leave::Restart) << true << true << true;
+    QTest::newRow("reset") << int(Library::Leave::Reset) << true << true << false;
+    QTest::newRow("restart that fails") << int(Library::Leave::Restart) << false << false << true;
+  }
+  void leaveAfterWindow() {
+    QFETCH(int, action);
+    QFETCH(bool, program);
+    QFETCH(bool, started);
+    QFETCH(bool, kept);
+    const QString folder = NewHome();
+    QVERIFY(Library::Open());
+    Library::Prepare();
+    QTemporaryDir bin;
+    const QString path = bin.path() + "/tovimar";
+    if (program) {
+      // The new instance leaves a mark beside itself.
+      QFile script(path);
+      QVERIFY(script.open(QIODevice::WriteOnly));
+      script.write("#!/bin/sh\necho started > \"$(dirname \"$0\")/started\"\n");
+      script.close();
+      script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    Library::SetProgram(path);
+    Library::Request(Library::Leave(action));
+    QCOMPARE(Library::After(), program);
+    QCOMPARE(Library::Requested(), Library::Leave::None);
+    Library::SetProgram(QString());
+    QVERIFY(!QSqlDatabase::database(QSqlDatabase::defaultConnection, false).isOpen() ||
+            action == int(Library::Leave::None));
+    QCOMPARE(QFile::exists(folder + "/qv5.db"), kept);
+    if (started)
+      QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(bin.path() + "/started"), 30000);
+    else
+      QVERIFY(!QFile::exists(bin.path() + "/started"));
+  }
+
   void programDefaultsToSelf() {
     QCOMPARE(Library::Program(), QCoreApplication::applicationFilePath());
   }
 
   // Every key the code passes to the translator has an English and a Farsi entry in its
-  // context (three restart keys are left untranslated in English on purpose).
+  // context.
   void cataloguesCoverCode() {
     QTemporaryDir scratch;
     const QString scanned = scratch.path() + "/scan.ts";

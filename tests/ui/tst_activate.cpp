@@ -28,6 +28,7 @@
 #include "tests/ui/tst_window_fixture.h"
 #include "ui/BButton.h"
 #include "ui/SActivate.h"
+#include "ui/SSettings.h"
 #include "ui/WLoad.h"
 #include "ui/WSPane.h"
 #include "ui/WSide.h"
@@ -489,6 +490,20 @@ class TstActivate : public QObject {
     win->side->Add();
     win->side->Setting();
     QVERIFY(pane->isHidden());
+  }
+
+  // With an empty library the settings are reached from the activation pane (language,
+  // reset), and their back button returns to it.
+  void settingsFromEmptyLibrary() {
+    QVERIFY(pane->isVisible());
+    auto* button = static_cast<QPushButton*>(win->side->activateSetting);
+    QVERIFY(button && button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(pane->isHidden());
+    QVERIFY(win->side->settings->isVisible());
+    QTest::mouseClick(win->side->settings->back, Qt::LeftButton);
+    QVERIFY(win->side->settings->isHidden());
+    QVERIFY(pane->isVisible());
   }
 
   // Last: the server stops for good.

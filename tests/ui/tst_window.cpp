@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "downloads/SDownloads.h"
 #include "player/Decoder.h"
 #include "player/Player.h"
 #include "player/WMain.h"
@@ -30,6 +31,7 @@
 #include "ui/BButton.h"
 #include "ui/MError.h"
 #include "ui/SActivate.h"
+#include "ui/SSettings.h"
 #include "ui/WHead.h"
 #include "ui/WLoad.h"
 #include "ui/WSPane.h"
@@ -441,10 +443,10 @@ class TstWindow : public QObject {
     const bool download = to == QLatin1String("download");
     QTest::mouseClick(static_cast<QPushButton*>(download ? s->coursesDownload : s->coursesSetting),
                       Qt::LeftButton);
-    WPane* pane = download ? s->downloads : s->settings;
+    WPane* pane = download ? static_cast<WPane*>(s->downloads) : s->settings;
     QVERIFY(pane->isVisible());
     QVERIFY(s->courses->isHidden());
-    QVERIFY((download ? s->settings : s->downloads)->isHidden());
+    QVERIFY((download ? static_cast<WPane*>(s->settings) : s->downloads)->isHidden());
     QVERIFY(win->view->error->isHidden());
     QVERIFY(win->view->logo->isVisible());
     // Home also closes the course list's search.

@@ -1,0 +1,380 @@
+// The settings pane on the real library: every row writes its key at once, the night
+// download rows drive the download list's window, the buffer label, the device list, and
+// the language and reset questions, which leave through the window's close path.
+#include <QAudioDeviceInfo>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTranslator>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "downloads/SDownloads.h"
+#include "tests/harness/TestEnv.h"
+#include "tests/ui/tst_window_fixture.h"
+#include "ui/SSettings.h"
+#include "ui/WDialog.h"
+
+namespace {
+
+void Store(const QString& key, const QString& value) {
+  QSqlQuery q;
+  q.prepare(QStringLiteral("REPLACE INTO configs (key, val) VALUES (?, ?)"));
+  q.addBindValue(key);
+  q.addBindValue(value.toUtf8());
+  q.exec();
+}
+
+void Forget(const QString& key) {
+  QSqlQuery q;
+  q.prepare(QStringLiteral("DELETE FROM configs WHERE key = ?"));
+  q.addBindValue(key);
+  q.exec();
+}
+
+QStringList Entries(QComboBox* box) {
+  QStringList out;
+  for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
+  return out;
+}
+
+}  // namespace
+
+class TstSettings : public QObject {
+  Q_OBJECT
+
+  // The window the pane lives in, the download list it drives, and the pane itself; built
+  // from the stored configuration as the program builds them.
+  std::unique_ptr<QWidget> top;
+  SDownloads* downloads = nullptr;
+  SSettings* pane = nullptr;
+
+  void Build() {
+    top.reset();
+    delete CONFS;
+    CONFS = new Configs;
+    CONFS->Load();
+    CONFS->ltr = true;
+    top = std::make_unique<QWidget>();
+    auto* box = new QVBoxLayout(top.get());
+    downloads = new SDownloads(top.get());
+    pane = new SSettings(downloads, top.get());
+    box->addWidget(downloads);
+    box->addWidget(pane);
+    top->resize(350, 700);
+    top->show();
+    pane->show();
+    QVERIFY(QTest::qWaitForWindowExposed(top.get()));
+  }
+  // The check box with that text.
+  QCheckBox* Check(const QString& text) {
+    for (QCheckBox* box : pane->content->findChildren<QCheckBox*>()) {
+      if (box->text() != text) continue;
+      return box;
+    }
+    return nullptr;
+  }
+  WDialog* Dialog() {
+    for (int i = 0; i < 200 && !(pane->dialog && pane->dialog->isVisible()); ++i) QTest::qWait(50);
+    return pane->dialog;
+  }
+  QPushButton* Button(WDialog* dialog, const QString& text) {
+    for (QPushButton* b : dialog->buttons->findChildren<QPushButton*>())
+      if (b->text() == text) return b;
+    return nullptr;
+  }
+  static QString Message(WDialog* dialog) { return static_cast<QLabel*>(dialog->body)->text(); }
+
+ private slots:
+  void init() {
+    for (const char* key : {"dlfrom", "dltill", "pcache", "arate", "asample", "adevice", "plang"})
+      Forget(key);
+  }
+  void cleanup() {
+    if (pane && pane->dialog) pane->dialog->close();
+    top.reset();
+    Library::Request(Library::Leave::None);
+  }
+
+  // The six sections in order, with their headings.
+  void sections() {
+    Build();
+    QStringList headings;
+    for (QLabel* l : pane->content->findChildren<QLabel*>())
+      if (l->objectName() == "sect") headings << l->text();
+    QCOMPARE(headings, (QStringList{"General Settings", "Night Download", "Network Settings",
+                                    "Video Settings", "Audio Settings"}));
+    QCOMPARE(pane->resetButton->objectName(), QString("reset"));
+    QCOMPARE(pane->resetButton->text(), QString("Reset Application Database"));
+    QCOMPARE(pane->title->text(), QString("Settings"));
+  }
+
+  // From picks the window; Till follows it; the download list gets the window at once.
+  void nightDownload_data() {
+    QTest::addColumn<QString>("storedTill");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QStringList>("tills");
+    QTest::addColumn<int>("till");
+    QTest::newRow("From 22 with till 6") << "6" << 22 << QStringList{"23", "24"} << 23;
+    QTest::newRow("From 23") << "24" << 23 << QStringList{"24"} << 24;
+    QTest::newRow("From 3 with till 5")
+        << "5" << 3 << QStringList{"4",  "5",  "6",  "7",  "8",  "9",  "10", "11", "12", "13", "14",
+                                   "15", "16", "17", "18", "19", "20", "21", "22", "23", "24"}
+        << 5;
+    QTest::newRow("From 0 with no till") << "" << 0 << QStringList() << 1;
+  }
+  void nightDownload() {
+    QFETCH(QString, storedTill);
+    QFETCH(int, from);
+    QFETCH(QStringList, tills);
+    QFETCH(int, till);
+    if (!storedTill.isEmpty()) Store("dltill", storedTill);
+    Build();
+    QVERIFY(!pane->tillBox->isEnabled());
+    QVERIFY(!downloads->off->isHidden());
+    QCOMPARE(StoredConfig("dlfrom"), QString());  // "Off" at start writes nothing
+    pane->fromBox->setCurrentIndex(from + 1);
+    QCOMPARE(StoredConfig("dlfrom"), QString::number(from));
+    QVERIFY(pane->tillBox->isEnabled());
+    if (!tills.isEmpty()) QCOMPARE(Entries(pane->tillBox), tills);
+    QCOMPARE(pane->tillBox->currentText(), QString::number(till));
+    QCOMPARE(StoredConfig("dltill"), QString::number(till));
+    QCOMPARE(downloads->from, from);
+    QCOMPARE(downloads->till, till);
+    QVERIFY(downloads->off->isHidden());
+    QVERIFY(!downloads->pauseButton->isHidden());
+    QVERIFY(downloads->timer.isActive());
+
+    // Till alone moves the end of the window.
+    if (pane->tillBox->count() > 1) {
+      pane->tillBox->setCurrentIndex(pane->tillBox->count() - 1);
+      QCOMPARE(StoredConfig("dltill"), QString("24"));
+      QCOMPARE(downloads->till, 24);
+      QCOMPARE(downloads->from, from);
+    }
+
+    // "Off" keeps the stored till.
+    const QString keptTill = StoredConfig("dltill");
+    pane->fromBox->setCurrentIndex(0);
+    QCOMPARE(StoredConfig("dlfrom"), QString("-1"));
+    QCOMPARE(StoredConfig("dltill"), keptTill);
+    QVERIFY(!pane->tillBox->isEnabled());
+    QCOMPARE(pane->tillBox->currentText(), QString("Off"));
+    QCOMPARE(downloads->from, -1);
+    QVERIFY(!downloads->off->isHidden());
+    QVERIFY(downloads->pauseButton->isHidden());
+    QVERIFY(!downloads->timer.isActive());
+  }
+
+  // The stored window is applied when the pane is built; a till too small is raised.
+  void storedWindow() {
+    Store("dlfrom", "4");
+    Store("dltill", "2");
+    Build();
+    QCOMPARE(pane->fromBox->currentText(), QString("4"));
+    QCOMPARE(pane->tillBox->currentText(), QString("5"));
+    QCOMPARE(StoredConfig("dltill"), QString("5"));
+    QCOMPARE(downloads->from, 4);
+    QCOMPARE(downloads->till, 5);
+    QVERIFY(downloads->off->isHidden());
+  }
+
+  // Every check box writes its key when clicked.
+  void checks_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("pcont") << "Continue Playback On Video Start"
+                           << "pcont";
+    QTest::newRow("ppause") << "Pause and Resume on Window Focus"
+                            << "ppause";
+    QTest::newRow("vlow") << "Download Low Complexity File"
+                          << "vlow";
+    QTest::newRow("vgpu") << "Render Video Using GPU"
+                          << "vgpu";
+    QTest::newRow("amono") << "Mono Audio"
+                           << "amono";
+    QTest::newRow("aamp") << "Amplify Audio"
+                          << "aamp";
+  }
+  void checks() {
+    QFETCH(QString, text);
+    QFETCH(QString, key);
+    Build();
+    QCheckBox* box = Check(text);
+    QVERIFY(box);
+    const bool was = box->isChecked();
+    box->click();
+    QCOMPARE(box->isChecked(), !was);
+    QCOMPARE(StoredConfig(key), was ? QString("0") : QString("1"));
+    Build();  // read back from the library
+    QCOMPARE(Check(text)->isChecked(), !was);
+    Check(text)->click();
+    QCOMPARE(StoredConfig(key), was ? QString("1") : QString("0"));
+  }
+
+  // Combo rows store their entry (Sample Rate "Auto" as 0).
+  void combos_data() {
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("rate 8000") << "rate"
+                               << "8000"
+                               << "arate"
+                               << "8000";
+    QTest::newRow("rate Auto") << "rate"
+                               << "Auto"
+                               << "arate"
+                               << "0";
+    QTest::newRow("type Int16") << "type"
+                                << "Int16"
+                                << "asample"
+                                << "Int16";
+    QTest::newRow("type Auto") << "type"
+                               << "Auto"
+                               << "asample"
+                               << "Auto";
+  }
+  void combos() {
+    QFETCH(QString, row);
+    QFETCH(QString, entry);
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    Store("arate", "44100");
+    Store("asample", "Float");
+    Build();
+    QCOMPARE(pane->sampleRate->currentText(), QString("44100"));
+    QCOMPARE(pane->sampleType->currentText(), QString("Float"));
+    QComboBox* box = row == "rate" ? pane->sampleRate : pane->sampleType;
+    box->setCurrentText(entry);
+    QCOMPARE(StoredConfig(key), stored);
+    if (row == "rate") QCOMPARE(CONFS->arate, stored.toInt());
+  }
+
+  // A stored value that is not among the entries leaves the first entry and writes nothing.
+  void unknownValues() {
+    Store("asample", "Int24");
+    Store("adevice", "No Such Device");
+    Store("plang", "Klingon");
+    Build();
+    QCOMPARE(pane->sampleType->currentIndex(), 0);
+    QCOMPARE(pane->device->currentIndex(), 0);
+    QCOMPARE(pane->language->currentIndex(), 0);
+    QCOMPARE(StoredConfig("asample"), QString("Int24"));
+    QCOMPARE(StoredConfig("adevice"), QString("No Such Device"));
+    QCOMPARE(pane->dialog, nullptr);
+  }
+
+  // The device list: the default entry, then every output of the realm "default".
+  void devices() {
+    Build();
+    QStringList expect{"Default Output Device"};
+    for (const QAudioDeviceInfo& d : QAudioDeviceInfo::availableDevices(QAudio::AudioOutput))
+      if (d.realm() == "default") expect << d.deviceName();
+    QCOMPARE(Entries(pane->device), expect);
+    QCOMPARE(pane->device->sizeAdjustPolicy(), QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    if (expect.size() > 1) {
+      pane->device->setCurrentIndex(1);
+      QCOMPARE(StoredConfig("adevice"), expect.at(1));
+      QCOMPARE(CONFS->adevice, expect.at(1));
+    }
+  }
+
+  // The label follows the slider; the key is written at the release only.
+  void buffer() {
+    Store("pcache", "2");
+    Build();
+    QCOMPARE(pane->bufferLabel->text(), QString("Buffer 2MB"));
+    pane->buffer->setSliderDown(true);
+    pane->buffer->setValue(7);
+    QCOMPARE(pane->bufferLabel->text(), QString("Buffer 7MB"));
+    QCOMPARE(StoredConfig("pcache"), QString("2"));
+    pane->buffer->setValue(12);
+    QCOMPARE(pane->bufferLabel->text(), QString("Buffer 12MB"));
+    pane->buffer->setSliderDown(false);  // released
+    QCOMPARE(StoredConfig("pcache"), QString("12"));
+    QCOMPARE(CONFS->pcache, 12);
+  }
+
+  // A quality button clicked into the checked state writes its level.
+  void quality() {
+    Build();
+    QRadioButton* low = nullptr;
+    for (QRadioButton* r : pane->content->findChildren<QRadioButton*>())
+      if (r->text() == "Low") low = r;
+    QVERIFY(low);
+    low->click();
+    QCOMPARE(StoredConfig("vquality"), QString("3"));
+    QCOMPARE(CONFS->vquality, 3);
+  }
+
+  // A new language is stored at once; the question reads in English; "Later" stays,
+  // "Restart" leaves through the window's close and asks for a new instance after it.
+  void language_data() {
+    QTest::addColumn<bool>("restart");
+    QTest::newRow("later") << false;
+    QTest::newRow("restart") << true;
+  }
+  void language() {
+    QFETCH(bool, restart);
+    Store("plang", "English");
+    Build();
+    pane->language->setCurrentText("Farsi");
+    QCOMPARE(StoredConfig("plang"), QString("Farsi"));
+    WDialog* dialog = Dialog();
+    QVERIFY(dialog);
+    QVERIFY(Message(dialog).contains("The new language applies after the program starts again"));
+    QVERIFY(Button(dialog, "Later"));
+    QPushButton* go = Button(dialog, restart ? "Restart" : "Later");
+    QVERIFY(go);
+    QTest::mouseClick(go, Qt::LeftButton);
+    QTRY_VERIFY(!pane->dialog);
+    QCOMPARE(top->isVisible(), !restart);
+    QCOMPARE(Library::Requested(), restart ? Library::Leave::Restart : Library::Leave::None);
+  }
+
+  // The reset question: "Cancel" changes nothing; "Reset" leaves through the window's close
+  // and asks for the library to be reset after it.
+  void reset_data() {
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("cancelled") << false;
+    QTest::newRow("confirmed") << true;
+  }
+  void reset() {
+    QFETCH(bool, confirm);
+    Build();
+    pane->resetButton->click();
+    WDialog* dialog = Dialog();
+    QVERIFY(dialog);
+    QVERIFY(Message(dialog).contains("Resetting the program deletes all registered courses"));
+    QVERIFY(Button(dialog, "Cancel"));
+    QPushButton* go = Button(dialog, confirm ? "Reset" : "Cancel");
+    QVERIFY(go);
+    QTest::mouseClick(go, Qt::LeftButton);
+    QTRY_VERIFY(!pane->dialog);
+    QCOMPARE(top->isVisible(), !confirm);
+    QCOMPARE(Library::Requested(), confirm ? Library::Leave::Reset : Library::Leave::None);
+    QVERIFY(QFile::exists(Library::File()));  // only the program's end deletes it
+  }
+};
+
+int main(int argc, char* argv[]) {
+  TestEnv env;
+  QApplication app(argc, argv);
+  PrepareShell(app);
+  QTranslator english;
+  if (!english.load(QStringLiteral(":/qm/English")) || !app.installTranslator(&english)) {
+    qWarning("no English catalogue");
+    return 1;
+  }
+  TstSettings test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_settings.moc"
