@@ -25,6 +25,7 @@ void Win::Start(WContent* item) {
   if (!item || item == current) return;
   if (decoder && decoder->pending > 1) return;
   if (ExamActive()) return;
+  ++starts;
   Stop(false, false);
   view->Loading(0, QString());
 

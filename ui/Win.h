@@ -116,6 +116,7 @@ class Win : public QFrame {
   // Items are widgets of the course pane, which a course rebuild deletes: the pointers
   // clear themselves then.
   QPointer<WContent> current;  // the item that is open
+  int starts = 0;              // items started, so a late completion can tell one was since
   QPointer<WMedia> media;      // the last media item started (kept for Retry, Redownload)
   QPointer<WContent> exam;     // prerequisite exam of the refused item, or the exam shown
   bool video = false;          // the current media is a video item (set when it starts)

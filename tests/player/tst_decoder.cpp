@@ -90,23 +90,7 @@ class TstDecoder : public QObject {
   // Ten seconds of media take at least about ten seconds at 1x (the device paces them),
   // and half as long at 2x as at 1x: a ratio, so that a loaded machine slows both alike.
   void pacing() {
-<<<<<<< HEAD
     if (!Pulse()) TOVIMAR_SKIP("needs PULSE_SERVER (a PulseAudio null sink)");
-    QFETCH(int, prate);
-    QFETCH(double, low);
-    QFETCH(double, high);
-    Rig rig;
-    rig.d->Tempo(prate * 0.1 + 0.5);
-    Begin(rig, Local(clip10));
-    QTRY_VERIFY_WITH_TIMEOUT(!rig.Seconds().isEmpty(), Long);
-    QElapsedTimer t;
-    t.start();
-    QTRY_VERIFY_WITH_TIMEOUT(rig.Ended(), 60000);
-    const double took = t.elapsed() / 1000.0;
-    QVERIFY2(took >= low && took <= high, qPrintable(QString::number(took)));
-    QCOMPARE(rig.error.count(), 0);
-=======
-    if (!Pulse()) QSKIP("needs PULSE_SERVER (a PulseAudio null sink)");
     double took[2] = {0, 0};
     for (int i = 0; i < 2; ++i) {
       Rig rig;
@@ -123,7 +107,6 @@ class TstDecoder : public QObject {
     const double ratio = took[1] / took[0];
     QVERIFY2(ratio >= 0.4 && ratio <= 0.65,
              qPrintable(QStringLiteral("%1 / %2").arg(took[1]).arg(took[0])));
->>>>>>> i12
   }
 
   // A seek while paused shows the picture at the new position and stays paused.
