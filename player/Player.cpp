@@ -147,11 +147,12 @@ void Player::run() {
     const qint64 ahead = qint64(av_fifo_can_read(fifo)) + std::max(0, out.bufferSize() - free);
     return writtenEnd - ahead * 1000000 / bytesPerSecond;
   };
-  // Releases the frames due now; when the device has played out everything, all of them
-  // (the end of the audio: the last frames have no audio after them to wait for).
+  // Releases the frames due now; when the device has played out (nearly) everything,
+  // all of them: no more audio is coming (the end, a pause, a wait for data), and the
+  // last frames have no audio after them to wait for.
   const auto releaseNow = [&] {
     const int free = out.bytesFree();
-    return Release(heardAt(free), free >= out.bufferSize());
+    return Release(heardAt(free), free + period >= out.bufferSize());
   };
   const auto waitMs = [](qint64 us) { return int(std::clamp<qint64>(us / 1000, 1, MaxWaitMs)); };
 
