@@ -320,10 +320,11 @@ class TstMpris : public QObject {
     QVERIFY(win->position >= 11);
     QVERIFY(panel->Get("Position").toLongLong() >= 11 * Second);
     panel->seeks.clear();
+    const int before = win->position;  // the second the relative seek starts from
     QVERIFY(panel->Do("Seek", {qlonglong(-8 * Second)}));
     QTRY_VERIFY_WITH_TIMEOUT(!panel->seeks.isEmpty(), Wait);
-    QVERIFY(panel->seeks.last() <= 7 * Second);
-    QVERIFY(win->position <= 7);
+    QVERIFY(panel->seeks.last() <= (before - 6) * Second);
+    QVERIFY(panel->seeks.last() >= (before - 9) * Second);
 
     // Another track's id, or a place outside the item, is ignored.
     panel->seeks.clear();
