@@ -208,7 +208,7 @@ void Win::Course(const QByteArray& l, const QByteArray& c, bool) {
     // into, made for the current video settings.
     view->imageDir = QDir(dir.absoluteFilePath(QStringLiteral("data")));
     view->courseImage = info.value(QStringLiteral("img")).toString();
-    view->Surface();
+    Surface();
     setCursor(Qt::ArrowCursor);
     side->setEnabled(true);
     QApplication::processEvents();

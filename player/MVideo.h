@@ -22,6 +22,8 @@ class MVideo {
   static MVideo* Make(QWidget* parent);
   // Whether vgpu, vhwd or vquality changed since this surface was made.
   bool Stale() const;
+  // Whether this is the OpenGL surface (it takes 4:2:0 planes, the other RGB32).
+  bool Gpu() const { return gpu; }
 
   QWidget* widget = nullptr;  // the surface itself
   int videoWidth = 0;         // video size from the last Show

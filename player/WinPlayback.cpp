@@ -6,10 +6,13 @@
 #include <QVariant>
 
 #include "app/Configs.h"
+#include "downloads/SDownloads.h"
 #include "player/Decoder.h"
+#include "player/MVideo.h"
 #include "player/Player.h"
 #include "player/WFoot.h"
 #include "player/WMain.h"
+#include "ui/WSide.h"
 #include "ui/BButton.h"
 #include "ui/MError.h"
 #include "ui/WDialog.h"
@@ -55,12 +58,17 @@ void Win::Start(WContent* item) {
     reported = false;
     position = 0;
     viewing.start = 0;
-    if (!view->video) view->Surface();
+    Surface();  // a surface for the current video settings, its format told to the decoder
     decoder->Start(m, openItem);
     return;
   }
   if (item->type == WContent::EXAM) exam = item;
   ShowReading(item);
+}
+
+void Win::Surface() {
+  view->Surface();
+  if (decoder && view->video) decoder->Surface(view->video->Gpu());
 }
 
 void Win::ShowReading(WContent* item) {
@@ -115,6 +123,7 @@ void Win::Stop(bool keepView, bool final) {
 void Win::Remove(WMedia* m) {
   if (!m || ExamActive()) return;
   if (current.data() == m) Stop(false, false);
+  if (side->downloads) side->downloads->Release(lid, cid, m->id);  // never both writers
   const QString name = QString::fromLatin1(m->id.toHex());
   QFile::remove(dir.filePath(name + QStringLiteral(".qorv")));
   QFile::remove(dir.filePath(name + QStringLiteral("L.qorv")));

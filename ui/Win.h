@@ -157,6 +157,9 @@ class Win : public QFrame {
   // Playback control.
   // Text items and exams are handed to their views here (an empty view until they exist).
   void ShowReading(WContent* item);
+  // Makes the player view's video surface for the current settings (or keeps it) and has
+  // the decoder's video graph make frames in that surface's format.
+  void Surface();
   // The download list pauses its download of item mid while it plays, and resumes.
   void ListPause(const QByteArray& mid);
   void ListResume();
