@@ -9,10 +9,14 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
+#include "courses/WContent.h"
 #include "platform/ScreenSaver.h"
+#include "player/MediaItem.h"
+#include "player/Viewing.h"
 
 class Decoder;
 class QAbstractButton;
@@ -23,9 +27,8 @@ class QNetworkAccessManager;
 class QSizeGrip;
 class QSlider;
 class QSqlError;
-class WContent;
 class WHead;
-class WMedia;
+class WMain;
 class WSide;
 
 class Win : public QFrame {
@@ -66,12 +69,10 @@ class Win : public QFrame {
   bool DbError(const QSqlError& error);
 
   // Player view: every overlay hidden and the idle logo shown; controls shown or one more
-  // idle second counted; the error overlay with an error triple.
+  // idle second counted; the error overlay with an error triple (the raisers' way to it).
   void HideAll();
   void Controls(bool show);
   void ShowError(int code, int subCode = 0, const QString& text = QString());
-  // The loading overlay: fraction 0..1 of the current wait (1 ends it) and a status text.
-  void Loading(double fraction, const QString& text = QString());
 
   // Server requests. Upload: a negative id is a kind number (-1 viewing report, -2 exam
   // result) and makes a new record around body; 0 or more sends the stored row id.
@@ -93,30 +94,24 @@ class Win : public QFrame {
   QDir dir;             // folder of the open course
   bool courseOpen = false;
   Decoder* decoder = nullptr;
-  WContent* current = nullptr;  // item last started
-  WMedia* media = nullptr;      // current item when it is a video or audio item
-  WContent* exam = nullptr;     // prerequisite exam of the refused item
-  bool video = false;           // the current media is a video item (set when it starts)
-  int position = 0;             // last second reported by the decoder
+  // Items are widgets of the course pane, which a course rebuild deletes: the pointers
+  // clear themselves then.
+  QPointer<WContent> current;  // the item that is open
+  QPointer<WMedia> media;      // the last media item started (kept for Retry, Redownload)
+  QPointer<WContent> exam;     // prerequisite exam of the refused item, or the exam shown
+  bool video = false;          // the current media is a video item (set when it starts)
+  int position = 0;            // last second reported by the decoder for the open item
   QSizeGrip* grip;
   QGridLayout* grid;
-  QWidget* view;  // the player view "main"
+  WMain* view;  // the player view "main"
   WHead* head;
   WSide* side;
 
-  // The player view's parts that the window drives. Stand-ins live here until the player
-  // view, its footer and its overlays exist; those take their place.
-  QWidget* logo;                // idle logo
-  QLabel* error;                // error overlay stand-in
-  int errorCode = 0;            // code last shown on the error overlay, 0 when hidden
-  QAbstractButton* playButton;  // footer play/pause
-  QAbstractButton* viewSide;    // the player view's side-panel toggle
-  QAbstractButton* footSide;    // the footer's side-panel toggle
-  QSlider* seekSlider;          // footer position, seconds
+  // Shortcuts to the footer's controls.
+  QAbstractButton* playButton;  // play/pause
+  QSlider* seekSlider;          // position, seconds
   QSlider* gainSlider;          // volume 0..100
   QSlider* rateSlider;          // rate 0..35 (0.5x..4.0x)
-  bool mediaShown = false;      // an item has been started in the player view
-  bool sideOpen = true;         // the player view's record of the side panel
   bool examRunning = false;     // set by the exam view while an exam runs
 
  protected:
@@ -132,12 +127,29 @@ class Win : public QFrame {
   void PlayIcon();
   void Step(QSlider* slider, int steps);
   void Rescale();
-  void PlaceView();  // sizes the player view's parts to it
   void Focus(bool active);
   void CloseWindow(QEvent* event);
   void Resend();
   void UpdateCheck();
 
+  // Playback control.
+  // Text items and exams are handed to their views here (an empty view until they exist).
+  void ShowReading(WContent* item);
+  // The download list pauses its download of item mid while it plays, and resumes.
+  void ListPause(const QByteArray& mid);
+  void ListResume();
+  // Whether a decoder report belongs to the playback of the open item.
+  bool Live() const { return open && begun == starts; }
+  // Decoder::Error: dropped when it comes from a playback that a newer start replaced.
+  void Failed(int code, int subCode, const QString& text);
+
   ScreenSaver screen;
-  int idle = 0;  // consecutive idle ticks of the player controls
+  // Decoder reports carry no item: each playback begins with Playing(-1), so counting the
+  // starts asked for and the beginnings reported tells a late report of an earlier item.
+  int starts = 0;         // Decoder::Start calls
+  int begun = 0;          // Playing(-1) reports received
+  bool open = false;      // a media item is open (started and not stopped)
+  bool reported = false;  // the open item has reported a position
+  MediaItem openItem;     // what playback needs of the open media item, copied at start
+  Viewing viewing;        // of the open media item
 };

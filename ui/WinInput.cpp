@@ -15,6 +15,8 @@
 #include "app/Configs.h"
 #include "player/Decoder.h"
 #include "player/Player.h"
+#include "player/WFoot.h"
+#include "player/WMain.h"
 #include "ui/WHead.h"
 #include "ui/Win.h"
 
@@ -145,7 +147,6 @@ bool Win::eventFilter(QObject* watched, QEvent* e) {
       return true;
     case QEvent::Resize:
       Rescale();
-      PlaceView();
       return false;
     default:
       return false;
@@ -175,8 +176,7 @@ void Win::CloseWindow(QEvent* e) {
 }
 
 void Win::PlayIcon() {
-  playButton->setIcon(
-      QIcon(playing ? QStringLiteral(":/img/pause.svg") : QStringLiteral(":/img/play.svg")));
+  playButton->setIcon(playing ? view->foot->pauseIcon : view->foot->playIcon);
 }
 
 void Win::Awake() {
@@ -218,14 +218,6 @@ void Win::Focus(bool active) {
   }
   PlayIcon();
   Awake();
-}
-
-void Win::PlaceView() {
-  // Stand-in for the player view's own layout: the logo and the error overlay fill it, the
-  // head bar spans its top.
-  logo->setGeometry(view->rect());
-  error->setGeometry(view->rect());
-  head->setGeometry(0, 0, view->width(), head->height());
 }
 
 void Win::Rescale() {

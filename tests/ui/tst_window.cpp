@@ -19,9 +19,11 @@
 
 #include "player/Decoder.h"
 #include "player/Player.h"
+#include "player/WMain.h"
 #include "tests/harness/TestEnv.h"
 #include "tests/ui/tst_window_fixture.h"
 #include "ui/BButton.h"
+#include "ui/MError.h"
 #include "ui/WHead.h"
 #include "ui/WLoad.h"
 #include "ui/WSPane.h"
@@ -140,9 +142,9 @@ class TstWindow : public QObject {
   void playerViewParts() {
     QFETCH(int, width);
     if (width) Resize(width);
-    QTRY_COMPARE(win->logo->geometry(), win->view->rect());
+    QTRY_COMPARE(win->view->logo->geometry(), win->view->rect());
     QCOMPARE(win->head->geometry(), QRect(0, 0, win->view->width(), 70));
-    QVERIFY(win->logo->isVisible());
+    QVERIFY(win->view->logo->isVisible());
     QVERIFY(win->head->isVisible());
   }
 
@@ -385,8 +387,8 @@ class TstWindow : public QObject {
     QVERIFY(pane->isVisible());
     QVERIFY(s->courses->isHidden());
     QVERIFY((download ? s->settings : s->downloads)->isHidden());
-    QVERIFY(win->error->isHidden());
-    QVERIFY(win->logo->isVisible());
+    QVERIFY(win->view->error->isHidden());
+    QVERIFY(win->view->logo->isVisible());
     // Home also closes the course list's search.
     QTest::mouseClick(s->courses->searchButton, Qt::LeftButton);
     s->courses->searchEdit->setText(QStringLiteral("abc"));

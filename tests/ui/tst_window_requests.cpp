@@ -16,9 +16,11 @@
 #include <QUrl>
 #include <memory>
 
+#include "player/WMain.h"
 #include "tests/harness/TestEnv.h"
 #include "tests/harness/TestServer.h"
 #include "tests/ui/tst_window_fixture.h"
+#include "ui/MError.h"
 #include "ui/WSide.h"
 #include "ui/Win.h"
 
@@ -198,8 +200,8 @@ class TstWindowRequests : public QObject {
     QVERIFY(server->SetFaults(faults));
     Start();
     WaitReplies(1);
-    QCOMPARE(win->errorCode, code);
-    QCOMPARE(win->error->isVisible(), code != 0);
+    QCOMPARE(win->view->error->code, code);
+    QCOMPARE(win->view->error->isVisible(), code != 0);
     QCOMPARE(win->side->isHidden(), sideHidden);
     QCOMPARE(Received(QStringLiteral("/player/")), 1);
   }

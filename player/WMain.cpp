@@ -1,0 +1,205 @@
+#include "player/WMain.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "courses/WContent.h"
+#include "player/MVideo.h"
+#include "player/WFoot.h"
+#include "ui/BButton.h"
+#include "ui/MError.h"
+#include "ui/MLoad.h"
+#include "ui/WHead.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+namespace {
+
+constexpr int LogoSide = 150;   // pixels
+constexpr int SideCorner = 48;  // the side toggle's distance from the bottom-right corner
+
+}  // namespace
+
+WLogo::WLogo(QWidget* parent) : QWidget(parent) {
+  setStyleSheet(QStringLiteral("background: #000"));
+  auto* box = new QVBoxLayout(this);
+  box->setContentsMargins(0, 0, 0, 0);
+  box->setSpacing(0);
+  box->addStretch();
+  auto* image = new QLabel(this);
+  image->setPixmap(QIcon(QStringLiteral(":/skin/logo")).pixmap(LogoSide, LogoSide));
+  image->setFixedSize(LogoSide, LogoSide);
+  box->addWidget(image, 0, Qt::AlignCenter);
+  box->addSpacing(10);
+  auto* version = new QLabel(QStringLiteral("Version ") + QApplication::applicationVersion(), this);
+  version->setStyleSheet(QStringLiteral("font-size: 15px"));
+  version->setAlignment(Qt::AlignCenter);
+  box->addWidget(version);
+  box->addStretch();
+}
+
+WMain::WMain(QWidget* parent) : QWidget(parent) {
+  logo = new WLogo(this);
+  head = new WHead(this);
+  sideIcons[0] = QIcon(QStringLiteral(":/img/side.svg"));
+  sideIcons[1] = QIcon(QStringLiteral(":/img/side_on.svg"));
+  sideIcons[2] = QIcon(QStringLiteral(":/img/side_on_v.svg"));
+}
+
+void WMain::Init() {
+  image = new QLabel(this);
+  image->setAlignment(Qt::AlignCenter);
+  image->setStyleSheet(QStringLiteral("background: #000"));
+  Watch(image);
+  load = new MLoad(this);
+  Watch(load);
+  // The exam view (with its timer label) and the text view stack here.
+  side = new BButton(QStringLiteral("side_on"), tr("Toggle Sidebar"), 22, 34, 0, 0, this);
+  side->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 0.4); border-radius: 3px"));
+  side->hide();
+  error = new MError(this);
+  Watch(error);
+  foot = new WFoot(this);
+  logo->raise();
+  head->raise();
+  initialised = true;
+  HideAll();
+  const QIcon& icon = sideIcons[!sideOpen ? 0 : narrow ? 2 : 1];
+  side->setIcon(icon);
+  foot->side->setIcon(icon);
+  Place();
+}
+
+void WMain::Watch(QWidget* content) { content->installEventFilter(this); }
+
+bool WMain::eventFilter(QObject*, QEvent* e) {
+  if (e->type() == QEvent::Show) logo->hide();
+  return false;
+}
+
+void WMain::HideAll() {
+  shown = false;
+  if (load) load->Hide();
+  for (QWidget* w : {static_cast<QWidget*>(error), static_cast<QWidget*>(image),
+                     static_cast<QWidget*>(foot), static_cast<QWidget*>(side)})
+    if (w) w->hide();
+  if (video) video->Show(0, 0);
+  logo->show();  // idle until something shows
+}
+
+void WMain::Controls(bool show) {
+  if (!initialised) return;
+  bool target = true;
+  if (show) {
+    idle = 0;
+  } else if (idle++ != 2) {
+    return;
+  } else {
+    target = false;
+  }
+  foot->setVisible(target && shown);
+  if (head->isVisible() == target) return;
+  head->setVisible(target);
+  setCursor(!target && window()->isFullScreen() ? Qt::BlankCursor : Qt::ArrowCursor);
+}
+
+void WMain::Paint(AVFrame* frame) {
+  if (video)
+    video->Paint(frame);
+  else
+    av_frame_free(&frame);
+  if (load) load->Hide();
+}
+
+void WMain::Loading(double progress, const QString& text) {
+  logo->hide();
+  error->hide();
+  load->Loading(progress, text);
+}
+
+void WMain::Started(const WMedia* media, int width, int height) {
+  shown = true;
+  started = true;
+  if (width > 0 && height > 0) {  // an audio item keeps the previous size
+    videoWidth = width;
+    videoHeight = height;
+  }
+  QList<WSlider::Mark> marks;
+  for (const WMedia::Chapter& c : media->chapters) marks.append({c.name, c.time});
+  foot->Item(media->name, media->time, marks);
+  load->Hide();
+  image->hide();
+  if (media->audio)
+    Image(media->img.isEmpty() ? courseImage : media->img);
+  else if (video)
+    video->Show(videoWidth, videoHeight);
+  Controls(true);
+  Place();
+}
+
+void WMain::Surface() {
+  if (video && !video->Stale()) return;
+  delete video;
+  video = MVideo::Make(this);
+  Watch(video->widget);
+  video->Show(0, 0);
+  Place();
+}
+
+void WMain::Image(const QString& name) {
+  // Stands in for the image view: the picture in the middle on black.
+  picture = name.isEmpty() ? QPixmap() : QPixmap(imageDir.absoluteFilePath(name));
+  if (picture.isNull()) {
+    image->hide();
+    return;
+  }
+  image->show();
+  Place();
+}
+
+void WMain::Side(bool visible) {
+  sideOpen = visible;
+  SideIcons();
+}
+
+void WMain::Narrow(bool on) {
+  narrow = on;
+  SideIcons();
+}
+
+void WMain::SideIcons() {
+  if (!started || !side) return;
+  const QIcon& icon = sideIcons[!sideOpen ? 0 : narrow ? 2 : 1];
+  side->setIcon(icon);
+  foot->side->setIcon(icon);
+}
+
+void WMain::resizeEvent(QResizeEvent*) { Place(); }
+
+void WMain::Place() {
+  const int w = width(), h = height();
+  logo->setGeometry(0, 0, w, h);
+  head->setGeometry(0, 0, w, head->height());
+  if (!initialised) return;
+  if (video && videoWidth > 0 && videoHeight > 0) {
+    const int a = qRound(double(h) * videoWidth / videoHeight);
+    const int b = qRound(double(videoHeight) * w / videoWidth);
+    if (h < b)
+      video->Size(QPoint((w - a) / 2, 0), QSize(a, h));
+    else
+      video->Size(QPoint(0, (h - b) / 2), QSize(w, b));
+  }
+  for (QWidget* o :
+       {static_cast<QWidget*>(load), static_cast<QWidget*>(image), static_cast<QWidget*>(error)})
+    o->setGeometry(0, 0, w, h);
+  if (!picture.isNull()) {
+    const int edge = std::min(w, h) * 2 / 3;
+    image->setPixmap(picture.scaled(edge, edge, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  }
+  side->move(w - SideCorner, h - SideCorner);
+  foot->setGeometry(0, h - foot->height(), w, foot->height());
+}

@@ -1,0 +1,89 @@
+// The player view: the large area in which an item is presented. It stacks the video
+// surface, the image view, the loading and error overlays and the idle logo, with the head
+// bar, the side toggle and the footer floating over them; the controls hide themselves
+// while a video plays. Passive: playback control and the decoder's signals drive it.
+// Main thread.
+#pragma once
+
+#include <QDir>
+#include <QIcon>
+#include <QPixmap>
+#include <QWidget>
+
+class BButton;
+class MError;
+class MLoad;
+class MVideo;
+class QLabel;
+class WFoot;
+class WHead;
+class WMedia;
+struct AVFrame;
+
+// The idle logo: the product logo and the version, on black.
+class WLogo : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit WLogo(QWidget* parent);
+};
+
+class WMain : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit WMain(QWidget* parent);
+
+  // Builds the overlays, the views and the footer; ends idle (HideAll).
+  void Init();
+  // Every content and overlay hidden, the surface too; the idle logo shows.
+  void HideAll();
+  // true: user input or a playback event shows the controls; false: one more idle second,
+  // the third in a row hides them (while media is shown).
+  void Controls(bool show);
+  // A frame from the decoder (owned from here on) for the surface; ends the loading.
+  void Paint(AVFrame* frame);
+  // The decoder's wait: fraction 0..1 (1 ends it) and a status text.
+  void Loading(double progress, const QString& text);
+  // A media item is up: slider, labels, and the surface or the image; width and height of
+  // its video, 0 x 0 without video (the previous size is kept).
+  void Started(const WMedia* media, int width, int height);
+  // Makes the video surface, or a new one when the settings it was made with changed.
+  void Surface();
+  // Shows the picture name of the course's data folder in the image view (empty: hides it).
+  void Image(const QString& name);
+  // The side panel's state and the window's layout, for the side-toggle icons.
+  void Side(bool visible);
+  void Narrow(bool on);
+  // Lays the parts out for the current size.
+  void Place();
+
+  bool initialised = false;
+  bool narrow = false;
+  bool sideOpen = true;
+  bool shown = false;    // a media item has started and not been cleared
+  bool started = false;  // an item has been started once (the side icons follow from then)
+  int videoWidth = 1280, videoHeight = 720;
+  int idle = 0;             // consecutive idle seconds
+  QString courseImage;      // the open course's picture
+  QDir imageDir;            // the open course's "data" folder
+  MVideo* video = nullptr;  // null until a course is opened
+  MLoad* load = nullptr;
+  QLabel* image = nullptr;  // the image view
+  WHead* head;
+  WFoot* foot = nullptr;
+  MError* error = nullptr;
+  WLogo* logo;
+  BButton* side = nullptr;  // side toggle over the view
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void SideIcons();
+  void Watch(QWidget* content);  // the logo goes when content shows
+
+  QIcon sideIcons[3];  // panel hidden, panel beside, panel below
+  QPixmap picture;     // of the image view, unscaled
+};

@@ -1,0 +1,198 @@
+// Playback control of the main window: opening and stopping items, the decoder's reports,
+// and the player view's controls turned into requests to the decoder thread.
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "app/Configs.h"
+#include "player/Decoder.h"
+#include "player/Player.h"
+#include "player/WFoot.h"
+#include "player/WMain.h"
+#include "ui/BButton.h"
+#include "ui/MError.h"
+#include "ui/WDialog.h"
+#include "ui/Win.h"
+
+namespace {
+
+constexpr int FastRate = 6;  // rate slider value from which the load warning is given
+
+}  // namespace
+
+void Win::Start(WContent* item) {
+  if (!item || item == current) return;
+  if (decoder && decoder->pending > 1) return;
+  if (ExamActive()) return;
+  Stop(false, false);
+  view->Loading(0, QString());
+
+  exam = item->exam;
+  if (item->exam && !item->exam->passed) {
+    view->HideAll();
+    view->error->Show(5, 0, QString());
+    return;
+  }
+  current = item;
+  item->Mark(true);
+
+  if (item->type == WContent::MEDIA) {
+    auto* m = static_cast<WMedia*>(item);
+    ListPause(m->id);
+    media = m;
+    video = !m->audio;
+    openItem = MediaItem();
+    openItem.id = m->id;
+    openItem.audio = m->audio;
+    for (int i = 0; i < 2; ++i) {
+      openItem.size[i] = m->size[i];
+      openItem.cdn[i] = m->cdn[i];
+    }
+    open = true;
+    reported = false;
+    position = 0;
+    viewing.start = 0;
+    if (!view->video) view->Surface();
+    ++starts;
+    decoder->Start(m, openItem);
+    return;
+  }
+  if (item->type == WContent::EXAM) exam = item;
+  ShowReading(item);
+}
+
+void Win::ShowReading(WContent* item) {
+  // The text and exam views take the item from here.
+  view->HideAll();
+  view->side->show();
+  view->Controls(true);
+}
+
+void Win::Stop(bool keepView, bool final) {
+  if (decoder) {
+    view->Controls(true);
+    if (!decoder->stop && decoder->player->running) decoder->player->Play(false);
+    playing = false;
+    PlayIcon();
+    Awake();
+  }
+  if (!keepView) {
+    view->HideAll();
+    view->Image(view->courseImage);
+  }
+  if (current) current->Mark(false);
+  if (open) {
+    open = false;
+    // Only what this item reported is its own: an item stopped or failed before its
+    // first report keeps its stored position and records no viewing.
+    if (reported) {
+      QSqlQuery q;
+      q.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
+      q.addBindValue(openItem.id);
+      q.addBindValue(position);
+      if (!q.exec()) DbError(q.lastError());
+      viewing.Close(position);
+    }
+    viewing.start = 0;
+    position = 0;
+    reported = false;
+    view->foot->Playing(0);
+    if (!viewing.intervals.isEmpty()) {
+      Upload(-1, viewing.Record(openItem.id), final);
+      viewing.intervals.clear();
+    }
+    decoder->Stop();
+    ListResume();
+  }
+  if (final && decoder) decoder->Quit();
+  current = nullptr;
+  exam = nullptr;
+}
+
+void Win::Remove(WMedia* m) {
+  if (!m || ExamActive()) return;
+  if (current.data() == m) Stop(false, false);
+  const QString name = QString::fromLatin1(m->id.toHex());
+  QFile::remove(dir.filePath(name + QStringLiteral(".qorv")));
+  QFile::remove(dir.filePath(name + QStringLiteral("L.qorv")));
+}
+
+void Win::Started(WMedia* m, int width, int height) {
+  if (!Live() || !m || m != media) return;
+  view->Started(m, width, height);
+}
+
+void Win::Downloading(int second) {
+  if (open && !Live()) return;  // an earlier item's; the open one has its own slider
+  WSlider* slider = view->foot->slider;
+  slider->Available(slider->maximum() > 0 ? double(second) / slider->maximum() : 0.0);
+}
+
+void Win::Playing(int second, bool seeked) {
+  if (second == -1) {
+    ++begun;
+    // A playback stopped before its START began clears the stop flag when it begins, and
+    // would play unseen and hold up the next start: stop it again while it is still the
+    // one running (its START and every later one are pending).
+    if ((begun < starts || !open) && decoder && decoder->pending == starts - begun + 1)
+      decoder->Stop();
+  }
+  if (open && !Live()) return;  // a late report of an earlier item
+  if (second >= 0) {
+    if (open) {
+      if (seeked) {
+        viewing.Close(position);
+        viewing.start = second;
+      }
+      position = second;
+      reported = true;
+    }
+    view->foot->Playing(second);
+    return;
+  }
+  // -1: an item starts playing; -2: it reached its end and waits paused.
+  if (decoder) {
+    view->Controls(true);
+    if (!decoder->stop && (second == -1 || decoder->player->running))
+      decoder->player->Play(second == -1);
+    playing = !decoder->stop && decoder->player->playing;
+    PlayIcon();
+    Awake();
+  }
+  SideShow(true);
+}
+
+void Win::Jump(int second) {
+  if (decoder) decoder->Jump(second);
+}
+
+void Win::Gain(int value) {
+  if (CONFS) CONFS->pgain = value;  // stored when the window closes
+  if (decoder) decoder->Volume(value * 0.01);
+}
+
+void Win::Rate(int value) {
+  if (CONFS) CONFS->prate = value;  // stored when the window closes
+  const double tempo = value * 0.1 + 0.5;
+  if (decoder) decoder->Tempo(tempo);
+  view->foot->rate->label->setText(QString::asprintf("%01.1fx", tempo));
+  if (value < FastRate || !CONFS || CONFS->pratea) return;
+  auto* dialog = new WDialog(this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog
+      ->Button(tr("Understand"),
+               [] {
+                 CONFS->pratea = true;
+                 CONFS->Update(QStringLiteral("pratea"), 1);
+               })
+      ->Message(tr("Rate Computation."), true);
+}
+
+void Win::ListPause(const QByteArray& mid) {
+  // The download list pauses its download of the same item here.
+}
+
+void Win::ListResume() {
+  // The download list resumes its work here.
+}

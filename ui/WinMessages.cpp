@@ -1,0 +1,22 @@
+// The main window's part of the error overlay: errors that end playback, and the way
+// other raisers reach the overlay.
+#include "player/Decoder.h"
+#include "player/WMain.h"
+#include "ui/MError.h"
+#include "ui/Win.h"
+
+void Win::Error(int code, int subCode, const QString& text) {
+  Stop(false, false);
+  SideShow(true);
+  view->HideAll();
+  view->error->Show(code, subCode, text);
+}
+
+void Win::Failed(int code, int subCode, const QString& text) {
+  if (begun != starts) return;  // a playback that a newer start replaced
+  Error(code, subCode, text);
+}
+
+void Win::ShowError(int code, int subCode, const QString& text) {
+  view->error->Show(code, subCode, text);
+}
