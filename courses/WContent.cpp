@@ -13,7 +13,8 @@ WContent::WContent(int number, const QJsonObject& entry, WSegment* segment, WExa
     : type(type),
       id(QByteArray::fromHex(entry.value(QStringLiteral("_id")).toString().toLatin1())),
       exam(exam),
-      segment(segment) {
+      segment(segment),
+      entry(entry) {
   searchName = entry.value(QStringLiteral("name")).toString().toLower();
   searchDesc = entry.value(QStringLiteral("desc")).toString().toLower();
 }
@@ -46,8 +47,18 @@ WMedia::WMedia(int number, const QJsonObject& entry, WSegment* segment, WExam* e
                             c.toObject().value(QStringLiteral("time")).toInt()});
 }
 
-WExam::WExam(int number, const QJsonObject& entry, WSegment* segment, WExam* exam)
-    : WContent(number, entry, segment, exam, EXAM) {}
+WExam::WExam(int number, const QJsonObject& entry, WSegment* segment, WExam* exam, bool p,
+             const QString&)
+    : WContent(number, entry, segment, exam, EXAM), passed(p) {
+  const QJsonObject e = entry.value(QStringLiteral("exam")).toObject();
+  time = e.value(QStringLiteral("time")).toInt();
+  mark = e.value(QStringLiteral("mark")).toInt();
+  wait = e.value(QStringLiteral("wait")).toInt();
+  preq = e.value(QStringLiteral("preq")).toInt() != 0;
+  online = e.value(QStringLiteral("online")).toInt() != 0;
+  questions = entry.value(QStringLiteral("items")).toArray();
+  count = questions.size();
+}
 
 WText::WText(int number, const QJsonObject& entry, WSegment* segment, WExam* exam)
     : WContent(number, entry, segment, exam, TEXT) {}

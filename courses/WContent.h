@@ -45,6 +45,7 @@ class WContent : public WSearch {
   WExam* exam;  // prerequisite exam, or null
   WSegment* segment;
   QLabel* descLabel = nullptr;
+  QJsonObject entry;
 };
 
 class WMedia : public WContent {
@@ -71,7 +72,8 @@ class WExam : public WContent {
   Q_OBJECT
 
  public:
-  WExam(int number, const QJsonObject& entry, WSegment* segment, WExam* exam);
+  WExam(int number, const QJsonObject& entry, WSegment* segment, WExam* exam, bool passed = false,
+        const QString& dataDir = QString());
 
   bool passed = false;
   bool preq = false;

@@ -62,13 +62,6 @@ void Win::Start(WContent* item) {
   ShowReading(item);
 }
 
-void Win::ShowReading(WContent* item) {
-  // The text and exam views take the item from here.
-  view->HideAll();
-  view->side->show();
-  view->Controls(true);
-}
-
 void Win::Stop(bool keepView, bool final) {
   if (decoder) {
     view->Controls(true);

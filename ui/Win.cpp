@@ -203,6 +203,5 @@ void Win::Controls(bool show) { view->Controls(show); }
 
 bool Win::DbError(const QSqlError& e) { return WDialog::DbError(this, e); }
 
-bool Win::ExamActive() { return examRunning; }
 
 void Win::Course(const QByteArray& l, const QByteArray& c, bool retry) {}

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QJsonObject>
 #include <QPoint>
 #include <QPointer>
 #include <QString>
@@ -63,7 +64,8 @@ class Win : public QFrame {
   void Playing(int second, bool seeked);
   void Error(int code, int subCode = 0, const QString& text = QString());
   void Course(const QByteArray& lid, const QByteArray& cid, bool retry);
-  // True while an exam runs (closing and leaving the course are then refused).
+  // True while the exam shown last runs: then a dialog says so and the caller refuses
+  // (closing the window, leaving the course, starting another item).
   bool ExamActive();
   // Reports a library error with the reset dialog; false when error has no type.
   bool DbError(const QSqlError& error);
@@ -93,6 +95,7 @@ class Win : public QFrame {
   QByteArray lid, cid;  // licence and course of the open course
   QDir dir;             // folder of the open course
   bool courseOpen = false;
+  QJsonObject userData;  // the open course's licence user data
   Decoder* decoder = nullptr;
   // Items are widgets of the course pane, which a course rebuild deletes: the pointers
   // clear themselves then.
@@ -112,7 +115,6 @@ class Win : public QFrame {
   QSlider* seekSlider;          // position, seconds
   QSlider* gainSlider;          // volume 0..100
   QSlider* rateSlider;          // rate 0..35 (0.5x..4.0x)
-  bool examRunning = false;     // set by the exam view while an exam runs
 
  protected:
   bool event(QEvent* event) override;
