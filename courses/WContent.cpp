@@ -1,64 +1,338 @@
 #include "courses/WContent.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QGestureEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QTapAndHoldGesture>
+#include <QTextDocumentFragment>
+#include <QTime>
+#include <QVBoxLayout>
+#include <QVariant>
+#include <algorithm>
+
+#include "app/Configs.h"
+#include "courses/RichText.h"
+#include "ui/Icon.h"
+#include "ui/WDialog.h"
+#include "ui/Win.h"
 
 namespace {
 
-constexpr const char* MarkedStyle =
-    "WContent {background: #223333} #name {font-weight: bold} #desc, #time, #name {color: #FFF}";
+const QString LinkColour = QStringLiteral("#FF0");         // links inside descriptions
+const QString MarkBackground = QStringLiteral("#223333");  // the current item
+const QString MarkText = QStringLiteral("#FFF");
+constexpr double Dimmed = 0.3;  // arrow opacity while the segment holds the current item
+constexpr double Undimmed = 0.999;
+constexpr int DaySeconds = 86400;  // durations from here on are not a time of day
+
+// Header size of a local media file by its version byte (versions above 3 use 184).
+qint64 HeaderSize(int version) {
+  static constexpr qint64 HZ[] = {186, 184, 186, 184};
+  return version >= 0 && version < 4 ? HZ[version] : 184;
+}
+
+// Whether a description has anything to show once markup and white space are gone.
+bool Visible(const QString& html) {
+  static const QRegularExpression spaces(QStringLiteral("\\s"));
+  return !QTextDocumentFragment::fromHtml(html).toPlainText().remove(spaces).isEmpty();
+}
+
+QLabel* DescLabel(const QString& html, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QStringLiteral("desc"));
+  label->setTextFormat(Qt::RichText);
+  label->setText(html);
+  label->setWordWrap(true);
+  RichText::Links(label);
+  return label;
+}
 
 }  // namespace
 
-WContent::WContent(int number, const QJsonObject& entry, WSegment* segment, WExam* exam, TYPE type)
-    : type(type),
-      id(QByteArray::fromHex(entry.value(QStringLiteral("_id")).toString().toLatin1())),
-      exam(exam),
-      segment(segment),
-      entry(entry) {
-  searchName = entry.value(QStringLiteral("name")).toString().toLower();
-  searchDesc = entry.value(QStringLiteral("desc")).toString().toLower();
+// Segments.
+
+WSegment::WSegment(const QString& name, const QString& desc, const QString& dataDir,
+                   QWidget* parent)
+    : WSearch(parent) {
+  searchName = name;
+  searchDesc = desc;
+  auto* box = new QVBoxLayout(this);
+  box->setContentsMargins(0, 0, 0, 0);
+  box->setSpacing(0);
+  head = new WSegHead(this, name);
+  box->addWidget(head);
+
+  body = new QWidget(this);
+  bodyLayout = new QVBoxLayout(body);
+  bodyLayout->setContentsMargins(0, 7, 0, 7);
+  bodyLayout->setSpacing(0);
+  if (Visible(desc)) {
+    QLabel* label = DescLabel(QStringLiteral("<style>a {color: ") % LinkColour %
+                                  QStringLiteral("}</style><div style='line-height: 1.1;'>") %
+                                  RichText::Safe(desc, dataDir) % QStringLiteral("</div>"),
+                              body);
+    label->setContentsMargins(15, 0, 15, 7);
+    bodyLayout->addWidget(label);
+  }
+  box->addWidget(body);
+  SetExpanded(false);
 }
 
+void WSegment::SetExpanded(bool on) {
+  expanded = on;
+  body->setVisible(on);
+  head->Expand(on);
+}
+
+bool WSegment::Search(const QString& query) {
+  bool hit = false;
+  for (QObject* o : body->children())
+    if (auto* s = qobject_cast<WSearch*>(o)) hit = s->Search(query) || hit;
+  setVisible(hit || query.isEmpty() || searchName.contains(query) || searchDesc.contains(query));
+  return false;
+}
+
+WSegHead::WSegHead(WSegment* s, const QString& name) : QWidget(s), segment(s) {
+  setObjectName(QStringLiteral("head"));
+  setCursor(Qt::PointingHandCursor);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(15, 15, 15, 0);
+  row->setSpacing(0);
+  auto* label = new QLabel(RichText::Elide(name), this);
+  label->setObjectName(QStringLiteral("name"));
+  label->setToolTip(name);
+  row->addWidget(label);
+  row->addStretch();
+  arrow = new QLabel(this);
+  effect = new QGraphicsOpacityEffect(arrow);
+  effect->setOpacity(1);
+  arrow->setGraphicsEffect(effect);
+  row->addWidget(arrow);
+}
+
+void WSegHead::Expand(bool on) {
+  arrow->setPixmap(Icon::Get(on ? QStringLiteral("dw") : QStringLiteral("uw")));
+}
+
+void WSegHead::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !clickable) return;
+  segment->SetExpanded(!segment->expanded);
+}
+
+// Items.
+
+WContent::WContent(int n, const QJsonObject& e, WSegment* s, WExam* x, TYPE t,
+                   const QString& dataDir)
+    : type(t), exam(x), segment(s), entry(e), number(n) {
+  id = QByteArray::fromHex(e.value(QStringLiteral("_id")).toString().toLatin1());
+  const QString name = e.value(QStringLiteral("name")).toString();
+  const QString desc = e.value(QStringLiteral("desc")).toString();
+
+  auto* box = new QVBoxLayout(this);
+  box->setContentsMargins(15, 6, 15, 6);
+  box->setSpacing(0);
+  auto* line = new QWidget(this);
+  line->setCursor(Qt::PointingHandCursor);
+  auto* row = new QHBoxLayout(line);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  box->addWidget(line);
+
+  auto* nameLabel = new QLabel(
+      RichText::Mark() + RichText::Elide(QString::number(n) + QStringLiteral(". ") + name), line);
+  nameLabel->setObjectName(QStringLiteral("name"));
+  nameLabel->setToolTip(name);
+  row->addWidget(nameLabel);
+  row->addStretch();
+  searchName = name.toLower();
+
+  const QString kind = e.value(QStringLiteral("type")).toString();
+  int seconds = 0;
+  if (t == EXAM)
+    seconds = e.value(QStringLiteral("exam")).toObject().value(QStringLiteral("time")).toInt() * 60;
+  else if (t == MEDIA)
+    seconds = e.value(QStringLiteral("time")).toInt() / 1000;
+  else
+    seconds = e.value(QStringLiteral("time")).toInt() * 60;
+  if (seconds != 0) {
+    time = seconds;
+    static const QRegularExpression dropz(QStringLiteral("^0:0?"));
+    QString text;
+    if (seconds > 0 && seconds < DaySeconds)
+      text = QTime::fromMSecsSinceStartOfDay(seconds * 1000)
+                 .toString(QStringLiteral("h:mm:ss"))
+                 .remove(dropz);
+    auto* timeLabel = new QLabel(text, line);
+    timeLabel->setObjectName(QStringLiteral("time"));
+    timeLabel->setContentsMargins(4, 3, 4, 0);
+    row->addWidget(timeLabel);
+  }
+  auto* icon = new QLabel(line);
+  icon->setPixmap(Icon::Get(kind));
+  row->addWidget(icon);
+
+  searchDesc = desc.toLower();
+  if (Visible(desc)) {
+    descLabel =
+        DescLabel(QStringLiteral("<style>a {color: ") % LinkColour %
+                      QStringLiteral("}</style><div style='line-height: 1.1;'>") %
+                      RichText::Mark() % RichText::Safe(desc, dataDir) % QStringLiteral("</div>"),
+                  this);
+    descLabel->setContentsMargins(0, 5, 0, 0);
+    descLabel->hide();
+    box->addWidget(descLabel);
+  }
+}
+
+Win* WContent::MainWindow() const { return qobject_cast<Win*>(window()); }
+
 bool WContent::Search(const QString& query) {
-  const bool visible = query.isEmpty() || searchName.contains(query) || searchDesc.contains(query);
-  setVisible(visible);
-  return visible;
+  const bool hit = query.isEmpty() || searchName.contains(query) || searchDesc.contains(query);
+  setVisible(hit);
+  return hit;
 }
 
 void WContent::Mark(bool on) {
-  setStyleSheet(on ? QString::fromLatin1(MarkedStyle) : QString());
+  QString sheet;
+  if (on)
+    sheet = QStringLiteral("WContent {background: ") % MarkBackground %
+            QStringLiteral("} #name {font-weight: bold} #desc, #time, #name {color: ") % MarkText %
+            QStringLiteral("}");
+  setStyleSheet(sheet);
   if (descLabel) descLabel->setVisible(on);
+  if (!segment) return;
+  segment->head->clickable = !on;
+  segment->head->effect->setOpacity(on ? Dimmed : Undimmed);
+  if (on) segment->SetExpanded(true);
 }
 
-WMedia::WMedia(int number, const QJsonObject& entry, WSegment* segment, WExam* exam)
-    : WContent(number, entry, segment, exam, MEDIA) {
-  audio = entry.value(QStringLiteral("type")).toString() == QLatin1String("aud");
-  name = entry.value(QStringLiteral("name")).toString();
-  img = entry.value(QStringLiteral("img")).toString();
-  time = entry.value(QStringLiteral("time")).toInt() / 1000;
-  const QJsonArray sizes = entry.value(QStringLiteral("size")).toArray();
-  const QJsonArray cdns = entry.value(QStringLiteral("cdn")).toArray();
+void WContent::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  if (Win* win = MainWindow()) win->Start(this);
+}
+
+// Media items.
+
+WMedia::WMedia(int n, const QJsonObject& e, WSegment* s, WExam* x, const QDir& folder)
+    : WContent(n, e, s, x, MEDIA, folder.absoluteFilePath(QStringLiteral("data"))), dir(folder) {
+  audio = e.value(QStringLiteral("type")).toString() == QLatin1String("aud");
+  const QJsonArray sizes = e.value(QStringLiteral("size")).toArray();
+  const QJsonArray masks = e.value(QStringLiteral("cdn")).toArray();
   for (int i = 0; i < 2; ++i) {
-    size[i] = qint64(sizes.at(i).toDouble());
-    cdn[i] = cdns.at(i).toInt();
+    // Sizes are read as doubles: a file of 2 GiB or more does not fit an int.
+    size[i] = std::max<qint64>(0, qint64(sizes.at(i).toDouble()));
+    cdn[i] = masks.at(i).toInt();
   }
-  for (const QJsonValue& c : entry.value(QStringLiteral("items")).toArray())
-    chapters.append(Chapter{c.toObject().value(QStringLiteral("name")).toString(),
-                            c.toObject().value(QStringLiteral("time")).toInt()});
+  name = e.value(QStringLiteral("name")).toString();
+  img = e.value(QStringLiteral("img")).toString();
+  for (const QJsonValue& v : e.value(QStringLiteral("items")).toArray()) {
+    const QJsonObject c = v.toObject();
+    chapters.append(
+        {c.value(QStringLiteral("name")).toString(), c.value(QStringLiteral("time")).toInt()});
+  }
+  grabGesture(Qt::TapAndHoldGesture);
 }
 
-WExam::WExam(int number, const QJsonObject& entry, WSegment* segment, WExam* exam, bool p,
-             const QString&)
-    : WContent(number, entry, segment, exam, EXAM), passed(p) {
-  const QJsonObject e = entry.value(QStringLiteral("exam")).toObject();
-  time = e.value(QStringLiteral("time")).toInt();
-  mark = e.value(QStringLiteral("mark")).toInt();
-  wait = e.value(QStringLiteral("wait")).toInt();
-  preq = e.value(QStringLiteral("preq")).toInt() != 0;
-  online = e.value(QStringLiteral("online")).toInt() != 0;
-  questions = entry.value(QStringLiteral("items")).toArray();
+int WMedia::Variant() const { return CONFS && CONFS->vlow && size[1] != 0 ? 1 : 0; }
+
+QString WMedia::File(int variant) const {
+  return dir.filePath(QString::fromLatin1(id.toHex()) +
+                      (variant ? QStringLiteral("L.qorv") : QStringLiteral(".qorv")));
+}
+
+bool WMedia::Complete(int variant) const {
+  QFile file(File(variant));
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  char version = 0;
+  if (file.read(&version, 1) != 1) return false;
+  return file.size() >= size[variant] + HeaderSize(quint8(version));
+}
+
+bool WMedia::AddDownload() {
+  Win* win = MainWindow();
+  if (!win) return false;
+  const int k = Variant();
+  QSqlQuery q;
+  q.prepare(QStringLiteral(
+      "INSERT INTO downloads (lid, cid, mid, low, size, name) VALUES (?, ?, ?, ?, ?, ?)"));
+  q.addBindValue(win->lid);
+  q.addBindValue(win->cid);
+  q.addBindValue(id);
+  q.addBindValue(k);
+  q.addBindValue(size[k]);
+  q.addBindValue(name);
+  return q.exec();  // the same item and variant twice: refused by the unique index
+}
+
+void WMedia::Menu(const QPoint& globalPos) {
+  const int k = Variant();
+  QMenu menu(this);
+  if (!Complete(k)) {
+    auto* add = new WAction(tr("Add to Download List"), &menu);
+    connect(add, &QAction::triggered, this, [this] { AddDownload(); });
+    menu.addAction(add);
+  }
+  if (QFileInfo::exists(File(k))) {
+    auto* remove = new WAction(tr("Delete File"), &menu);
+    connect(remove, &QAction::triggered, this, [this] {
+      auto* dialog = new WDialog(this);
+      dialog->Button(tr("Cancel"))->Button(tr("Delete File"), [this] {
+        if (Win* win = MainWindow()) win->Remove(this);
+      });
+      dialog->Message(tr("Delete %1 File?").arg(name.toHtmlEscaped()), true);
+    });
+    menu.addAction(remove);
+  }
+  menu.exec(globalPos);
+}
+
+bool WMedia::event(QEvent* e) {
+  if (!isEnabled()) return WContent::event(e);
+  if (e->type() == QEvent::MouseButtonRelease) {
+    auto* m = static_cast<QMouseEvent*>(e);
+    if (m->button() == Qt::LeftButton) {
+      if (Win* win = MainWindow()) win->Start(this);
+    } else if (m->button() == Qt::RightButton) {
+      Menu(mapToGlobal(m->localPos().toPoint()));
+    }
+    return true;
+  }
+  if (e->type() == QEvent::Gesture) {
+    auto* g = static_cast<QGestureEvent*>(e);
+    QGesture* hold = g->gesture(Qt::TapAndHoldGesture);
+    if (hold && hold->state() == Qt::GestureStarted) Menu(hold->hotSpot().toPoint());
+    return true;
+  }
+  return WContent::event(e);
+}
+
+// Exams and texts.
+
+WExam::WExam(int n, const QJsonObject& e, WSegment* s, WExam* x, bool p, const QString& dataDir)
+    : WContent(n, e, s, x, EXAM, dataDir), passed(p) {
+  const QJsonObject params = e.value(QStringLiteral("exam")).toObject();
+  preq = params.value(QStringLiteral("preq")).toInt() != 0;
+  online = params.value(QStringLiteral("online")).toInt() != 0;
+  mark = params.value(QStringLiteral("mark")).toInt();
+  wait = params.value(QStringLiteral("wait")).toInt();
+  time = params.value(QStringLiteral("time")).toInt();  // minutes
+  questions = e.value(QStringLiteral("items")).toArray();
   count = questions.size();
 }
 
-WText::WText(int number, const QJsonObject& entry, WSegment* segment, WExam* exam)
-    : WContent(number, entry, segment, exam, TEXT) {}
+WText::WText(int n, const QJsonObject& e, WSegment* s, WExam* x, const QString& body,
+             const QString& dataDir)
+    : WContent(n, e, s, x, TEXT, dataDir),
+      text(body.isNull() ? e.value(QStringLiteral("text")).toString() : body) {}
+
+WAction::WAction(const QString& text, QObject* parent) : QWidgetAction(parent) {
+  auto* label = new QLabel(text);
+  setDefaultWidget(label);  // owned by the action
+}

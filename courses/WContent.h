@@ -1,6 +1,7 @@
-// Course items as the course pane shows them: the searchable base, an item and its three
-// kinds (video or audio, text or file, exam). Playback, the exam and text views and the
-// download list read their fields. Main thread.
+// The widgets of an open course: segments (a clickable head over a collapsible body) and
+// numbered items (media, text, exam) that show their name, duration and description, can be
+// marked as the current item and filtered by a search. Built by SCourse::Course; main thread.
+// Playback, the exam and text views and the download list read the items' fields.
 #pragma once
 
 #include <QByteArray>
@@ -10,64 +11,144 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QWidgetAction>
 
+class QGraphicsOpacityEffect;
 class QLabel;
+class QVBoxLayout;
+class Win;
+class WContent;
 class WExam;
-class WSegment;
+class WSegHead;
 
+// Anything the course pane can filter: a segment or an item.
 class WSearch : public QFrame {
   Q_OBJECT
 
  public:
   using QFrame::QFrame;
-  // Shows or hides the widget for a lower-case query; whether an item is visible.
+
+  // Shows or hides the widget for a lower-case query (empty shows everything); returns
+  // whether an item is visible.
   virtual bool Search(const QString& query) = 0;
 
   QString searchName;
   QString searchDesc;
 };
 
+// A segment: its head toggles the body, which holds the segment's items.
+class WSegment : public WSearch {
+  Q_OBJECT
+
+ public:
+  // name and desc exactly as in the course data; dataDir: the course's "data" folder,
+  // the only local files the description may show. Built collapsed.
+  WSegment(const QString& name, const QString& desc, const QString& dataDir,
+           QWidget* parent = nullptr);
+
+  // Searches every item of the body; the segment stays visible when one matched or its own
+  // name or description contains the query (compared unchanged). Always false.
+  bool Search(const QString& query) override;
+  // Shows or hides the body and turns the head's arrow.
+  void SetExpanded(bool on);
+
+  bool expanded = false;
+  WSegHead* head;
+  QWidget* body;
+  QVBoxLayout* bodyLayout;  // receives the segment's items
+};
+
+// The head of a segment: name and arrow; a left click toggles the segment while clickable.
+class WSegHead : public QWidget {
+ public:
+  WSegHead(WSegment* segment, const QString& name);
+
+  // The arrow points down when on, up when off.
+  void Expand(bool on);
+
+  bool clickable = true;
+  QLabel* arrow;
+  WSegment* segment;
+  QGraphicsOpacityEffect* effect;  // on the arrow; dimmed while the segment holds the current item
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// An item of the course.
 class WContent : public WSearch {
   Q_OBJECT
 
  public:
-  enum TYPE { MEDIA = 0, TEXT = 1, EXAM = 2 };
+  enum TYPE : int { MEDIA = 0, TEXT = 1, EXAM = 2 };
 
-  WContent(int number, const QJsonObject& entry, WSegment* segment, WExam* exam, TYPE type);
+  // number: shown before the name; entry: the course data entry; segment and exam: where
+  // the item sits and its prerequisite exam (either may be null); dataDir: the course's
+  // "data" folder (the only local files a description may show).
+  WContent(int number, const QJsonObject& entry, WSegment* segment, WExam* exam, TYPE type,
+           const QString& dataDir = QString());
 
+  // Visible when the query is empty or the lower-case name or description contains it.
   bool Search(const QString& query) override;
-  // Marks or unmarks the item as the current one.
+  // Marks or unmarks the item as the current one; a segment holding the current item is
+  // expanded and cannot be collapsed.
   void Mark(bool on);
 
   TYPE type;
-  int time = 0;  // media: seconds; text: "time" x 60 seconds; exam: minutes
+  int time = 0;  // seconds (media, text); minutes for exams
   QByteArray id;
-  WExam* exam;  // prerequisite exam, or null
+  WExam* exam;
   WSegment* segment;
   QLabel* descLabel = nullptr;
-  QJsonObject entry;
+  QJsonObject entry;  // the course data entry ("name", "_id", "time", "type", "desc")
+  int number;
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  // The main window, through which items are started and removed (null when not in one).
+  Win* MainWindow() const;
 };
 
+// A video or audio item.
 class WMedia : public WContent {
   Q_OBJECT
 
  public:
+  // A chapter: its name and start, seconds from the beginning.
   struct Chapter {
     QString name;
-    int time;  // seconds from the start
+    int time = 0;
   };
 
-  WMedia(int number, const QJsonObject& entry, WSegment* segment, WExam* exam);
+  // dir: the course folder.
+  WMedia(int number, const QJsonObject& entry, WSegment* segment, WExam* exam,
+         const QDir& dir = QDir());
+
+  // The context menu at a screen position: Add to Download List, Delete File.
+  void Menu(const QPoint& globalPos);
+  // The variant the settings choose: 1 (low complexity) when "vlow" is on and there is
+  // one, else 0.
+  int Variant() const;
+  // The local file of a variant in the course folder.
+  QString File(int variant) const;
+  // Whether the local file of the variant holds the whole media (header included).
+  bool Complete(int variant) const;
+  // "Add to Download List": queues the variant; false when it is queued already.
+  bool AddDownload();
 
   bool audio = false;
-  qint64 size[2] = {0, 0};  // bytes of the media file and of its low-complexity variant
-  int cdn[2] = {0, 0};      // content-host masks of the two files
-  QString name;
+  qint64 size[2] = {0, 0};  // bytes of the normal and the low-complexity media
+  int cdn[2] = {0, 0};      // content-host masks of the two variants
+  QString name;             // "name" unchanged
   QString img;
   QDir dir;  // the course folder
   QList<Chapter> chapters;
+
+ protected:
+  bool event(QEvent* event) override;
 };
 
+// An exam item.
 class WExam : public WContent {
   Q_OBJECT
 
@@ -78,17 +159,27 @@ class WExam : public WContent {
   bool passed = false;
   bool preq = false;
   bool online = false;
-  int mark = 0;
-  int wait = 0;
-  int count = 0;
+  int mark = 0;   // minimum percentage of right answers
+  int wait = 0;   // minutes before a retake
+  int count = 0;  // questions
   QJsonArray questions;
 };
 
+// A text or downloadable-file item.
 class WText : public WContent {
   Q_OBJECT
 
  public:
-  WText(int number, const QJsonObject& entry, WSegment* segment, WExam* exam);
+  // text: the body with "/img" already replaced by the course's "data" folder (null: the
+  // entry's "text" as it stands).
+  WText(int number, const QJsonObject& entry, WSegment* segment, WExam* exam,
+        const QString& text = QString(), const QString& dataDir = QString());
 
   QString text;
+};
+
+// A context-menu entry shown as a label.
+class WAction : public QWidgetAction {
+ public:
+  WAction(const QString& text, QObject* parent);
 };

@@ -30,6 +30,18 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: the player runs on the virtual display $DISPLAY."
 fi
 
+# Without a sound server, play into a private PulseAudio null sink.
+if ! pactl info >/dev/null 2>&1; then
+  runtime=${XDG_RUNTIME_DIR-}
+  if start_pulse; then
+    echo "No sound server found: the player plays into a private null sink."
+  else
+    echo "No sound server found and none could be started: the player has no sound." >&2
+  fi
+  # The clients find the sink through PULSE_SERVER; a desktop's runtime folder stays.
+  if [ -n "$runtime" ]; then export XDG_RUNTIME_DIR=$runtime; fi
+fi
+
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$RUN_DIR}
 mkfifo "$RUN_DIR/ready"
 "$build/server/tovimar-server" --publisher "$demo/publisher" \

@@ -11,8 +11,10 @@ SERVICE_PIDS=()
 stop_services() {
   local p
   for p in "${SERVICE_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
-  if [ -n "${PULSE_SERVER:-}" ] && command -v pactl >/dev/null; then
+  # Only a sound server of our own is told to exit, never the desktop's.
+  if [ -n "${PULSE_STARTED:-}" ] && command -v pactl >/dev/null; then
     pactl exit >/dev/null 2>&1 || true
+    PULSE_STARTED=
   fi
   for p in "${SERVICE_PIDS[@]}"; do wait "$p" 2>/dev/null || true; done
   SERVICE_PIDS=()
@@ -46,6 +48,7 @@ start_pulse() {
     --load="module-native-protocol-unix socket=$RUN_DIR/native auth-anonymous=1" \
     >"$RUN_DIR/pulse.log" 2>&1 || { echo "PulseAudio did not start (see $RUN_DIR/pulse.log)" >&2; return 1; }
   export PULSE_SERVER="unix:$RUN_DIR/native"
+  PULSE_STARTED=1
   local i
   for i in $(seq 1 100); do
     pactl info >/dev/null 2>&1 && break

@@ -4,11 +4,13 @@
 
 #include <QFrame>
 
+#include "courses/SCourse.h"
+#include "courses/SCourses.h"
+
 class QVBoxLayout;
 class SActivate;
 class Win;
 class WPane;
-class WSPane;
 
 class WSide : public QFrame {
   Q_OBJECT
@@ -32,10 +34,10 @@ class WSide : public QFrame {
 
   QVBoxLayout* layout;  // every pane; exactly one is visible at a time
   Win* win;
-  // Panes, each built once. The stand-ins here carry the frame and the navigation; the
-  // course list, course, download list and settings panes put their content into them.
-  WSPane* courses = nullptr;
-  WSPane* course = nullptr;
+  // Panes, each built once. The download list and settings stand-ins carry the frame and
+  // the navigation until those panes put their content into them.
+  SCourses* courses = nullptr;
+  SCourse* course = nullptr;
   WPane* settings = nullptr;
   WPane* downloads = nullptr;
   QWidget* coursesDownload = nullptr;  // course list head button "download"

@@ -204,4 +204,3 @@ void Win::Controls(bool show) { view->Controls(show); }
 bool Win::DbError(const QSqlError& e) { return WDialog::DbError(this, e); }
 
 
-void Win::Course(const QByteArray& l, const QByteArray& c, bool retry) {}

@@ -63,7 +63,13 @@ class Win : public QFrame {
   void Downloading(int second);
   void Playing(int second, bool seeked);
   void Error(int code, int subCode = 0, const QString& text = QString());
+  // Course opening: one request to the course server, the library updated from the
+  // answer, the course pane built; CourseLoad ends an attempt (code 0: no error).
   void Course(const QByteArray& lid, const QByteArray& cid, bool retry);
+  void CourseLoad(int code, int subCode = 0, const QString& text = QString());
+  // value as 8 big-endian bytes (QDataStream).
+  template <typename T>
+  static QByteArray Num2Buf(T value);
   // True while the exam shown last runs: then a dialog says so and the caller refuses
   // (closing the window, leaving the course, starting another item).
   bool ExamActive();
@@ -95,7 +101,11 @@ class Win : public QFrame {
   QByteArray lid, cid;  // licence and course of the open course
   QDir dir;             // folder of the open course
   bool courseOpen = false;
-  QJsonObject userData;  // the open course's licence user data
+  QJsonObject userData;  // the open course's licence user data (the course pane's)
+  QString courseImage;   // the open course's image file name in dir/data
+  // Counts course openings and item starts: the course image's completion belongs to the
+  // opening whose count it carries.
+  quint64 opening = 0;
   Decoder* decoder = nullptr;
   // Items are widgets of the course pane, which a course rebuild deletes: the pointers
   // clear themselves then.

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "app/Build.h"
+#include "courses/RichText.h"
 #include "courses/WContent.h"
 #include "ui/PlainName.h"
 #include "ui/WLoad.h"
@@ -72,6 +73,7 @@ QLabel* Label(const QString& text, QWidget* parent, const QString& name = QStrin
   auto* label = new QLabel(text, parent);
   label->setWordWrap(true);
   if (!name.isEmpty()) label->setObjectName(name);
+  RichText::Links(label);
   return label;
 }
 
@@ -233,10 +235,10 @@ QWidget* MExam::Head() {
   auto* box = new QVBoxLayout(head);
   box->setContentsMargins(20, 20, 20, 20);
   box->setSpacing(0);
-  box->addWidget(
-      Label(QStringLiteral("<div style='font-size: 18px; font-weight: bold; text-align: center'>") +
-                exam->entry.value(QStringLiteral("name")).toString() + QStringLiteral("</div>"),
-            head));
+  box->addWidget(Label(
+      QStringLiteral("<div style='font-size: 18px; font-weight: bold; text-align: center'>") +
+          Safe(exam->entry.value(QStringLiteral("name")).toString()) + QStringLiteral("</div>"),
+      head));
   QStringList spans;
   const QString nowrap = QStringLiteral("<span style='white-space: nowrap'>");
   const QString close = QStringLiteral("</span>");
@@ -264,10 +266,10 @@ WQuestion* MExam::Question(const QJsonObject& q, int number) {
   auto* layout = new QVBoxLayout(question);
   layout->setContentsMargins(0, 20, 0, 20);
   layout->setSpacing(15);
-  layout->addWidget(Label(QStringLiteral("<div>") + Mark + QString::number(number) +
-                              QStringLiteral(". ") + q.value(QStringLiteral("desc")).toString() +
-                              QStringLiteral("</div>"),
-                          question));
+  layout->addWidget(
+      Label(QStringLiteral("<div>") + Mark + QString::number(number) + QStringLiteral(". ") +
+                Safe(q.value(QStringLiteral("desc")).toString()) + QStringLiteral("</div>"),
+            question));
   const QString img = q.value(QStringLiteral("img")).toString();
   if (!img.isEmpty()) {
     auto* image = new LImage(question);
@@ -297,7 +299,8 @@ WQuestion* MExam::Question(const QJsonObject& q, int number) {
     question->group->addButton(radio, j);
     line->addWidget(radio);
     QLabel* text = Label(
-        QStringLiteral("<div>") + Mark + opts.at(j).toString() + QStringLiteral("</div>"), row);
+        QStringLiteral("<div>") + Mark + Safe(opts.at(j).toString()) + QStringLiteral("</div>"),
+        row);
     if (j == 0) text->setObjectName(QStringLiteral("answer"));
     line->addWidget(text);
     grid->addWidget(row, places[j] / 2, places[j] % 2);
@@ -366,7 +369,7 @@ void MExam::Begin() {
     timer->setText(ExamRules::Clock(left));
     timer->show();
     timer->raise();
-    examTimer->disconnect();
+    disconnect(examTimer, &QTimer::timeout, this, nullptr);
     connect(examTimer, &QTimer::timeout, this, [this] {
       timer->setText(ExamRules::Clock(left));
       if (left-- > 0) return;
@@ -417,6 +420,8 @@ void MExam::End() {
   }
 }
 
+QString MExam::Safe(const QString& html) const { return RichText::Safe(html, data.absolutePath()); }
+
 void MExam::Passed() {
   Win* win = qobject_cast<Win*>(window());
   if (!win) return;
@@ -434,12 +439,12 @@ void MExam::Countdown(qint64 seconds) {
   start->hide();
   retake->show();
   retakeTimer->stop();
-  retakeTimer->disconnect();
+  disconnect(retakeTimer, &QTimer::timeout, this, nullptr);
   auto tick = [this, s = seconds]() mutable {
     retake->setText(Text(TextRetake).arg(ExamRules::Countdown(s)));
     if (s-- > 1) return;
     retakeTimer->stop();
-    retakeTimer->disconnect();
+    disconnect(retakeTimer, &QTimer::timeout, this, nullptr);
     result->hide();
     timeover->hide();
     retake->hide();

@@ -77,6 +77,8 @@ class MExam : public QScrollArea {
   void End();
   void Countdown(qint64 seconds);
   void Passed();
+  // Server rich text that loads no local file but the course's own images.
+  QString Safe(const QString& html) const;
 
   // What the page was built from, copied so a running page never reads a deleted item.
   QByteArray id;

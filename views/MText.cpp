@@ -1,6 +1,5 @@
 #include "views/MText.h"
 
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScreen>
@@ -12,6 +11,7 @@
 #include <QTextFragment>
 #include <QUrl>
 
+#include "courses/RichText.h"
 #include "views/ImageFile.h"
 
 namespace {
@@ -57,13 +57,10 @@ MText::MText(QWidget* parent) : QTextBrowser(parent) {
 }
 
 void MText::Link(const QUrl& url) {
-  const QString scheme = url.scheme().toLower();
-  if (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
-      scheme == QLatin1String("mailto")) {
-    QDesktopServices::openUrl(url);
-  } else if (scheme.isEmpty() && url.path().isEmpty() && url.hasFragment()) {
+  if (url.scheme().isEmpty() && url.path().isEmpty() && url.hasFragment())
     scrollToAnchor(url.fragment());  // a link inside the text
-  }
+  else
+    RichText::Open(url.toString());  // http, https and mailto only
 }
 
 QString MText::Show(const QString& title, const QString& body) {

@@ -137,6 +137,10 @@
         <source>Courses List</source>
         <translation>قائمة الدورات</translation>
     </message>
+    <message>
+        <source>Add Course</source>
+        <translation>إضافة دورة</translation>
+    </message>
 </context>
 <context>
     <name>WCourse</name>

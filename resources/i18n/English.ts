@@ -141,6 +141,10 @@
         <source>Courses List</source>
         <translation>Courses List</translation>
     </message>
+    <message>
+        <source>Add Course</source>
+        <translation>Add a Course</translation>
+    </message>
 </context>
 <context>
     <name>WCourse</name>

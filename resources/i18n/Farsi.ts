@@ -141,6 +141,10 @@
         <source>Courses List</source>
         <translation>فهرست دوره‌ها</translation>
     </message>
+    <message>
+        <source>Add Course</source>
+        <translation>افزودن دوره</translation>
+    </message>
 </context>
 <context>
     <name>WCourse</name>

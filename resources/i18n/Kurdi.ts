@@ -141,6 +141,10 @@
         <source>Courses List</source>
         <translation>لیستی خولەکان</translation>
     </message>
+    <message>
+        <source>Add Course</source>
+        <translation>زیادکردنی خول</translation>
+    </message>
 </context>
 <context>
     <name>WCourse</name>

@@ -21,6 +21,8 @@
 #include <QTranslator>
 #include <memory>
 
+#include "courses/SCourses.h"
+#include "courses/WCourse.h"
 #include "tests/harness/TestEnv.h"
 #include "tests/harness/TestServer.h"
 #include "tests/ui/tst_window_fixture.h"
@@ -195,7 +197,7 @@ class TstActivate : public QObject {
     QVERIFY(pane->isHidden());
     int labels = 0;
     for (QObject* o : win->side->courses->content->children())
-      if (qobject_cast<QLabel*>(o)) ++labels;
+      if (qobject_cast<WCourse*>(o)) ++labels;
     QCOMPARE(labels, rows);
   }
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
@@ -24,6 +25,7 @@
 #include <new>
 
 #include "app/Startup.h"
+#include "courses/SCourse.h"
 #include "courses/WContent.h"
 #include "player/WMain.h"
 #include "tests/harness/TestEnv.h"
@@ -35,6 +37,7 @@
 #include "ui/Win.h"
 #include "views/BLoad.h"
 #include "views/ExamRules.h"
+#include "views/LImage.h"
 #include "views/MExam.h"
 #include "views/MText.h"
 
@@ -102,6 +105,13 @@ QHash<QString, QJsonObject> Exams() {
       {"late", Exam(Id("ee"), 50, 2, 0, true, ThreeQuestions)},
       {"check fails", Exam(Id("ef"), 50, 0, 0, true, ThreeQuestions)},
       {"two", Exam(Id("f1"), 50, 0, 0, false, QJsonArray{Question(Q1, Two)})},
+      {"hostile", Exam(Id("f4"), 50, 0, 0, false,
+                       QJsonArray{QJsonObject{
+                           {"_id", Q1},
+                           {"desc", "<img src='/dev/zero'> <a href='file:///etc/passwd'>file</a>"},
+                           {"img", "../q.png"},
+                           {"opts", QJsonArray{"<img src='file:///dev/zero'>",
+                                               "<a href='https://e.test/'>w</a>"}}}})},
       {"six",
        Exam(Id("f2"), 50, 0, 0, false, QJsonArray{Question(Q1, {"۱", "۲", "۳", "۴", "۵", "۶"})})},
       {"picture",
@@ -167,6 +177,17 @@ qint64 StoredRetake(const QByteArray& id) {
   q.addBindValue(id);
   return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
 }
+
+// Opened URLs, caught instead of a browser.
+class Browser : public QObject {
+  Q_OBJECT
+
+ public:
+  QList<QUrl> opened;
+
+ public slots:
+  void Open(const QUrl& url) { opened << url; }
+};
 
 // The grid cell (row * 2 + column) of option j of a question.
 int Cell(WQuestion* q, int j) {
@@ -527,11 +548,18 @@ class TstExam : public QObject {
     WExam* exam = Make("timed");
     MExam* view = Open(exam);
     const int before = Results().size();
-    view->examTimer->setInterval(5);  // the same ticks, faster
+    QSignalSpy ticks(view->examTimer, &QTimer::timeout);
     Begin();
     QVERIFY(view->timer->isVisible());
     QCOMPARE(view->timer->text(), QStringLiteral("00:01:00"));
     view->questions[0]->group->button(0)->click();
+    // The first tick, a second after the start, shows the full duration once more; each
+    // further tick one second less.
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 1, Wait);
+    QCOMPARE(view->timer->text(), ExamRules::Clock(61 - ticks.count()));
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 2, Wait);
+    QCOMPARE(view->timer->text(), ExamRules::Clock(61 - ticks.count()));
+    view->examTimer->setInterval(5);  // the remaining ticks, faster
     QTRY_VERIFY_WITH_TIMEOUT(view->result->isVisible(), Wait);
     QVERIFY(!view->Running(exam));
     QVERIFY(view->timeover->isVisible());
@@ -628,6 +656,28 @@ class TstExam : public QObject {
     }
   }
 
+  // Rich text of the server loads no local file but the course's images (not /dev/zero,
+  // which would never end); links open only web and mail addresses; a question picture
+  // needs a plain name.
+  void hostileText() {
+    Browser browser;
+    for (const char* scheme : {"https", "file"})
+      QDesktopServices::setUrlHandler(scheme, &browser, "Open");
+    MExam* view = Open(Make("hostile"));
+    Begin();
+    WQuestion* q = view->questions.first();
+    for (QLabel* l : q->findChildren<QLabel*>()) {
+      QVERIFY2(!l->text().contains("/dev/zero"), qPrintable(l->text()));
+      if (!l->text().contains("href")) continue;
+      emit l->linkActivated(l->text().contains("https") ? "https://e.test/" : "file:///etc/passwd");
+    }
+    for (const char* scheme : {"https", "file"}) QDesktopServices::unsetUrlHandler(scheme);
+    QCOMPARE(browser.opened, QList<QUrl>{QUrl("https://e.test/")});
+    auto* image = q->findChild<LImage*>("image");
+    QVERIFY(image);
+    QCOMPARE(image->pw, 0);  // "../q.png" is not a plain name: no picture
+  }
+
   // An exam item deleted with its course and a new one made at the same address: the new
   // exam gets a page of its own.
   void newExamAtOldAddress() {
@@ -658,8 +708,13 @@ class TstExam : public QObject {
     QCOMPARE(win->userData.value("exams").toArray(), QJsonArray{id});
     const QJsonObject stored = QJsonDocument::fromJson(StoredUser().toUtf8()).object();
     QCOMPARE(stored.value("exams").toArray(), QJsonArray{id});
-    // The model's rule: passed when "exams" holds the entry's "_id" (JSON equality).
-    QVERIFY(stored.value("exams").toArray().contains(Exams().value("upper").value("_id")));
+    // The course built again from the stored user data finds the exam passed.
+    SCourse pane;
+    pane.Course(QDir(Course()), QJsonObject{{"name", "Course"}}, QJsonArray{Exams().value("upper")},
+                stored);
+    const QList<WExam*> built = pane.findChildren<WExam*>();
+    QCOMPARE(built.size(), 1);
+    QVERIFY(built.first()->passed);
   }
 
   // j = (r x (i + 1)) >> 32 in 64 bits, for i = 3, 2, 1.

@@ -1,0 +1,123 @@
+#include "courses/RichText.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTextDocument>
+#include <QTextFormat>
+#include <QUrl>
+#include <QVector>
+
+#include "app/Configs.h"
+#include "ui/Win.h"
+
+namespace {
+
+constexpr int NameWidth = 2300;  // units of Win::fmetrics to which names are elided
+
+// A document that records every resource the rich text asks for and loads none of them.
+class Probe : public QTextDocument {
+ public:
+  QStringList asked;
+
+ protected:
+  QVariant loadResource(int, const QUrl& name) override {
+    asked << name.toString(QUrl::None);
+    return QVariant();
+  }
+};
+
+// Whether a resource name may be loaded: a web address (never fetched by rich text) or a
+// local file inside dataDir.
+bool Permitted(const QString& name, const QString& dataDir) {
+  if (name.isEmpty()) return true;
+  const QUrl url(name);
+  const QString scheme = url.scheme().toLower();
+  if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) return true;
+  QString path;
+  if (scheme == QLatin1String("file"))
+    path = url.toLocalFile();
+  else if (scheme.isEmpty())
+    path = name;
+  else
+    return false;  // qrc, data and anything else
+  if (dataDir.isEmpty() || !QDir::isAbsolutePath(path)) return false;
+  const QString root = QDir::cleanPath(dataDir) + QLatin1Char('/');
+  return QDir::cleanPath(path).startsWith(root);
+}
+
+// Every local reference the text makes once parsed and laid out.
+QStringList References(const QString& html) {
+  Probe doc;
+  doc.setHtml(html);
+  doc.setTextWidth(300);
+  doc.size();  // lays out, which asks for the images
+  QStringList names = doc.asked;
+  const QVector<QTextFormat> formats = doc.allFormats();
+  for (const QTextFormat& f : formats) {
+    if (f.isImageFormat()) names << f.toImageFormat().name();
+    if (f.hasProperty(QTextFormat::BackgroundImageUrl))
+      names << f.stringProperty(QTextFormat::BackgroundImageUrl);
+  }
+  return names;
+}
+
+bool Clean(const QString& html, const QString& dataDir) {
+  const QStringList names = References(html);
+  for (const QString& n : names)
+    if (!Permitted(n, dataDir)) return false;
+  return true;
+}
+
+}  // namespace
+
+namespace RichText {
+
+QString Safe(const QString& html, const QString& dataDir) {
+  if (!html.contains(QLatin1Char('<')) || Clean(html, dataDir)) return html;
+  // Take out the image tags that refer elsewhere, and every other way of loading a file.
+  static const QRegularExpression tag(QStringLiteral("<img\\b[^>]*>"),
+                                      QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression others(
+      QStringLiteral("<link\\b[^>]*>|\\bbackground\\s*=\\s*(\"[^\"]*\"|'[^']*'|[^\\s>]*)|"
+                     "url\\s*\\([^)]*\\)|@import[^;<]*;?"),
+      QRegularExpression::CaseInsensitiveOption);
+  QString out;
+  int from = 0;
+  auto it = tag.globalMatch(html);
+  while (it.hasNext()) {
+    const QRegularExpressionMatch m = it.next();
+    out += html.midRef(from, m.capturedStart() - from);
+    if (Clean(m.captured(), dataDir)) out += m.captured();
+    from = m.capturedEnd();
+  }
+  out += html.midRef(from);
+  out.remove(others);
+  if (Clean(out, dataDir)) return out;
+  Probe doc;
+  doc.setHtml(html);
+  return doc.toPlainText().toHtmlEscaped();
+}
+
+bool Allowed(const QString& link) {
+  const QString scheme = QUrl(link).scheme().toLower();
+  return scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+         scheme == QLatin1String("mailto");
+}
+
+bool Open(const QString& link) { return Allowed(link) && QDesktopServices::openUrl(QUrl(link)); }
+
+void Links(QLabel* label) {
+  label->setOpenExternalLinks(false);
+  QObject::connect(label, &QLabel::linkActivated, label, [](const QString& link) { Open(link); });
+}
+
+QChar Mark() { return QChar(CONFS && CONFS->ltr ? 0x200E : 0x200F); }
+
+QString Elide(const QString& text) {
+  return Win::fmetrics ? Win::fmetrics->elidedText(text, Qt::ElideRight, NameWidth) : text;
+}
+
+}  // namespace RichText

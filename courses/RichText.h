@@ -1,0 +1,32 @@
+// Rich text that comes from the course server (descriptions, text bodies) before a label or
+// a viewer shows it: the only local files it may load are the course's own images, and its
+// links open only web and mail addresses. Main thread.
+#pragma once
+
+#include <QString>
+
+class QLabel;
+
+namespace RichText {
+
+// html unchanged when every local file it refers to (images, backgrounds) lies inside
+// dataDir; otherwise the same text with those references taken out. An empty dataDir
+// allows no local file.
+QString Safe(const QString& html, const QString& dataDir);
+
+// Whether a link may be opened: http, https and mailto only.
+bool Allowed(const QString& link);
+
+// Opens an allowed link in the system browser; false when refused or the open failed.
+bool Open(const QString& link);
+
+// Makes the label's links open through Open instead of Qt's own external opening.
+void Links(QLabel* label);
+
+// The direction mark of the interface language: U+200E left to right, U+200F otherwise.
+QChar Mark();
+
+// text elided at the right to 2300 units of the main window's name metrics.
+QString Elide(const QString& text);
+
+}  // namespace RichText

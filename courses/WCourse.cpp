@@ -1,0 +1,168 @@
+#include "courses/WCourse.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QGestureEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSqlQuery>
+#include <QTapAndHoldGesture>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QVariant>
+#include <utility>
+
+#include "app/Build.h"
+#include "courses/CourseFiles.h"
+#include "courses/RichText.h"
+#include "courses/WContent.h"
+#include "ui/WDialog.h"
+#include "ui/WSide.h"
+#include "ui/Win.h"
+
+WCourse::WCourse(Win* w, const QByteArray& l, const QByteArray& c, const QString& p,
+                 const QByteArray& a, const QJsonObject& info, QWidget* parent)
+    : QWidget(parent), win(w), path(p), lid(l), cid(c), access(a) {
+  setObjectName(QStringLiteral("course"));
+  grabGesture(Qt::TapAndHoldGesture);
+  const QString name = info.value(QStringLiteral("name")).toString();
+  const QString desc = info.value(QStringLiteral("desc")).toString();
+  searchName = name.toLower();
+  searchDesc = desc.toLower();
+
+  auto* box = new QVBoxLayout(this);
+  box->setContentsMargins(0, 0, 0, 0);
+  box->setSpacing(5);
+  nameLabel = new QLabel(RichText::Elide(RichText::Mark() + name), this);
+  nameLabel->setObjectName(QStringLiteral("name"));
+  nameLabel->setCursor(Qt::PointingHandCursor);
+  nameLabel->setToolTip(searchName);
+  box->addWidget(nameLabel);
+
+  auto* descLabel = new QLabel(this);
+  descLabel->setObjectName(QStringLiteral("desc"));
+  descLabel->setTextFormat(Qt::RichText);
+  descLabel->setText(
+      QStringLiteral("<div style='line-height: 1.1;'>") % RichText::Mark() %
+      RichText::Safe(desc, path.isEmpty() ? QString() : path + QStringLiteral("/data")) %
+      QStringLiteral("</div>"));
+  descLabel->setTextInteractionFlags(Qt::NoTextInteraction);  // clicks reach the row
+  descLabel->setContentsMargins(0, 0, 0, 0);
+  descLabel->setWordWrap(true);
+  RichText::Links(descLabel);
+  box->addWidget(descLabel);
+}
+
+bool WCourse::event(QEvent* e) {
+  if (!isEnabled()) return QWidget::event(e);
+  if (e->type() == QEvent::MouseButtonRelease) {
+    auto* m = static_cast<QMouseEvent*>(e);
+    if (m->button() == Qt::LeftButton)
+      win->Course(lid, cid, false);
+    else if (m->button() == Qt::RightButton)
+      Menu(mapToGlobal(m->localPos().toPoint()));
+    return true;
+  }
+  if (e->type() == QEvent::Gesture) {
+    QGesture* hold = static_cast<QGestureEvent*>(e)->gesture(Qt::TapAndHoldGesture);
+    if (hold && hold->state() == Qt::GestureStarted) Menu(hold->hotSpot().toPoint());
+    return true;
+  }
+  return QWidget::event(e);
+}
+
+void WCourse::Menu(const QPoint& globalPos) {
+  QMenu menu(this);
+  const std::pair<QString, void (WCourse::*)()> entries[] = {
+      {tr("Support Page"), &WCourse::SupportPage},
+      {tr("Download Page"), &WCourse::DownloadPage},
+      {tr("Show Storage Location"), &WCourse::ShowLocation},
+      {tr("Change Storage Location"), &WCourse::ChangeLocation},
+      {tr("Delete Files"), &WCourse::DeleteFiles},
+      {tr("Delete Course"), &WCourse::DeleteCourse}};
+  for (const auto& entry : entries) {
+    auto* action = new WAction(entry.first, &menu);
+    connect(action, &QAction::triggered, this, entry.second);
+    menu.addAction(action);
+  }
+  menu.exec(globalPos);
+}
+
+void WCourse::SupportPage() {
+  QDesktopServices::openUrl(QUrl(QStringLiteral("https://") + domain + QLatin1Char('/') +
+                                 QString::fromLatin1(lid.toHex()) + QLatin1Char('/') +
+                                 QString::fromLatin1(cid.toHex())));
+}
+
+void WCourse::DownloadPage() {
+  QDesktopServices::openUrl(QUrl(QStringLiteral("https://") + domain + QLatin1Char('/') +
+                                 QString::fromLatin1(lid.toHex()) + QLatin1Char('/') +
+                                 QString::fromLatin1(access.toHex()) + QStringLiteral("/#") +
+                                 QString::fromLatin1(cid.toHex())));
+}
+
+void WCourse::ShowLocation() {
+  if (QDesktopServices::openUrl(QUrl::fromLocalFile(path))) return;
+  auto* dialog = new WDialog(this);
+  const QString shown = path;
+  dialog->Button(tr("Copy"), [shown] { QApplication::clipboard()->setText(shown); });
+  dialog->Message(path.toHtmlEscaped(), true);
+}
+
+void WCourse::ChangeLocation() {
+  const QString chosen = QFileDialog::getExistingDirectory(this, tr("Choose New Location"), path,
+                                                           QFileDialog::ShowDirsOnly);
+  if (chosen.isEmpty()) return;
+  path = chosen;
+  QSqlQuery q;
+  q.prepare(QStringLiteral("UPDATE courses SET path = ? WHERE lid = ? AND cid = ?"));
+  q.addBindValue(path);
+  q.addBindValue(lid);
+  q.addBindValue(cid);
+  q.exec();
+}
+
+void WCourse::DeleteFiles() {
+  auto* dialog = new WDialog(this);
+  dialog->Button(tr("Cancel"))->Button(tr("Delete Files"), [this] { RemoveFiles(); });
+  dialog->Message(tr("Delete %1 Files?").arg(searchName.toHtmlEscaped()), true);
+}
+
+void WCourse::DeleteCourse() {
+  auto* dialog = new WDialog(this);
+  dialog->Button(tr("Cancel"))->Button(tr("Delete Course"), [this] { RemoveCourse(); });
+  dialog->Message(tr("Delete %1 Course?").arg(searchName.toHtmlEscaped()), true);
+}
+
+void WCourse::RemoveFiles() {
+  // Only the files the course itself can name: the folder may have been changed to one
+  // that holds other things too.
+  QSqlQuery q;
+  q.prepare(QStringLiteral("SELECT info, data FROM courses WHERE lid = ? AND cid = ?"));
+  q.addBindValue(lid);
+  q.addBindValue(cid);
+  QJsonObject info;
+  QJsonArray data;
+  if (q.exec() && q.next()) {
+    info = QJsonDocument::fromJson(q.value(0).toByteArray()).object();
+    data = QJsonDocument::fromJson(q.value(1).toByteArray()).array();
+  }
+  CourseFiles::Remove(path, info, data);
+}
+
+void WCourse::RemoveCourse() {
+  QSqlQuery q;
+  q.prepare(QStringLiteral("DELETE FROM courses WHERE lid=? AND cid=?"));
+  q.addBindValue(lid);
+  q.addBindValue(cid);
+  q.exec();
+  // Not from inside this row's own handler: Home deletes the rows.
+  Win* w = win;
+  QTimer::singleShot(1, w, [w] { w->side->Home(); });
+}

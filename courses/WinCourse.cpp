@@ -1,0 +1,243 @@
+// Opening a course: one request to the course server naming the course and the version of
+// its description the library holds; the answer updates the library, and the course pane
+// is built from what is then stored. Without an answer the course opens from the library.
+// Main thread, driven by the reply's finished signal.
+#include <QApplication>
+#include <QDataStream>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QVariant>
+#include <limits>
+
+#include "app/Build.h"
+#include "courses/SCourse.h"
+#include "courses/SCourses.h"
+#include "player/Decoder.h"
+#include "player/Downloader.h"
+#include "player/WMain.h"
+#include "ui/SActivate.h"
+#include "ui/WPane.h"
+#include "ui/WSide.h"
+#include "ui/Win.h"
+#include "views/MExam.h"
+
+namespace {
+
+constexpr char SyncKind = 11;    // request kind of a course synchronisation
+constexpr int OfflineCode = 18;  // the course opens from the library: notice, not failure
+constexpr int StampBytes = 8;    // "sec": its first 8 bytes are the new sync stamp
+
+// What the opening read from the library, kept for the answer.
+struct Row {
+  QByteArray info, data, user, access;
+  QString path;
+};
+
+QByteArray Compact(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
+QByteArray Compact(const QJsonArray& a) { return QJsonDocument(a).toJson(QJsonDocument::Compact); }
+
+// The stamp in the first 8 bytes of "sec", big-endian; stamps that do not fit a signed
+// 64-bit number read 0. False when "sec" is not Base64 of at least 8 bytes.
+bool Stamp(const QJsonValue& sec, qint64* stamp) {
+  const auto decoded = QByteArray::fromBase64Encoding(sec.toString().toLatin1(),
+                                                      QByteArray::AbortOnBase64DecodingErrors);
+  if (!decoded || decoded.decoded.size() < StampBytes) return false;
+  quint64 v = 0;
+  for (int i = 0; i < StampBytes; ++i) v = (v << 8) | quint8(decoded.decoded[i]);
+  *stamp = v > quint64(std::numeric_limits<qint64>::max()) ? 0 : qint64(v);
+  return true;
+}
+
+// Applies an answer body to the library and to the description and user data in
+// memory. Returns 0, or the sub-code of the offline notice when the body is not a JSON
+// object (and nothing was changed).
+int Apply(const QByteArray& body, const QByteArray& lid, const QByteArray& cid, QJsonObject* info,
+          QJsonArray* data, QJsonObject* user) {
+  const QJsonDocument doc = QJsonDocument::fromJson(body);
+  // Anything but a JSON object (a portal's page, a cut body) changes nothing.
+  if (!doc.isObject()) return QNetworkReply::ProtocolFailure;
+  const QJsonObject answer = doc.object();
+  const QJsonObject crs = answer.value(QStringLiteral("crs")).toObject();
+  const QJsonValue newInfo = crs.value(QStringLiteral("info"));
+  const QJsonValue newData = crs.value(QStringLiteral("data"));
+  qint64 stamp = 0;
+  if (newInfo.isObject() && newData.isArray() &&
+      Stamp(answer.value(QStringLiteral("sec")), &stamp)) {
+    *info = newInfo.toObject();
+    *data = newData.toArray();
+    QSqlQuery q;
+    q.prepare(
+        QStringLiteral("UPDATE courses SET info=?, data=?, sync=? WHERE lid = ? AND cid = ?"));
+    q.addBindValue(QString::fromUtf8(Compact(*info)));
+    q.addBindValue(Compact(*data));
+    q.addBindValue(stamp);
+    q.addBindValue(lid);
+    q.addBindValue(cid);
+    q.exec();
+  }
+  const QJsonValue lcn = answer.value(QStringLiteral("lcn"));
+  const QJsonValue newUser = lcn.toObject().value(QStringLiteral("data"));
+  if (!lcn.isObject() || !newUser.isObject()) return 0;
+  *user = newUser.toObject();
+  const QJsonValue licence = lcn.toObject().value(QStringLiteral("info"));
+  QSqlQuery q;
+  if (licence.isObject()) {
+    q.prepare(QStringLiteral("UPDATE licenses SET user = ?, info = ? WHERE lid = ?"));
+    q.addBindValue(Compact(*user));
+    q.addBindValue(QString::fromUtf8(Compact(licence.toObject())));
+  } else {
+    q.prepare(QStringLiteral("UPDATE licenses SET user = ? WHERE lid = ?"));
+    q.addBindValue(Compact(*user));
+  }
+  q.addBindValue(lid);
+  q.exec();
+  return 0;
+}
+
+// Ends an opening that did not get as far as the request: nothing is open and the course
+// list can be used again.
+void Abandon(Win* win) {
+  win->courseOpen = false;
+  win->HideAll();
+  win->setCursor(Qt::ArrowCursor);
+  win->side->setEnabled(true);
+  QApplication::processEvents();
+}
+
+}  // namespace
+
+template <typename T>
+QByteArray Win::Num2Buf(T value) {
+  QByteArray buffer;
+  QDataStream stream(&buffer, QIODevice::WriteOnly);
+  stream << value;
+  return buffer;
+}
+template QByteArray Win::Num2Buf<long long>(long long);
+
+void Win::Course(const QByteArray& l, const QByteArray& c, bool) {
+  if (courseOpen) return;
+  courseOpen = true;
+  const quint64 serial = ++opening;
+  setCursor(Qt::WaitCursor);
+  side->setEnabled(false);
+  view->Loading(0, QString());
+  QApplication::processEvents();
+
+  lid = l;
+  cid = c;
+  QSqlQuery q;
+  q.prepare(QStringLiteral(
+      "SELECT c.info, c.data, c.path, c.sync, l.user, l.access FROM courses AS c JOIN licenses "
+      "AS l ON c.lid = l.lid WHERE c.lid = ? AND c.cid = ?"));
+  q.addBindValue(lid);
+  q.addBindValue(cid);
+  if (!q.exec()) {
+    Abandon(this);
+    DbError(q.lastError());
+    return;
+  }
+  if (!q.next()) {
+    // The course left the library meanwhile: show what it holds now.
+    Abandon(this);
+    QTimer::singleShot(0, side, &WSide::Home);
+    return;
+  }
+  Row row{q.value(0).toByteArray(), q.value(1).toByteArray(), q.value(4).toByteArray(),
+          q.value(5).toByteArray(), q.value(2).toString()};
+
+  QByteArray body;
+  body.append(SyncKind);
+  body.append(char(Build::Platform));
+  body += lid;
+  body += cid;
+  body += Num2Buf<long long>(q.value(3).isNull() ? 0 : q.value(3).toLongLong());
+  QNetworkRequest request(Build::Api());
+  request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+  QNetworkReply* reply = net->post(request, body);
+  const QByteArray l2 = lid, c2 = cid;
+  connect(reply, &QNetworkReply::finished, this, [this, reply, row, l2, c2, serial] {
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 300) {
+      CourseLoad(status, 0, QString());
+      return;
+    }
+    QJsonObject info = QJsonDocument::fromJson(row.info).object();
+    QJsonArray data = QJsonDocument::fromJson(row.data).array();
+    QJsonObject user = QJsonDocument::fromJson(row.user).object();
+    const QString content = QString::fromLatin1(l2.toHex()) + QLatin1Char('/') +
+                            QString::fromLatin1(row.access.toHex()) + QLatin1Char('/') +
+                            QString::fromLatin1(c2.toHex()) + QLatin1Char('/');
+    dir = QDir(row.path);
+    dir.mkpath(QStringLiteral("data"));
+
+    const int offline = reply->error() != QNetworkReply::NoError
+                            ? int(reply->error())
+                            : Apply(reply->readAll(), l2, c2, &info, &data, &user);
+    if (offline) {
+      HideAll();
+      ShowError(OfflineCode, offline, QString());
+    }
+
+    if (decoder) {
+      decoder->SetFolder(dir);
+      decoder->downloader->SetPath(content);
+    }
+    QApplication::processEvents();
+    side->courses->setEnabled(false);
+    QApplication::processEvents();
+    for (QWidget* pane :
+         {static_cast<QWidget*>(side->courses), static_cast<QWidget*>(side->settings),
+          static_cast<QWidget*>(side->downloads), static_cast<QWidget*>(side->activate)})
+      if (pane) pane->hide();
+
+    userData = user;
+    side->course->Course(dir, info, data, user);
+
+    setCursor(Qt::ArrowCursor);
+    side->setEnabled(true);
+    QApplication::processEvents();
+
+    const QString image = info.value(QStringLiteral("img")).toString();
+    Image(image, [this, serial, image] {
+      // Only for the opening that asked, and while no item has been started since.
+      if (serial != opening || !courseOpen || current) return;
+      courseImage = image;
+      // The course's pictures for the exam and image views; the picture shows.
+      view->imageDir = QDir(dir.filePath(QStringLiteral("data")));
+      view->exam->data = view->imageDir;
+      view->Loading(1, QString());
+      view->courseImage = image;
+      view->Image(image);
+      view->Surface();
+    });
+    Images(data);
+
+    QSqlQuery u;
+    u.prepare(QStringLiteral("UPDATE courses SET last = ? WHERE lid = ? AND cid = ?"));
+    u.addBindValue(QDateTime::currentMSecsSinceEpoch());
+    u.addBindValue(l2);
+    u.addBindValue(c2);
+    u.exec();
+  });
+}
+
+void Win::CourseLoad(int code, int subCode, const QString& text) {
+  QApplication::processEvents();
+  if (code != 0) {
+    HideAll();
+    ShowError(code, subCode, text);
+    courseOpen = false;
+  }
+  setCursor(Qt::ArrowCursor);
+  side->setEnabled(true);
+  QApplication::processEvents();
+}

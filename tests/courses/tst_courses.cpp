@@ -1,0 +1,1312 @@
+// The courses: the description model (numbering, dropped entries, prerequisite binding,
+// passed exams, text images, durations), the content widgets (marking, expanding, search,
+// the media item's menu), the course list (order, menu, deleting files and courses) and
+// opening a course against the reference server over TLS (request bytes, library updates,
+// statuses, no network), plus answers the reference server never gives, from a canned
+// TLS server: a portal's HTML page, malformed descriptions and user data.
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGraphicsOpacityEffect>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSqlQuery>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTest>
+#include <QTextDocument>
+#include <QTimer>
+#include <QTranslator>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+#include <functional>
+#include <limits>
+#include <memory>
+#include "ui/BButton.h"
+
+#include "courses/CourseFiles.h"
+#include "courses/RichText.h"
+#include "courses/SCourse.h"
+#include "courses/SCourses.h"
+#include "courses/WContent.h"
+#include "courses/WCourse.h"
+#include "player/WMain.h"
+#include "ui/MError.h"
+#include "tests/harness/Fixtures.h"
+#include "tests/harness/TestEnv.h"
+#include "tests/harness/TestServer.h"
+#include "tests/ui/tst_window_fixture.h"
+#include "ui/Icon.h"
+#include "ui/WDialog.h"
+#include "ui/WSide.h"
+#include "ui/Win.h"
+
+namespace {
+
+const QString Publisher = QStringLiteral("5f1a0c3e9b7d24a6c8e0f213");
+const QByteArray Lid1 = QByteArray::fromHex("a1a2a3a4a5a6a7a8a9aaabac");
+const QByteArray Lid2 = QByteArray::fromHex("b1b2b3b4b5b6b7b8b9babbbc");
+const QByteArray Access = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+const QByteArray Cid1 = QByteArray::fromHex("c1c1c1c1c1c1c1c1c1c1c1c1");  // stamp 256
+const QByteArray Cid2 = QByteArray::fromHex("c2c2c2c2c2c2c2c2c2c2c2c2");  // stamp 0x80...
+const QByteArray Cid3 = QByteArray::fromHex("c3c3c3c3c3c3c3c3c3c3c3c3");  // stamp -1
+const QByteArray Cid4 = QByteArray::fromHex("c4c4c4c4c4c4c4c4c4c4c4c4");  // licence 2
+const QString ExamId = QStringLiteral("e1e1e1e1e1e1e1e1e1e1e1e1");
+const QString MediaId = QStringLiteral("0123456789abcdef01234567");
+
+TestServer* server = nullptr;
+TestEnv* env = nullptr;
+
+QJsonObject Info(const QString& name, const QString& desc, const QString& img) {
+  QJsonObject o{{"name", name}, {"img", img}};
+  if (!desc.isNull()) o.insert("desc", desc);
+  return o;
+}
+
+// The course data the server holds for course 1.
+QJsonArray Data1() {
+  return {QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", "Intro"}, {"desc", "Start here"}},
+          QJsonObject{{"type", "vid"},
+                      {"stat", 1},
+                      {"name", "Intro Video"},
+                      {"_id", MediaId},
+                      {"time", 65000},
+                      {"size", QJsonArray{1000, 0}},
+                      {"cdn", QJsonArray{1, 0}},
+                      {"items", QJsonArray{QJsonObject{{"name", "Start"}, {"time", 0}}}}},
+          QJsonObject{{"type", "exm"},
+                      {"stat", 1},
+                      {"name", "Check"},
+                      {"_id", ExamId},
+                      {"exam", QJsonObject{{"time", 5}, {"preq", 1}}},
+                      {"items", QJsonArray{QJsonObject{{"q", "?"}}}}}};
+}
+
+QString WritePublisher() {
+  const QString dir = env->Scratch() + QStringLiteral("/pub");
+  QDir().mkpath(dir + QStringLiteral("/img"));
+  for (const char* name : {"one.png", "two.png", "three.png", "four.png"}) {
+    QFile f(dir + QStringLiteral("/img/") + QLatin1String(name));
+    f.open(QIODevice::WriteOnly);
+    f.write(QByteArray("image ") + name);
+  }
+  auto hex = [](const QByteArray& b) { return QString::fromLatin1(b.toHex()); };
+  const QJsonArray courses{QJsonObject{{"cid", hex(Cid1)},
+                                       {"sync", 256},
+                                       {"info", Info("Course One", "<p>First</p>", "one.png")},
+                                       {"data", Data1()}},
+                           QJsonObject{{"cid", hex(Cid2)},
+                                       {"sync", "-9223372036854775808"},
+                                       {"info", Info("Course Two", QString(), "two.png")},
+                                       {"data", QJsonArray()}},
+                           QJsonObject{{"cid", hex(Cid3)},
+                                       {"sync", "-1"},
+                                       {"info", Info("Course Three", "third", "three.png")},
+                                       {"data", QJsonArray()}},
+                           QJsonObject{{"cid", hex(Cid4)},
+                                       {"sync", 5},
+                                       {"info", Info("Course Four", "fourth", "four.png")},
+                                       {"data", QJsonArray()}}};
+  const QJsonArray licences{QJsonObject{{"lid", hex(Lid1)},
+                                        {"access", hex(Access)},
+                                        {"code", "TEST-COURSES-1"},
+                                        {"info", QJsonObject{{"name", "Licence One"}}},
+                                        {"data", QJsonObject{{"exams", QJsonArray{ExamId}}}},
+                                        {"courses", QJsonArray{hex(Cid1), hex(Cid2), hex(Cid3)}}},
+                            QJsonObject{{"lid", hex(Lid2)},
+                                        {"access", hex(Access)},
+                                        {"code", "TEST-COURSES-2"},
+                                        {"data", QJsonObject{{"confs", 1}}},
+                                        {"courses", QJsonArray{hex(Cid4)}}}};
+  const QJsonObject root{
+      {"publisher", Publisher}, {"update", "33-33"}, {"licences", licences}, {"courses", courses}};
+  QFile f(dir + QStringLiteral("/publisher.json"));
+  f.open(QIODevice::WriteOnly);
+  f.write(QJsonDocument(root).toJson());
+  return dir;
+}
+
+QString CourseDir(const QByteArray& cid) {
+  return env->Scratch() + QStringLiteral("/courses/") + QString::fromLatin1(cid.toHex());
+}
+
+// The library as a new user has it after activating both licences.
+void ResetLibrary() {
+  QSqlQuery q;
+  q.exec(QStringLiteral("DELETE FROM licenses"));
+  q.exec(QStringLiteral("DELETE FROM courses"));
+  q.exec(QStringLiteral("DELETE FROM downloads"));
+  for (const QByteArray& lid : {Lid1, Lid2}) {
+    q.prepare(QStringLiteral("INSERT INTO licenses (lid, user, info, access) VALUES (?, ?, ?, ?)"));
+    q.addBindValue(lid);
+    q.addBindValue(QByteArray("{}"));
+    q.addBindValue(QStringLiteral("{\"name\":\"stored\"}"));
+    q.addBindValue(Access);
+    QVERIFY(q.exec());
+  }
+  const QList<std::pair<QByteArray, QByteArray>> rows{
+      {Lid1, Cid1}, {Lid1, Cid2}, {Lid1, Cid3}, {Lid2, Cid4}};
+  for (const auto& r : rows) {
+    q.prepare(QStringLiteral("INSERT INTO courses (lid, cid, info, path) VALUES (?, ?, ?, ?)"));
+    q.addBindValue(r.first);
+    q.addBindValue(r.second);
+    q.addBindValue(QStringLiteral("{\"name\":\"Stored %1\",\"desc\":\"old\"}")
+                       .arg(QString::fromLatin1(r.second.toHex().left(2))));
+    q.addBindValue(CourseDir(r.second));
+    QVERIFY(q.exec());
+  }
+}
+
+// One row of the library as text, to compare a whole row before and after.
+QString RowText(const QByteArray& lid, const QByteArray& cid) {
+  QSqlQuery q;
+  q.prepare(QStringLiteral(
+      "SELECT c.info, c.data, c.sync, c.path, l.user, l.info, l.access FROM courses AS c "
+      "JOIN licenses AS l ON c.lid = l.lid WHERE c.lid = ? AND c.cid = ?"));
+  q.addBindValue(lid);
+  q.addBindValue(cid);
+  if (!q.exec() || !q.next()) return QStringLiteral("(none)");
+  QStringList parts;
+  for (int i = 0; i < 7; ++i)
+    parts << (q.isNull(i) ? QStringLiteral("NULL") : QString::fromUtf8(q.value(i).toByteArray()));
+  return parts.join(QStringLiteral(" | "));
+}
+
+QVariant Column(const QString& column, const QByteArray& cid) {
+  QSqlQuery q;
+  q.prepare(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM courses WHERE cid = ?"));
+  q.addBindValue(cid);
+  return q.exec() && q.next() ? q.value(0) : QVariant(QStringLiteral("(none)"));
+}
+
+// The course data entries of a test, given as compact JSON; media entries without "_id"
+// get one made from their position.
+QJsonArray Entries(const QByteArray& json) {
+  QJsonArray in = QJsonDocument::fromJson(json).array(), out;
+  for (int i = 0; i < in.size(); ++i) {
+    QJsonObject e = in[i].toObject();
+    if (!e.contains("_id"))
+      e.insert("_id", QString::fromLatin1(QByteArray(12, char(i + 1)).toHex()));
+    out.append(e);
+  }
+  return out;
+}
+
+// The tree of the course pane as text: items as their number (with "^n" for the number of
+// their prerequisite exam), segments as name[items].
+QString Describe(SCourse* pane) {
+  auto item = [](WContent* c) {
+    QString s = QString::number(c->number);
+    if (c->exam) s += QLatin1Char('^') + QString::number(c->exam->number);
+    return s;
+  };
+  QStringList out;
+  QLayout* box = pane->content->layout();
+  for (int i = 0; i < box->count(); ++i) {
+    QWidget* w = box->itemAt(i)->widget();
+    if (auto* s = qobject_cast<WSegment*>(w)) {
+      QStringList inner;
+      for (int j = 0; j < s->bodyLayout->count(); ++j)
+        if (auto* c = qobject_cast<WContent*>(s->bodyLayout->itemAt(j)->widget()))
+          if (c->segment == s) inner << item(c);
+      out << s->searchName + QLatin1Char('[') + inner.join(QLatin1Char(' ')) + QLatin1Char(']');
+    } else if (auto* c = qobject_cast<WContent*>(w)) {
+      out << item(c) + (c->segment ? QStringLiteral("!") : QString());
+    }
+  }
+  return out.join(QLatin1Char(' '));
+}
+
+template <typename T>
+QList<T*> Items(SCourse* pane) {
+  return pane->content->findChildren<T*>();
+}
+
+WContent* Numbered(SCourse* pane, int number) {
+  for (WContent* c : Items<WContent>(pane))
+    if (c->number == number) return c;
+  return nullptr;
+}
+
+// Runs open (which shows a modal menu) and returns the menu's entries; the menu is closed,
+// or the entry named pick is clicked.
+QStringList MenuEntries(const std::function<void()>& open, const QString& pick = QString()) {
+  QStringList texts;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || !menu->isVisible()) return;
+    poll.stop();
+    QAction* chosen = nullptr;
+    for (QAction* a : menu->actions()) {
+      auto* label = qobject_cast<QLabel*>(static_cast<QWidgetAction*>(a)->defaultWidget());
+      texts << (label ? label->text() : QStringLiteral("?"));
+      if (label && label->text() == pick) chosen = a;
+    }
+    if (chosen)
+      QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                        menu->actionGeometry(chosen).center());
+    else
+      menu->close();
+  });
+  poll.start(20);
+  open();
+  return texts;
+}
+
+// Whether a message dialog is open under parent.
+bool Dialog(QWidget* parent, const QString& = QString(), QString* = nullptr) {
+  for (WDialog* d : parent->findChildren<WDialog*>())
+    if (d->isVisible()) return true;
+  return false;
+}
+
+// The one open message dialog under parent: clicks the button with the text.
+bool ClickDialog(QWidget* parent, const QString& button, QString* message = nullptr) {
+  WDialog* dialog = nullptr;
+  for (WDialog* d : parent->findChildren<WDialog*>())
+    if (d->isVisible()) dialog = d;
+  if (!dialog) return false;
+  if (message) *message = static_cast<QLabel*>(dialog->body)->text();
+  for (QPushButton* b : dialog->buttons->findChildren<QPushButton*>())
+    if (b->text() == button) {
+      QTest::mouseClick(b, Qt::LeftButton);
+      return true;
+    }
+  return false;
+}
+
+// Records the URLs the program asks the desktop to open.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+
+ public:
+  QList<QUrl> urls;
+
+ public slots:
+  void Open(const QUrl& url) { urls << url; }
+};
+
+// A TLS server on loopback that answers every request with one canned body, for answers
+// the reference server never gives. It keeps the request bodies it got.
+class Canned : public QTcpServer {
+ public:
+  QByteArray status = "200 OK";
+  QByteArray body;
+  QList<QByteArray> posted;
+
+ protected:
+  void incomingConnection(qintptr fd) override {
+    auto* s = new QSslSocket(this);
+    if (!s->setSocketDescriptor(fd)) return delete s;
+    QFile key(TestServer::KeyFile());
+    key.open(QIODevice::ReadOnly);
+    s->setPrivateKey(QSslKey(&key, QSsl::Rsa));
+    s->setLocalCertificate(TestServer::CertFile());
+    auto* got = new QByteArray;
+    connect(s, &QSslSocket::readyRead, s, [this, s, got] {
+      *got += s->readAll();
+      const int end = got->indexOf("\r\n\r\n");
+      if (end < 0) return;
+      int length = 0;
+      for (const QByteArray& line : got->left(end).split('\n'))
+        if (line.toLower().startsWith("content-length:")) length = line.mid(15).trimmed().toInt();
+      if (got->size() < end + 4 + length) return;
+      posted << got->mid(end + 4, length);
+      got->clear();
+      s->write("HTTP/1.1 " + status + "\r\nContent-Type: text/html\r\nContent-Length: " +
+               QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+      s->disconnectFromHost();
+    });
+    connect(s, &QSslSocket::disconnected, s, [s, got] {
+      delete got;
+      s->deleteLater();
+    });
+    s->startServerEncryption();
+  }
+};
+
+}  // namespace
+
+class TstCourses : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<Win> win;
+  SCourse* pane = nullptr;
+  UrlCatcher urls;
+
+  WCourse* Row(const QByteArray& cid) {
+    for (WCourse* r : win->side->courses->content->findChildren<WCourse*>())
+      if (r->cid == cid) return r;
+    return nullptr;
+  }
+
+  // Leaves an open course and shows the list again.
+  void Home() {
+    if (win->courseOpen) win->side->Leave();
+    win->HideAll();
+    win->side->Home();
+  }
+
+  // Clicks the course's row and waits until the opening has ended.
+  void Open(const QByteArray& cid) {
+    WCourse* row = Row(cid);
+    QVERIFY(row);
+    QTest::mouseClick(row, Qt::LeftButton);
+    QVERIFY(!win->side->isEnabled() || win->side->course->isVisible() || !win->courseOpen);
+    QTRY_VERIFY_WITH_TIMEOUT(win->side->isEnabled(), 30000);
+    QCOMPARE(win->cursor().shape(), Qt::ArrowCursor);
+  }
+
+  // Builds the course pane from entries with the given user data.
+  void Build(const QJsonArray& data, const QJsonObject& user = {}) {
+    QDir().mkpath(CourseDir(Cid1) + QStringLiteral("/data"));
+    pane->Course(QDir(CourseDir(Cid1)), Info("Built", "", ""), data, user);
+  }
+
+  QList<QByteArray> Posted() {
+    QList<QByteArray> out;
+    for (const QJsonValue& v : server->Requests()) {
+      const QJsonObject r = v.toObject();
+      if (r.value("method").toString() == QLatin1String("POST"))
+        out << QByteArray::fromHex(r.value("body").toString().toLatin1());
+    }
+    return out;
+  }
+
+ private slots:
+  void initTestCase() {
+    win = std::make_unique<Win>();
+    QVERIFY(QTest::qWaitForWindowExposed(win.get()));
+    pane = win->side->course;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &urls, "Open");
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &urls, "Open");
+    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &urls, "Open");
+  }
+  void init() {
+    server->Export(Publisher);
+    QVERIFY(server->SetFaults("[]"));
+    Home();
+    ResetLibrary();
+    QDir(env->Scratch() + QStringLiteral("/courses")).removeRecursively();
+    CONFS->vlow = false;
+    win->side->Home();
+    QVERIFY(win->side->courses->isVisible());
+    QVERIFY(server->ClearRequests());
+    urls.urls.clear();
+  }
+  void cleanupTestCase() {
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+    win.reset();
+  }
+
+  // The description model.
+
+  void tree_data() {
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("confs");
+    QTest::addColumn<QString>("tree");
+    QTest::newRow("items before the first segment")
+        << QByteArray(R"([{"type":"txt","stat":1},{"type":"vid","stat":1,"cdn":[1]},
+                         {"type":"seg","stat":1,"name":"A"},{"type":"aud","stat":1,"cdn":[2]}])")
+        << 0 << "1 2 A[3]";
+    QTest::newRow("hidden segment: its items join the one before")
+        << QByteArray(R"([{"type":"seg","stat":1,"name":"A"},{"type":"txt","stat":1},
+                         {"type":"seg","stat":0,"name":"B"},{"type":"txt","stat":1}])")
+        << 0 << "A[1 2]";
+    QTest::newRow("hidden first segment: its items stay on top")
+        << QByteArray(R"([{"type":"seg","name":"B"},{"type":"txt","stat":1}])") << 0 << "1";
+    QTest::newRow("unknown type takes a number")
+        << QByteArray(
+               R"([{"type":"txt","stat":1},{"type":"pdf","stat":1},{"type":"txt","stat":1}])")
+        << 0 << "1 3";
+    QTest::newRow("media without cdn take no number")
+        << QByteArray(R"([{"type":"vid","stat":1,"cdn":[]},{"type":"aud","stat":1},
+                         {"type":"txt","stat":1}])")
+        << 0 << "1";
+    QTest::newRow("media whose id is not 12 bytes take no number")
+        << QByteArray(R"([{"type":"vid","stat":1,"cdn":[1],"_id":"abcd"},
+                         {"type":"vid","stat":1,"cdn":[1],"_id":""},{"type":"txt","stat":1}])")
+        << 0 << "1";
+    QTest::newRow("missing stat hides, confs 1 shows all")
+        << QByteArray(
+               R"([{"type":"seg","stat":0,"name":"A"},{"type":"txt"},{"type":"txt","stat":0}])")
+        << 1 << "A[1 2]";
+    QTest::newRow("missing stat hides")
+        << QByteArray(
+               R"([{"type":"seg","stat":0,"name":"A"},{"type":"txt"},{"type":"txt","stat":1}])")
+        << 2 << "1";
+    QTest::newRow("prerequisite exams across segments")
+        << QByteArray(R"([{"type":"exm","stat":1,"exam":{"preq":1}},
+                         {"type":"seg","stat":1,"name":"A"},{"type":"txt","stat":1},
+                         {"type":"vid","stat":1,"cdn":[1]},{"type":"seg","stat":1,"name":"B"},
+                         {"type":"exm","stat":1,"exam":{"preq":0}},{"type":"txt","stat":1},
+                         {"type":"exm","stat":1,"exam":{"preq":1}},{"type":"txt","stat":1}])")
+        << 0 << "1 A[2^1 3^1] B[4^1 5^1 6^1 7^6]";
+  }
+  void tree() {
+    QFETCH(QByteArray, data);
+    QFETCH(int, confs);
+    QFETCH(QString, tree);
+    Build(Entries(data), {{"confs", confs}});
+    QCOMPARE(Describe(pane), tree);
+    QVERIFY(pane->isVisible() || !win->side->isVisible());
+    QCOMPARE(pane->title->text(), QStringLiteral("Built"));
+    for (WSegment* s : Items<WSegment>(pane)) QVERIFY(!s->expanded);
+  }
+
+  void passedExams_data() {
+    QTest::addColumn<QJsonValue>("id");
+    QTest::addColumn<bool>("passed");
+    QTest::newRow("listed") << QJsonValue(ExamId) << true;
+    QTest::newRow("other letter case") << QJsonValue(ExamId.toUpper()) << false;
+    QTest::newRow("not listed") << QJsonValue(QString(24, '0')) << false;
+    QTest::newRow("no id") << QJsonValue() << false;
+  }
+  void passedExams() {
+    QFETCH(QJsonValue, id);
+    QFETCH(bool, passed);
+    QJsonObject exam{{"type", "exm"}, {"stat", 1}};
+    if (!id.isUndefined()) exam.insert("_id", id);
+    Build({exam}, {{"exams", QJsonArray{ExamId, 5}}});
+    const QList<WExam*> exams = Items<WExam>(pane);
+    QCOMPARE(exams.size(), 1);
+    QCOMPARE(exams[0]->passed, passed);
+  }
+
+  void fields() {
+    const QByteArray json = R"([
+      {"type":"vid","stat":1,"name":"Big Video","_id":"0123456789abcdef01234567","time":3725000,
+       "size":[3000000000,1500],"cdn":[5,6],"img":"v.png",
+       "items":[{"name":"One","time":0},{"name":"Two","time":60}]},
+      {"type":"aud","stat":1,"name":"Song","time":999,"size":[10,0],"cdn":[1]},
+      {"type":"exm","stat":1,"name":"Quiz","exam":{"time":5,"mark":60,"wait":2,"preq":1,"online":1},
+       "items":[{},{},{}]},
+      {"type":"dls","stat":1,"name":"Files","time":2,"text":"<a href='/img/x.zip'>x</a> /IMG/a.png"}])";
+    Build(Entries(json));
+    const QString data = QDir(CourseDir(Cid1)).absoluteFilePath(QStringLiteral("data"));
+    auto* video = qobject_cast<WMedia*>(Numbered(pane, 1));
+    QVERIFY(video);
+    QCOMPARE(video->size[0], qint64(3000000000));
+    QCOMPARE(video->size[1], qint64(1500));
+    QCOMPARE(video->cdn[0], 5);
+    QCOMPARE(video->cdn[1], 6);
+    QCOMPARE(video->time, 3725);
+    QCOMPARE(video->id.toHex(), QByteArray("0123456789abcdef01234567"));
+    QCOMPARE(video->name, QStringLiteral("Big Video"));
+    QCOMPARE(video->searchName, QStringLiteral("big video"));
+    QCOMPARE(video->img, QStringLiteral("v.png"));
+    QVERIFY(!video->audio);
+    QCOMPARE(video->chapters.size(), 2);
+    QCOMPARE(video->chapters[1].name, QStringLiteral("Two"));
+    QCOMPARE(video->chapters[1].time, 60);
+    QCOMPARE(video->dir.absolutePath(), QDir(CourseDir(Cid1)).absolutePath());
+    auto* song = qobject_cast<WMedia*>(Numbered(pane, 2));
+    QVERIFY(song && song->audio);
+    QCOMPARE(song->time, 0);
+    auto* exam = qobject_cast<WExam*>(Numbered(pane, 3));
+    QVERIFY(exam);
+    QCOMPARE(exam->time, 5);
+    QCOMPARE(exam->mark, 60);
+    QCOMPARE(exam->wait, 2);
+    QVERIFY(exam->preq && exam->online && !exam->passed);
+    QCOMPARE(exam->count, 3);
+    QCOMPARE(exam->type, WContent::EXAM);
+    auto* text = qobject_cast<WText*>(Numbered(pane, 4));
+    QVERIFY(text);
+    QCOMPARE(text->type, WContent::TEXT);
+    QCOMPARE(text->time, 120);
+    QCOMPARE(text->text,
+             QStringLiteral("<a href='") + data + QStringLiteral("/x.zip'>x</a> /IMG/a.png"));
+  }
+
+  void durations_data() {
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<QString>("label");  // "(none)": no time label
+    QTest::newRow("65 s") << QByteArray(R"({"type":"vid","time":65000})") << "1:05";
+    QTest::newRow("600 s") << QByteArray(R"({"type":"aud","time":600000})") << "10:00";
+    QTest::newRow("3725 s") << QByteArray(R"({"type":"vid","time":3725000})") << "1:02:05";
+    QTest::newRow("999 ms") << QByteArray(R"({"type":"vid","time":999})") << "(none)";
+    QTest::newRow("a day") << QByteArray(R"({"type":"vid","time":86400000})") << "";
+    QTest::newRow("text, minutes") << QByteArray(R"({"type":"txt","time":2})") << "2:00";
+    QTest::newRow("exam, minutes")
+        << QByteArray(R"({"type":"exm","time":9,"exam":{"time":5}})") << "5:00";
+    QTest::newRow("no time") << QByteArray(R"({"type":"txt"})") << "(none)";
+  }
+  void durations() {
+    QFETCH(QByteArray, entry);
+    QFETCH(QString, label);
+    QJsonObject e = QJsonDocument::fromJson(entry).object();
+    e.insert("stat", 1);
+    e.insert("cdn", QJsonArray{1});
+    Build(Entries(QJsonDocument(QJsonArray{e}).toJson()));
+    WContent* item = Numbered(pane, 1);
+    QVERIFY(item);
+    auto* time = item->findChild<QLabel*>(QStringLiteral("time"));
+    QCOMPARE(time ? time->text() : QStringLiteral("(none)"), label);
+  }
+
+  // The content widgets.
+
+  void descriptions_data() {
+    QTest::addColumn<QString>("desc");
+    QTest::addColumn<bool>("label");
+    QTest::newRow("text") << "<p>Some <b>words</b></p>" << true;
+    QTest::newRow("markup and spaces only") << "<p> </p>\n<br/>&nbsp;\t<div></div>" << false;
+    QTest::newRow("none") << QString() << false;
+  }
+  void descriptions() {
+    QFETCH(QString, desc);
+    QFETCH(bool, label);
+    QJsonObject e{{"type", "txt"}, {"stat", 1}, {"name", "T"}};
+    if (!desc.isNull()) e.insert("desc", desc);
+    Build({e});
+    WContent* item = Numbered(pane, 1);
+    QCOMPARE(item->descLabel != nullptr, label);
+    QCOMPARE(item->searchDesc, desc.toLower());
+    item->Mark(true);
+    if (label) QVERIFY(item->descLabel->isVisible());
+    QCOMPARE(item->findChildren<QLabel*>(QStringLiteral("desc")).size(), label ? 1 : 0);
+    item->Mark(false);
+    if (label) QVERIFY(item->descLabel->isHidden());
+  }
+
+  void marking() {
+    Build(Entries(R"([{"type":"seg","stat":1,"name":"A","desc":"about A"},
+                      {"type":"txt","stat":1,"name":"T","desc":"d"}])"));
+    WSegment* seg = Items<WSegment>(pane).value(0);
+    WContent* item = Numbered(pane, 1);
+    QVERIFY(seg && item);
+    QVERIFY(!seg->expanded);
+    QVERIFY(seg->body->isHidden());
+    QCOMPARE(seg->head->arrow->pixmap(Qt::ReturnByValue).toImage(),
+             Icon::Get(QStringLiteral("uw")).toImage());
+
+    item->Mark(true);
+    QVERIFY(seg->expanded);
+    QVERIFY(seg->body->isVisible());
+    QCOMPARE(seg->head->effect->opacity(), 0.3);
+    QCOMPARE(seg->head->arrow->pixmap(Qt::ReturnByValue).toImage(),
+             Icon::Get(QStringLiteral("dw")).toImage());
+    QVERIFY(item->styleSheet().contains(QStringLiteral("#223333")));
+    QTest::mouseClick(seg->head, Qt::LeftButton);  // not while it holds the current item
+    QVERIFY(seg->expanded);
+
+    item->Mark(false);
+    QVERIFY(seg->expanded);
+    QCOMPARE(seg->head->effect->opacity(), 0.999);
+    QVERIFY(item->styleSheet().isEmpty());
+    QTest::mouseClick(seg->head, Qt::RightButton);
+    QVERIFY(seg->expanded);
+    QTest::mouseClick(seg->head, Qt::LeftButton);
+    QVERIFY(!seg->expanded);
+    QVERIFY(seg->body->isHidden());
+    QTest::mouseClick(seg->head, Qt::LeftButton);
+    QVERIFY(seg->expanded);
+  }
+
+  void search_data() {
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("shown");  // visible segments and item numbers
+    QTest::newRow("empty") << ""
+                           << "1 Intro[2 3] Other[4]";
+    QTest::newRow("item name, lower case") << "intro"
+                                           << "Intro[2]";
+    QTest::newRow("segment name compared unchanged") << "Intro"
+                                                     << "Intro[]";
+    QTest::newRow("item description") << "chapter"
+                                      << "Other[4]";
+    QTest::newRow("markup of a description") << "<b>"
+                                             << "Other[4]";
+    QTest::newRow("segment description") << "welcome"
+                                         << "Other[]";
+    QTest::newRow("nothing") << "zzz"
+                             << "";
+  }
+  void search() {
+    QFETCH(QString, query);
+    QFETCH(QString, shown);
+    Build(Entries(R"([{"type":"txt","stat":1,"name":"Top"},
+                      {"type":"seg","stat":1,"name":"Intro"},
+                      {"type":"vid","stat":1,"cdn":[1],"name":"Intro Video"},
+                      {"type":"txt","stat":1,"name":"Notes"},
+                      {"type":"seg","stat":1,"name":"Other","desc":"welcome"},
+                      {"type":"txt","stat":1,"name":"Last","desc":"A <b>Chapter</b>"}])"));
+    pane->Search(query);
+    QStringList out;
+    QLayout* box = pane->content->layout();
+    for (int i = 0; i < box->count(); ++i) {
+      QWidget* w = box->itemAt(i)->widget();
+      if (!w || w->isHidden()) continue;
+      if (auto* s = qobject_cast<WSegment*>(w)) {
+        QStringList inner;
+        for (WContent* c : s->body->findChildren<WContent*>())
+          if (!c->isHidden()) inner << QString::number(c->number);
+        out << s->searchName + '[' + inner.join(' ') + ']';
+        QVERIFY(!s->expanded);  // search never expands
+      } else {
+        out << QString::number(static_cast<WContent*>(w)->number);
+      }
+    }
+    QCOMPARE(out.join(' '), shown);
+  }
+
+  // The searchable pane runs the search 1.5 s after the last edit.
+  void searchThroughField() {
+    Build(Entries(
+        R"([{"type":"txt","stat":1,"name":"Alpha"},{"type":"txt","stat":1,"name":"Beta"}])"));
+    QTest::mouseClick(pane->searchButton, Qt::LeftButton);
+    QTest::keyClicks(pane->searchEdit, QStringLiteral("BET"));
+    QVERIFY(pane->scroll->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(pane->scroll->isVisible(), 10000);
+    QVERIFY(Numbered(pane, 1)->isHidden());
+    QVERIFY(!Numbered(pane, 2)->isHidden());
+    QTest::mouseClick(pane->searchClose, Qt::LeftButton);
+    QVERIFY(!Numbered(pane, 1)->isHidden());
+  }
+
+  void mediaMenu_data() {
+    QTest::addColumn<bool>("vlow");
+    QTest::addColumn<qint64>("lowSize");
+    QTest::addColumn<int>("version");   // header version byte of the local file; -1: no file
+    QTest::addColumn<qint64>("have");   // media bytes after the header
+    QTest::addColumn<QString>("file");  // the variant examined: "" or "L"
+    QTest::addColumn<QStringList>("entries");
+    const QStringList add{"Add to Download List"}, del{"Delete File"},
+        both{"Add to Download List", "Delete File"};
+    QTest::newRow("no file") << false << qint64(0) << -1 << qint64(0) << "" << add;
+    QTest::newRow("partial file") << false << qint64(0) << 3 << qint64(500) << "" << both;
+    QTest::newRow("complete, version 3 header")
+        << false << qint64(0) << 3 << qint64(1000) << "" << del;
+    QTest::newRow("version 0 header is 2 bytes longer")
+        << false << qint64(0) << 0 << qint64(999) << "" << both;
+    QTest::newRow("low setting without a low variant")
+        << true << qint64(0) << 3 << qint64(1000) << "" << del;
+    QTest::newRow("low variant examined") << true << qint64(400) << -1 << qint64(0) << "L" << add;
+    QTest::newRow("low variant complete") << true << qint64(400) << 3 << qint64(400) << "L" << del;
+  }
+  void mediaMenu() {
+    QFETCH(bool, vlow);
+    QFETCH(qint64, lowSize);
+    QFETCH(int, version);
+    QFETCH(qint64, have);
+    QFETCH(QString, file);
+    QFETCH(QStringList, entries);
+    CONFS->vlow = vlow;
+    Build({QJsonObject{{"type", "vid"},
+                       {"stat", 1},
+                       {"name", "Clip"},
+                       {"_id", MediaId},
+                       {"size", QJsonArray{1000, lowSize}},
+                       {"cdn", QJsonArray{1, 1}}}});
+    auto* media = qobject_cast<WMedia*>(Numbered(pane, 1));
+    QVERIFY(media);
+    if (version >= 0) {
+      QFile f(CourseDir(Cid1) + '/' + MediaId + file + ".qorv");
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      QByteArray header(Fixtures::HeaderSize(version), 0);
+      header[0] = char(version);
+      f.write(header + QByteArray(int(have), 'x'));
+    }
+    QCOMPARE(MenuEntries([&] { media->Menu(QCursor::pos()); }), entries);
+    // A right-button release opens the same menu.
+    QCOMPARE(MenuEntries([&] { QTest::mouseClick(media, Qt::RightButton); }), entries);
+  }
+
+  // A disabled item handles no input; an enabled one asks for the menu and the start.
+  void disabledMedia() {
+    Build(Entries(R"([{"type":"vid","stat":1,"cdn":[1],"size":[10,0]}])"));
+    auto* media = qobject_cast<WMedia*>(Numbered(pane, 1));
+    media->setEnabled(false);
+    bool opened = false;
+    QTimer::singleShot(300, [&] {
+      if (QApplication::activePopupWidget()) {
+        opened = true;
+        QApplication::activePopupWidget()->close();
+      }
+    });
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), Qt::RightButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(media, &release);
+    QTest::qWait(400);
+    QVERIFY(!opened);
+    QVERIFY(!win->current);
+    media->setEnabled(true);
+    QCOMPARE(MenuEntries([&] { QApplication::sendEvent(media, &release); }).size(), 1);
+  }
+
+  void addToDownloadList() {
+    win->lid = Lid1;
+    win->cid = Cid1;
+    Build({QJsonObject{{"type", "vid"},
+                       {"stat", 1},
+                       {"name", "Clip"},
+                       {"_id", MediaId},
+                       {"size", QJsonArray{3000000000.0, 0}},
+                       {"cdn", QJsonArray{1, 0}}}});
+    auto* media = qobject_cast<WMedia*>(Numbered(pane, 1));
+    // Through the menu, twice: the second insert is refused and changes nothing.
+    for (int i = 0; i < 2; ++i)
+      QCOMPARE(
+          MenuEntries([&] { media->Menu(QCursor::pos()); }, QStringLiteral("Add to Download List")),
+          QStringList{"Add to Download List"});
+    QVERIFY(!media->AddDownload());
+    QSqlQuery q(QStringLiteral("SELECT lid, cid, mid, low, size, name FROM downloads"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toByteArray(), Lid1);
+    QCOMPARE(q.value(1).toByteArray(), Cid1);
+    QCOMPARE(q.value(2).toByteArray().toHex(), MediaId.toLatin1());
+    QCOMPARE(q.value(3).toInt(), 0);
+    QCOMPARE(q.value(4).toLongLong(), 3000000000LL);
+    QCOMPARE(q.value(5).toString(), QStringLiteral("Clip"));
+    QVERIFY(!q.next());
+  }
+
+  void deleteFileDialog() {
+    Build({QJsonObject{{"type", "vid"},
+                       {"stat", 1},
+                       {"name", "Clip <b>x</b>"},
+                       {"_id", MediaId},
+                       {"size", QJsonArray{1000, 0}},
+                       {"cdn", QJsonArray{1, 0}}}});
+    auto* media = qobject_cast<WMedia*>(Numbered(pane, 1));
+    const QString file = CourseDir(Cid1) + '/' + MediaId + ".qorv";
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("partial");
+    f.close();
+    QCOMPARE(MenuEntries([&] { media->Menu(QCursor::pos()); }, QStringLiteral("Delete File")),
+             (QStringList{"Add to Download List", "Delete File"}));
+    QString message;
+    QTRY_VERIFY(Dialog(media, QStringLiteral("Cancel"), &message));
+    QVERIFY(ClickDialog(media, QStringLiteral("Cancel"), &message));
+    QVERIFY(message.contains(QStringLiteral("Clip &lt;b&gt;x&lt;/b&gt;")));
+    QVERIFY(QFile::exists(file));
+  }
+
+  // Rich text from the server loads no local file but the course's images and opens only
+  // web and mail links.
+  void richText_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<bool>("unchanged");
+    const QString data = env->Scratch() + QStringLiteral("/rt/data");
+    QTest::newRow("course image") << QString("<img src='" + data + "/a.png'>x") << true;
+    QTest::newRow("course image as file URL")
+        << QString("<img src='file://" + data + "/a.png'>x") << true;
+    QTest::newRow("plain text") << "no markup /etc/passwd" << true;
+    QTest::newRow("web image") << "<img src='https://example.org/a.png'>" << true;
+    QTest::newRow("absolute path elsewhere") << "<p>a<img src=\"/etc/hostname\">b</p>" << false;
+    QTest::newRow("climbing out of data")
+        << QString("<img src='" + data + "/../../secret.png'>") << false;
+    QTest::newRow("relative path") << "<img src='secret.png'>" << false;
+    QTest::newRow("entity-encoded path") << "<img src='&#47;etc&#47;hostname'>" << false;
+    QTest::newRow("resource") << "<img src=':/img/vid.svg'>" << false;
+    QTest::newRow("background attribute")
+        << "<table background='/etc/x.png'><tr><td>a</td></tr></table>" << false;
+    QTest::newRow("style sheet link") << "<html><head><link rel='stylesheet' type='text/css' "
+                                         "href='/etc/x.css'></head><body><p>a</p></body></html>"
+                                      << false;
+    QTest::newRow("background image in style")
+        << "<table style=\"background-image: url('/etc/x.png')\"><tr><td>a</td></tr></table>"
+        << false;
+  }
+  void richText() {
+    QFETCH(QString, html);
+    QFETCH(bool, unchanged);
+    const QString data = env->Scratch() + QStringLiteral("/rt/data");
+    const QString safe = RichText::Safe(html, data);
+    QCOMPARE(safe == html, unchanged);
+    // What a label would load from the result.
+    struct Doc : QTextDocument {
+      QStringList asked;
+      QVariant loadResource(int, const QUrl& url) override {
+        asked << url.toString();
+        return {};
+      }
+    } doc;
+    doc.setHtml(safe);
+    doc.setTextWidth(200);
+    doc.size();
+    for (const QString& a : doc.asked)
+      QVERIFY2(a.startsWith("https:") || a.contains(data + "/a.png"), qPrintable(a));
+    QVERIFY(!safe.contains(QStringLiteral("etc")) || unchanged);
+  }
+
+  void links_data() {
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("https") << "https://example.org/a" << true;
+    QTest::newRow("mailto") << "mailto:help@example.org" << true;
+    QTest::newRow("file") << "file:///etc/passwd" << false;
+    QTest::newRow("javascript") << "javascript:alert(1)" << false;
+    QTest::newRow("relative") << "notes.html" << false;
+  }
+  void links() {
+    QFETCH(QString, link);
+    QFETCH(bool, opened);
+    Build({QJsonObject{
+        {"type", "txt"}, {"stat", 1}, {"desc", QString("<a href='" + link + "'>here</a>")}}});
+    QLabel* label = Numbered(pane, 1)->descLabel;
+    QVERIFY(!label->openExternalLinks());
+    emit label->linkActivated(link);
+    QCOMPARE(urls.urls.size(), opened ? 1 : 0);
+  }
+
+  // The course list.
+
+  void rows() {
+    QCOMPARE(win->side->courses->content->findChildren<WCourse*>().size(), 4);
+    WCourse* two = Row(Cid2);
+    QCOMPARE(two->searchName, QStringLiteral("stored c2"));
+    QCOMPARE(two->path, CourseDir(Cid2));
+    QCOMPARE(two->access, Access);
+    QCOMPARE(two->lid, Lid1);
+    QCOMPARE(two->objectName(), QStringLiteral("course"));
+    QCOMPARE(two->nameLabel->toolTip(), QStringLiteral("stored c2"));
+    QCOMPARE(two->nameLabel->text(), QChar(0x200E) + QStringLiteral("Stored c2"));
+    // Opened courses come first, the last opened on top; a course without "desc" still
+    // has its description label.
+    Open(Cid3);
+    Home();
+    Open(Cid2);
+    Home();
+    const QList<WCourse*> order = win->side->courses->content->findChildren<WCourse*>();
+    QVBoxLayout* box = static_cast<QVBoxLayout*>(win->side->courses->content->layout());
+    QCOMPARE(static_cast<WCourse*>(box->itemAt(0)->widget())->cid, Cid2);
+    QCOMPARE(static_cast<WCourse*>(box->itemAt(1)->widget())->cid, Cid3);
+    QCOMPARE(order.size(), 4);
+    auto* desc = Row(Cid2)->findChild<QLabel*>(QStringLiteral("desc"));
+    QVERIFY(desc);
+    QCOMPARE(desc->textInteractionFlags(), Qt::NoTextInteraction);
+  }
+
+  void listSearch() {
+    SCourses* list = win->side->courses;
+    list->Search(QStringLiteral("c3"));
+    for (WCourse* r : list->content->findChildren<WCourse*>())
+      QCOMPARE(r->isHidden(), r->cid != Cid3);
+    list->Search(QStringLiteral("old"));  // every description
+    for (WCourse* r : list->content->findChildren<WCourse*>()) QVERIFY(!r->isHidden());
+    list->Search(QStringLiteral("Stored"));  // the query is lower case; names are too
+    for (WCourse* r : list->content->findChildren<WCourse*>()) QVERIFY(r->isHidden());
+  }
+
+  void rowMenu() {
+    domain = QStringLiteral("help.example.org/en");
+    WCourse* row = Row(Cid1);
+    const QStringList all{"Package Support Page",    "Download Page", "Show Storage Location",
+                          "Change Storage Location", "Delete Files",  "Delete Course"};
+    QCOMPARE(MenuEntries([&] { QTest::mouseClick(row, Qt::RightButton); }), all);
+    MenuEntries([&] { row->Menu(QCursor::pos()); }, QStringLiteral("Package Support Page"));
+    MenuEntries([&] { row->Menu(QCursor::pos()); }, QStringLiteral("Download Page"));
+    // A folder name with characters that mean something in a URL.
+    row->path = env->Scratch() + QStringLiteral("/odd #1 ?x%20");
+    MenuEntries([&] { row->Menu(QCursor::pos()); }, QStringLiteral("Show Storage Location"));
+    QCOMPARE(urls.urls.size(), 3);
+    QCOMPARE(urls.urls[0].toString(),
+             QStringLiteral("https://help.example.org/en/"
+                            "a1a2a3a4a5a6a7a8a9aaabac/c1c1c1c1c1c1c1c1c1c1c1c1"));
+    QCOMPARE(urls.urls[1].toString(),
+             QStringLiteral("https://help.example.org/en/a1a2a3a4a5a6a7a8a9aaabac/"
+                            "00112233445566778899aabbccddeeff/#c1c1c1c1c1c1c1c1c1c1c1c1"));
+    QCOMPARE(urls.urls[2].toLocalFile(), row->path);
+    // A disabled row ignores clicks.
+    row->setEnabled(false);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(row, &release);
+    QVERIFY(!win->courseOpen);
+    QVERIFY(server->Requests().isEmpty());
+  }
+
+  void changeLocation_data() {
+    QTest::addColumn<bool>("choose");
+    QTest::newRow("cancelled") << false;
+    QTest::newRow("chosen") << true;
+  }
+  void changeLocation() {
+    QFETCH(bool, choose);
+    const QString target = env->Scratch() + QStringLiteral("/elsewhere");
+    QDir().mkpath(target);
+    WCourse* row = Row(Cid1);
+    int shown = 0;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      auto* files = qobject_cast<QFileDialog*>(dialog);
+      // Anything but the chooser itself, or the chooser a second time, is dismissed.
+      if (!files || ++shown > 1 || !choose) return dialog->reject();
+      files->setDirectory(target);
+      if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->clear();
+      dialog->accept();
+    });
+    poll.start(50);
+    row->ChangeLocation();
+    const QString expected = choose ? target : CourseDir(Cid1);
+    QCOMPARE(QDir(row->path).absolutePath(), QDir(expected).absolutePath());
+    QCOMPARE(QDir(Column("path", Cid1).toString()).absolutePath(), QDir(expected).absolutePath());
+  }
+
+  void deleteFiles_data() {
+    QTest::addColumn<QString>("folder");  // "course", "home", "relative", "root", "documents"
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("course folder") << "course" << true;
+    QTest::newRow("home folder") << "home" << false;
+    QTest::newRow("standard location") << "documents" << false;
+    QTest::newRow("relative") << "relative" << false;
+    QTest::newRow("empty") << "empty" << false;
+    QTest::newRow("root") << "root" << false;
+  }
+  void deleteFiles() {
+    QFETCH(QString, folder);
+    QFETCH(bool, removed);
+    QString path = CourseDir(Cid1);
+    if (folder == "home") path = QDir::homePath();
+    if (folder == "documents")
+      path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder == "relative") path = QStringLiteral("courses/x");
+    if (folder == "empty") path.clear();
+    if (folder == "root") path = QStringLiteral("/");
+    const QStringList own{MediaId + ".qorv", MediaId + "L.qorv"};
+    const QStringList images{"data/one.png", "data/v.png"};
+    const QStringList foreign{"notes.txt", "ABCDEF0123456789ABCDEF01.qorv", "data/mine.png"};
+    const bool write = folder == "course" || folder == "home" || folder == "documents";
+    if (write) {
+      QDir().mkpath(path + "/data");
+      for (const QString& f : own + images + foreign) {
+        QFile file(path + '/' + f);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+      }
+    }
+    QJsonArray data{QJsonObject{{"type", "vid"}, {"img", "v.png"}},
+                    QJsonObject{{"type", "txt"}, {"imgs", QJsonArray{"../notes.txt"}}}};
+    QSqlQuery q;
+    q.prepare(QStringLiteral("UPDATE courses SET path = ?, info = ?, data = ? WHERE cid = ?"));
+    q.addBindValue(path);
+    q.addBindValue(QStringLiteral("{\"name\":\"Course ONE\",\"img\":\"one.png\"}"));
+    q.addBindValue(QJsonDocument(data).toJson(QJsonDocument::Compact));
+    q.addBindValue(Cid1);
+    QVERIFY(q.exec());
+    win->side->Home();
+    WCourse* row = Row(Cid1);
+    MenuEntries([&] { row->Menu(QCursor::pos()); }, QStringLiteral("Delete Files"));
+    QString message;
+    QTRY_VERIFY(Dialog(row, QStringLiteral("Delete Files"), &message));
+    QVERIFY(ClickDialog(row, QStringLiteral("Delete Files"), &message));
+    QVERIFY(message.contains(QStringLiteral("course one")));
+    if (!write) return;
+    for (const QString& f : own + images) QCOMPARE(QFile::exists(path + '/' + f), !removed);
+    for (const QString& f : foreign) {
+      QVERIFY2(QFile::exists(path + '/' + f), qPrintable(f));
+      QFile::remove(path + '/' + f);
+    }
+    if (folder != "course") {
+      for (const QString& f : own + images) QFile::remove(path + '/' + f);
+      QDir(path).rmdir("data");
+    }
+    // Emptied by its own files only, the course folder goes.
+    QDir().mkpath(CourseDir(Cid1) + "/data");
+    for (const QString& f : own + images) {
+      QFile file(CourseDir(Cid1) + '/' + f);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(CourseFiles::Remove(CourseDir(Cid1), QJsonObject{{"img", "one.png"}}, data), 4);
+    QVERIFY(!QDir(CourseDir(Cid1)).exists());
+    QCOMPARE(Column("cid", Cid1).toByteArray(), Cid1);  // the course stays
+  }
+
+  void deleteCourse() {
+    WCourse* row = Row(Cid2);
+    MenuEntries([&] { row->Menu(QCursor::pos()); }, QStringLiteral("Delete Course"));
+    QString message;
+    QTRY_VERIFY(Dialog(row, QStringLiteral("Cancel"), &message));
+    QVERIFY(ClickDialog(row, QStringLiteral("Cancel"), &message));
+    QVERIFY(message.contains(QStringLiteral("stored c2")));
+    QVERIFY(Row(Cid2));
+    MenuEntries([&] { Row(Cid2)->Menu(QCursor::pos()); }, QStringLiteral("Delete Course"));
+    QTRY_VERIFY(Dialog(Row(Cid2), QStringLiteral("Delete Course")));
+    QVERIFY(ClickDialog(Row(Cid2), QStringLiteral("Delete Course")));
+    QTRY_VERIFY(!Row(Cid2));
+    QCOMPARE(win->side->courses->content->findChildren<WCourse*>().size(), 3);
+    QCOMPARE(Column("cid", Cid2).toString(), QStringLiteral("(none)"));
+  }
+
+  // Opening a course.
+
+  void num2Buf_data() {
+    QTest::addColumn<qint64>("value");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("0") << qint64(0) << QByteArray::fromHex("0000000000000000");
+    QTest::newRow("256") << qint64(256) << QByteArray::fromHex("0000000000000100");
+    QTest::newRow("-1") << qint64(-1) << QByteArray::fromHex("ffffffffffffffff");
+    QTest::newRow("largest") << std::numeric_limits<qint64>::max()
+                             << QByteArray::fromHex("7fffffffffffffff");
+  }
+  void num2Buf() {
+    QFETCH(qint64, value);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(Win::Num2Buf<long long>(value).toHex(), bytes.toHex());
+  }
+
+  void firstOpening() {
+    Open(Cid1);
+    QVERIFY(win->courseOpen);
+    QVERIFY(pane->isVisible());
+    QVERIFY(win->side->courses->isHidden());
+    QCOMPARE(pane->title->text(), QStringLiteral("Course One"));
+    QCOMPARE(Describe(pane), QStringLiteral("Intro[1 2]"));
+    // Passed exams come from the server's user data.
+    QVERIFY(Items<WExam>(pane).value(0)->passed);
+    const QList<QByteArray> posted = Posted();
+    QCOMPARE(posted.size(), 1);
+    QCOMPARE(posted[0].toHex(),
+             QByteArray(QByteArray("\x0b\x02") + Lid1 + Cid1 + QByteArray(8, 0)).toHex());
+    QCOMPARE(Column("sync", Cid1).toLongLong(), 256);
+    QCOMPARE(QJsonDocument::fromJson(Column("data", Cid1).toByteArray()).array(), Data1());
+    QCOMPARE(QJsonDocument::fromJson(Column("info", Cid1).toByteArray()).object(),
+             Info("Course One", "<p>First</p>", "one.png"));
+    QVERIFY(Column("last", Cid1).toLongLong() > 0);
+    QSqlQuery l;
+    l.prepare(QStringLiteral("SELECT user, info FROM licenses WHERE lid = ?"));
+    l.addBindValue(Lid1);
+    QVERIFY(l.exec() && l.next());
+    QCOMPARE(l.value(0).toByteArray(), QByteArray("{\"exams\":[\"") + ExamId.toLatin1() + "\"]}");
+    QCOMPARE(l.value(1).toString(), QStringLiteral("{\"name\":\"Licence One\"}"));
+    QCOMPARE(win->userData.value("exams").toArray(), QJsonArray{ExamId});
+    QCOMPARE(win->dir.absolutePath(), QDir(CourseDir(Cid1)).absolutePath());
+    QVERIFY(QDir(CourseDir(Cid1) + "/data").exists());
+    QCOMPARE(win->lid, Lid1);
+    QCOMPARE(win->cid, Cid1);
+    // The course image arrives in the data folder.
+    QTRY_COMPARE_WITH_TIMEOUT(win->courseImage, QStringLiteral("one.png"), 30000);
+    QVERIFY(QFile::exists(CourseDir(Cid1) + "/data/one.png"));
+
+    // The second opening sends the stamp and gets no description: nothing changes.
+    const QString before = RowText(Lid1, Cid1);
+    Home();
+    QVERIFY(server->ClearRequests());
+    Open(Cid1);
+    QCOMPARE(Posted().value(0).toHex(), QByteArray(QByteArray("\x0b\x02") + Lid1 + Cid1 +
+                                                   QByteArray::fromHex("0000000000000100"))
+                                            .toHex());
+    QCOMPARE(RowText(Lid1, Cid1), before);
+    QCOMPARE(Describe(pane), QStringLiteral("Intro[1 2]"));
+    // Opening another course while one is open does nothing.
+    win->Course(Lid1, Cid2, false);
+    QCOMPARE(win->cid, Cid1);
+  }
+
+  void stamps_data() {
+    QTest::addColumn<QByteArray>("cid");
+    QTest::addColumn<QByteArray>("lid");
+    QTest::addColumn<qint64>("stored");
+    QTest::addColumn<QString>("licenceInfo");
+    QTest::newRow("80 00 ... stores 0")
+        << Cid2 << Lid1 << qint64(0) << "{\"name\":\"Licence One\"}";
+    QTest::newRow("ff ff ... stores 0")
+        << Cid3 << Lid1 << qint64(0) << "{\"name\":\"Licence One\"}";
+    QTest::newRow("no licence info: kept") << Cid4 << Lid2 << qint64(5) << "{\"name\":\"stored\"}";
+  }
+  void stamps() {
+    QFETCH(QByteArray, cid);
+    QFETCH(QByteArray, lid);
+    QFETCH(qint64, stored);
+    QFETCH(QString, licenceInfo);
+    Open(cid);
+    QVERIFY(win->courseOpen);
+    QCOMPARE(Column("sync", cid).toLongLong(), stored);
+    QVERIFY(!Column("sync", cid).isNull());
+    QSqlQuery l;
+    l.prepare(QStringLiteral("SELECT info FROM licenses WHERE lid = ?"));
+    l.addBindValue(lid);
+    QVERIFY(l.exec() && l.next());
+    QCOMPARE(l.value(0).toString(), licenceInfo);
+  }
+
+  void failures_data() {
+    QTest::addColumn<QByteArray>("faults");
+    QTest::addColumn<QString>("host");  // empty: the reference server
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("open");
+    QTest::newRow("404") << QByteArray(R"([{"host":"course","status":404}])") << "" << 404 << false;
+    QTest::newRow("503") << QByteArray(R"([{"host":"course","status":503}])") << "" << 503 << false;
+    QTest::newRow("no network") << QByteArray("[]") << "127.0.0.1:9" << 18 << true;
+  }
+  void failures() {
+    QFETCH(QByteArray, faults);
+    QFETCH(QString, host);
+    QFETCH(int, code);
+    QFETCH(bool, open);
+    // Course 1 once synchronised, so that offline it opens from the library.
+    Open(Cid1);
+    Home();
+    const QString before = RowText(Lid1, Cid1);
+    QVERIFY(server->SetFaults(faults));
+    if (!host.isEmpty()) qputenv("TOVIMAR_COURSE_HOST", host.toLatin1());
+    Open(Cid1);
+    QCOMPARE(win->view->error->isHidden() ? 0 : win->view->error->code, code);
+    QCOMPARE(win->courseOpen, open);
+    QCOMPARE(pane->isVisible(), open);
+    QCOMPARE(win->side->courses->isVisible(), !open);
+    QVERIFY(win->side->isEnabled());
+    if (open) QCOMPARE(Describe(pane), QStringLiteral("Intro[1 2]"));
+    // The library is untouched apart from the last opening.
+    QSqlQuery().exec(QStringLiteral("UPDATE courses SET last = NULL"));
+    QString after = RowText(Lid1, Cid1);
+    QCOMPARE(after, before);
+    // A failed attempt can be retried at once; the offline course stays open.
+    server->Export(Publisher);
+    QVERIFY(server->SetFaults("[]"));
+    win->Course(Lid1, Cid1, false);
+    QTRY_VERIFY_WITH_TIMEOUT(win->side->isEnabled() && win->courseOpen, 30000);
+  }
+
+  // Answers the reference server never sends; the canned server stands in for it.
+  void malformed_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("notice");      // the offline notice, library untouched
+    QTest::addColumn<bool>("courseKept");  // info, data and sync unchanged
+    QTest::addColumn<bool>("userKept");
+    const QByteArray sec256 = QByteArray::fromHex("0000000000000100").toBase64();
+    const QByteArray crs = "\"crs\":{\"info\":{\"name\":\"New\"},\"data\":[]}";
+    const QByteArray lcn = "\"lcn\":{\"data\":{\"exams\":[]}}";
+    QTest::newRow("portal page") << QByteArray("<html><body>Sign in</body></html>") << true << true
+                                 << true;
+    QTest::newRow("JSON array") << QByteArray("[1,2]") << true << true << true;
+    QTest::newRow("cut JSON") << QByteArray("{\"sec\":\"") << true << true << true;
+    QTest::newRow("whole answer") << "{\"sec\":\"" + sec256 + "\"," + crs + "," + lcn + "}" << false
+                                  << false << false;
+    QTest::newRow("sec too short")
+        << "{\"sec\":\"AAE=\"," + crs + "," + lcn + "}" << false << true << false;
+    QTest::newRow("sec not Base64")
+        << "{\"sec\":\"%%%%%%%%%%%%\"," + crs + "}" << false << true << true;
+    QTest::newRow("info not an object")
+        << "{\"sec\":\"" + sec256 + "\",\"crs\":{\"info\":\"x\",\"data\":[]}}" << false << true
+        << true;
+    QTest::newRow("data not an array")
+        << "{\"sec\":\"" + sec256 + "\",\"crs\":{\"info\":{},\"data\":{}}}" << false << true
+        << true;
+    QTest::newRow("no lcn") << "{\"sec\":\"" + sec256 + "\"," + crs + "}" << false << false << true;
+    QTest::newRow("lcn data not an object")
+        << "{\"sec\":\"" + sec256 + "\",\"lcn\":{\"data\":[1],\"info\":{\"name\":\"x\"}}}" << false
+        << true << true;
+  }
+  void malformed() {
+    QFETCH(QByteArray, body);
+    QFETCH(bool, notice);
+    QFETCH(bool, courseKept);
+    QFETCH(bool, userKept);
+    // A course with a description and user data worth keeping.
+    Open(Cid1);
+    Home();
+    QSqlQuery().exec(QStringLiteral("UPDATE courses SET last = NULL"));
+    const QString course = Column("info", Cid1).toString() + Column("data", Cid1).toString() +
+                           Column("sync", Cid1).toString();
+    QSqlQuery u;
+    u.prepare(QStringLiteral("SELECT user, info FROM licenses WHERE lid = ?"));
+    u.addBindValue(Lid1);
+    QVERIFY(u.exec() && u.next());
+    const QByteArray user = u.value(0).toByteArray() + u.value(1).toByteArray();
+
+    Canned canned;
+    canned.body = body;
+    QVERIFY(canned.listen(QHostAddress::LocalHost));
+    qputenv("TOVIMAR_COURSE_HOST", "127.0.0.1:" + QByteArray::number(canned.serverPort()));
+    Open(Cid1);
+    QCOMPARE(canned.posted.size(), 1);
+    QCOMPARE(win->view->error->isHidden() ? 0 : win->view->error->code, notice ? 18 : 0);
+    QVERIFY(win->courseOpen);
+    QSqlQuery().exec(QStringLiteral("UPDATE courses SET last = NULL"));
+    QCOMPARE(Column("info", Cid1).toString() + Column("data", Cid1).toString() +
+                     Column("sync", Cid1).toString() ==
+                 course,
+             courseKept);
+    QVERIFY(u.exec() && u.next());
+    QCOMPARE(u.value(0).toByteArray() + u.value(1).toByteArray() == user, userKept);
+    if (userKept && courseKept) QVERIFY(Items<WExam>(pane).value(0)->passed);
+    if (!courseKept) QCOMPARE(pane->title->text(), QStringLiteral("New"));
+  }
+
+  // Every way out of an opening leaves the panel usable.
+  void unusualEnds() {
+    // No such course (deleted meanwhile).
+    win->Course(Lid1, QByteArray::fromHex("ffffffffffffffffffffffff"), false);
+    QVERIFY(!win->courseOpen);
+    QVERIFY(win->side->isEnabled());
+    QCOMPARE(win->cursor().shape(), Qt::ArrowCursor);
+    QTRY_VERIFY(win->side->courses->isVisible());
+    QVERIFY(Posted().isEmpty());
+    // A library that cannot be read.
+    QSqlQuery().exec(QStringLiteral("ALTER TABLE licenses RENAME TO gone"));
+    win->Course(Lid1, Cid1, false);
+    QSqlQuery().exec(QStringLiteral("ALTER TABLE gone RENAME TO licenses"));
+    QVERIFY(!win->courseOpen);
+    QVERIFY(win->side->isEnabled());
+    for (WDialog* d : win->findChildren<WDialog*>()) d->close();
+    Open(Cid1);
+    QVERIFY(win->courseOpen);
+  }
+
+  // The course image's completion belongs to its opening: a late image of a course left
+  // meanwhile does not replace the image of the course opened since.
+  void lateImage() {
+    QVERIFY(server->SetFaults(R"([{"host":"course","times":1},
+                                  {"host":"course","times":1,"delay":2500}])"));
+    QDir().mkpath(CourseDir(Cid4) + "/data");
+    QFile mine(CourseDir(Cid4) + "/data/four.png");
+    QVERIFY(mine.open(QIODevice::WriteOnly));
+    mine.close();
+    Open(Cid3);
+    QVERIFY(win->courseImage != QStringLiteral("three.png"));
+    Home();
+    Open(Cid4);
+    QCOMPARE(win->courseImage, QStringLiteral("four.png"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(CourseDir(Cid3) + "/data/three.png"), 30000);
+    QTest::qWait(200);
+    QCOMPARE(win->courseImage, QStringLiteral("four.png"));
+  }
+};
+
+int main(int argc, char* argv[]) {
+  TestEnv testEnv;
+  env = &testEnv;
+  // A home folder of the test's own: "Delete Files" is tried on it.
+  QDir().mkpath(testEnv.Scratch() + QStringLiteral("/home"));
+  qputenv("HOME", QFile::encodeName(testEnv.Scratch() + QStringLiteral("/home")));
+  PrivateBus bus;
+  TestServer testServer;
+  server = &testServer;
+  QApplication app(argc, argv);
+  if (!testServer.Start(WritePublisher(),
+                        {QStringLiteral("--state"), testEnv.Scratch() + "/server.db"})) {
+    qWarning("%s", qPrintable(testServer.Output()));
+    return 1;
+  }
+  testServer.Export(Publisher);
+  PrepareShell(app);
+  CONFS->ltr = true;
+  QTranslator english;
+  if (!english.load(QStringLiteral(":/qm/English")) || !app.installTranslator(&english)) {
+    qWarning("no English catalogue");
+    return 1;
+  }
+  TstCourses test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_courses.moc"
