@@ -17,10 +17,12 @@
 #include <QNetworkReply>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <memory>
 #include <new>
 
@@ -676,6 +678,49 @@ class TstExam : public QObject {
     auto* image = q->findChild<LImage*>("image");
     QVERIFY(image);
     QCOMPARE(image->pw, 0);  // "../q.png" is not a plain name: no picture
+  }
+
+  // Pictures of the exam and of a text item for a person to look at, when TOVIMAR_SHOTS
+  // names a folder.
+  void screenshots() {
+    const QString folder = qEnvironmentVariable("TOVIMAR_SHOTS");
+    if (folder.isEmpty()) QSKIP("TOVIMAR_SHOTS not set");
+    QTranslator farsi;
+    QVERIFY(farsi.load(QStringLiteral(":/qm/Farsi")));
+    QCoreApplication::installTranslator(&farsi);
+    win->resize(1100, 760);
+    MExam* view = Open(Make("picture", true));
+    QTest::qWait(300);
+    win->grab().save(folder + "/exam-head.png");
+    Begin();
+    view->questions[0]->group->button(0)->click();
+    QTest::qWait(300);
+    win->grab().save(folder + "/exam-running.png");
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    QTest::qWait(200);
+    win->grab().save(folder + "/exam-grid.png");
+    QTest::mouseClick(view->end, Qt::LeftButton);
+    QTest::qWait(300);
+    win->grab().save(folder + "/exam-result.png");
+    QWidget* failed = nullptr;
+    Open(Make("retake 90"));
+    Begin();
+    Answer({1, 1, 1});
+    QTest::qWait(300);
+    win->grab().save(folder + "/exam-retake.png");
+    Q_UNUSED(failed);
+    const QString pic = Course() + "/data/q.png";
+    const QJsonObject entry{{"_id", Id("aa")}, {"type", "txt"}, {"stat", 1}, {"name", "Reading"}};
+    WText text(1, entry, nullptr, nullptr,
+               QString("<p>متن فارسی با <b>تصویر</b> و <a href='https://e.test/'>پیوند</a>.<br>"
+                       " <img src='%1'></p><p>English text follows.<br><img src='%1'><img "
+                       "src='%1'></p><p>end <img src='/dev/zero'></p>")
+                   .arg(pic));
+    win->Start(&text);
+    QTest::qWait(300);
+    win->grab().save(folder + "/text.png");
+    win->Stop(false, false);
+    QCoreApplication::removeTranslator(&farsi);
   }
 
   // An exam item deleted with its course and a new one made at the same address: the new
