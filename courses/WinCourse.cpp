@@ -23,6 +23,7 @@
 #include "player/Decoder.h"
 #include "player/Downloader.h"
 #include "player/WMain.h"
+#include "ui/MLoad.h"
 #include "ui/SActivate.h"
 #include "ui/WPane.h"
 #include "ui/WSide.h"
@@ -214,7 +215,7 @@ void Win::Course(const QByteArray& l, const QByteArray& c, bool) {
       // The course's pictures for the exam and image views; the picture shows.
       view->imageDir = QDir(dir.filePath(QStringLiteral("data")));
       view->exam->data = view->imageDir;
-      view->Loading(1, QString());
+      view->load->Hide();  // not Loading: that would also close an offline notice
       view->courseImage = image;
       view->Image(image);
       view->Surface();
