@@ -30,6 +30,7 @@
 #include "ui/WPane.h"
 #include "ui/WSide.h"
 #include "ui/Win.h"
+#include "views/MExam.h"
 
 namespace {
 
@@ -208,6 +209,7 @@ void Win::Course(const QByteArray& l, const QByteArray& c, bool) {
     // into, made for the current video settings.
     view->imageDir = QDir(dir.absoluteFilePath(QStringLiteral("data")));
     view->courseImage = info.value(QStringLiteral("img")).toString();
+    view->exam->data = view->imageDir;
     Surface();
     setCursor(Qt::ArrowCursor);
     side->setEnabled(true);
@@ -218,7 +220,7 @@ void Win::Course(const QByteArray& l, const QByteArray& c, bool) {
     Image(image, [this, serial, started, image] {
       // Only for the opening that asked, and while no item has been started since.
       if (serial != opening || started != starts || !courseOpen || current) return;
-      view->load->Hide();
+      view->load->Hide();  // not Loading: that would also close an offline notice
       view->Image(image);
     });
     Images(data);

@@ -12,6 +12,9 @@
 #include "ui/MError.h"
 #include "ui/MLoad.h"
 #include "ui/WHead.h"
+#include "views/MExam.h"
+#include "views/MImage.h"
+#include "views/MText.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -51,13 +54,14 @@ WMain::WMain(QWidget* parent) : QWidget(parent) {
 }
 
 void WMain::Init() {
-  image = new QLabel(this);
-  image->setAlignment(Qt::AlignCenter);
-  image->setStyleSheet(QStringLiteral("background: #000"));
+  image = new MImage(this);
   Watch(image);
   load = new MLoad(this);
   Watch(load);
-  // The exam view (with its timer label) and the text view stack here.
+  exam = new MExam(this);
+  Watch(exam);
+  text = new MText(this);
+  Watch(text);
   side = new BButton(QStringLiteral("side_on"), tr("Toggle Sidebar"), 22, 34, 0, 0, this);
   side->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 0.4); border-radius: 3px"));
   side->hide();
@@ -85,6 +89,7 @@ void WMain::HideAll() {
   shown = false;
   if (load) load->Hide();
   for (QWidget* w : {static_cast<QWidget*>(error), static_cast<QWidget*>(image),
+                     static_cast<QWidget*>(exam), static_cast<QWidget*>(text),
                      static_cast<QWidget*>(foot), static_cast<QWidget*>(side)})
     if (w) w->hide();
   if (video) video->Show(0, 0);
@@ -155,14 +160,8 @@ void WMain::Surface() {
 }
 
 void WMain::Image(const QString& name) {
-  // Stands in for the image view: the picture in the middle on black.
-  picture = name.isEmpty() ? QPixmap() : QPixmap(imageDir.absoluteFilePath(name));
-  if (picture.isNull()) {
-    image->hide();
-    return;
-  }
-  image->show();
-  Place();
+  image->folder = imageDir;
+  image->Show(name);
 }
 
 void WMain::Side(bool visible) {
@@ -197,13 +196,10 @@ void WMain::Place() {
     else
       video->Size(QPoint(0, (h - b) / 2), QSize(w, b));
   }
-  for (QWidget* o :
-       {static_cast<QWidget*>(load), static_cast<QWidget*>(image), static_cast<QWidget*>(error)})
+  for (QWidget* o : {static_cast<QWidget*>(load), static_cast<QWidget*>(image),
+                     static_cast<QWidget*>(exam), static_cast<QWidget*>(text),
+                     static_cast<QWidget*>(error)})
     o->setGeometry(0, 0, w, h);
-  if (!picture.isNull()) {
-    const int edge = std::min(w, h) * 2 / 3;
-    image->setPixmap(picture.scaled(edge, edge, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-  }
   side->move(w - SideCorner, h - SideCorner);
   foot->setGeometry(0, h - foot->height(), w, foot->height());
 }

@@ -12,7 +12,10 @@
 
 class BButton;
 class MError;
+class MExam;
+class MImage;
 class MLoad;
+class MText;
 class MVideo;
 class QLabel;
 class WFoot;
@@ -73,7 +76,9 @@ class WMain : public QWidget {
   QDir imageDir;            // the open course's "data" folder
   MVideo* video = nullptr;  // null until a course is opened
   MLoad* load = nullptr;
-  QLabel* image = nullptr;  // the image view
+  MImage* image = nullptr;  // the image view
+  MExam* exam = nullptr;    // the exam view
+  MText* text = nullptr;    // the text view
   WHead* head;
   WFoot* foot = nullptr;
   MError* error = nullptr;
@@ -89,5 +94,4 @@ class WMain : public QWidget {
   void Watch(QWidget* content);  // the logo goes when content shows
 
   QIcon sideIcons[3];  // panel hidden, panel beside, panel below
-  QPixmap picture;     // of the image view, unscaled
 };

@@ -71,13 +71,6 @@ void Win::Surface() {
   if (decoder && view->video) decoder->Surface(view->video->Gpu());
 }
 
-void Win::ShowReading(WContent* item) {
-  // The text and exam views take the item from here.
-  view->HideAll();
-  view->side->show();
-  view->Controls(true);
-}
-
 void Win::Stop(bool keepView, bool final) {
   view->live = false;
   if (decoder) {

@@ -205,5 +205,4 @@ void Win::Controls(bool show) { view->Controls(show); }
 
 bool Win::DbError(const QSqlError& e) { return WDialog::DbError(this, e); }
 
-bool Win::ExamActive() { return examRunning; }
 

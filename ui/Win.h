@@ -70,7 +70,8 @@ class Win : public QFrame {
   // value as 8 big-endian bytes (QDataStream).
   template <typename T>
   static QByteArray Num2Buf(T value);
-  // True while an exam runs (closing and leaving the course are then refused).
+  // True while the exam shown last runs: then a dialog says so and the caller refuses
+  // (closing the window, leaving the course, starting another item).
   bool ExamActive();
   // Reports a library error with the reset dialog; false when error has no type.
   bool DbError(const QSqlError& error);
@@ -132,7 +133,6 @@ class Win : public QFrame {
   QSlider* seekSlider;          // position, seconds
   QSlider* gainSlider;          // volume 0..100
   QSlider* rateSlider;          // rate 0..35 (0.5x..4.0x)
-  bool examRunning = false;     // set by the exam view while an exam runs
   bool upgradeRequired = false;  // the update check found this build unsupported (550): the
                                  // side panel stays hidden for the rest of the run
 

@@ -15,6 +15,7 @@
 
 #include "app/Build.h"
 #include "app/Configs.h"
+#include "ui/PlainName.h"
 #include "ui/WSide.h"
 #include "ui/Win.h"
 
@@ -27,14 +28,6 @@ QUrl ApiPath(const QString& path) {
   QString api = Build::Api();
   api.replace(api.indexOf(QLatin1Char('?')), 1, path + QLatin1Char('?'));
   return QUrl(api);
-}
-
-// A name from a course description is used as a file name inside the course's "data"
-// folder only when it is a plain file name there: no separator, and not "." or "..".
-bool PlainName(const QString& name) {
-  return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-         !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
-         !name.contains(QChar(0)) && !QFileInfo(name).isAbsolute();
 }
 
 }  // namespace

@@ -42,6 +42,7 @@
 #include "courses/WContent.h"
 #include "courses/WCourse.h"
 #include "player/WMain.h"
+#include "ui/MError.h"
 #include "tests/harness/Fixtures.h"
 #include "tests/harness/TestEnv.h"
 #include "tests/harness/TestServer.h"

@@ -30,6 +30,8 @@
 #include "tests/harness/Fixtures.h"
 #include "tests/harness/TestEnv.h"
 #include "tests/ui/tst_window_fixture.h"
+#include "tests/views/ExamRun.h"
+#include "views/MImage.h"
 #include "ui/BButton.h"
 #include "ui/MError.h"
 #include "ui/MLoad.h"
@@ -368,7 +370,8 @@ class TstPlayback : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(Playing(), Wait);
     WMedia* target = which == "current" ? playing : other;
     const QString file = folder.filePath(Hex(target->id) + ".qorv");
-    win->examRunning = which == "exam";
+    const std::unique_ptr<WExam> running = IdleExam();
+    if (which == "exam") RunExam(win.get(), running.get());
     if (which == "deleted") {
       // The last media item goes with its course pane; Redownload then has nothing to do.
       win->Stop(false, false);
@@ -381,7 +384,7 @@ class TstPlayback : public QObject {
       return;
     }
     win->Remove(target);
-    win->examRunning = false;
+    EndExam(win.get());
     QCOMPARE(win->current.isNull(), stops);
     QCOMPARE(bool(win->decoder->stop), stops);
     QCOMPARE(!QFile::exists(file), deleted);
@@ -413,7 +416,7 @@ class TstPlayback : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(win->view->foot->isVisible() && Playing(), Wait);
     QVERIFY(win->view->image->isVisible());
     QVERIFY(win->view->video->widget->isHidden());
-    const QImage shown = win->view->image->pixmap(Qt::ReturnByValue).toImage();
+    const QImage shown = win->view->image->picture.toImage();
     QCOMPARE(shown.pixelColor(shown.width() / 2, shown.height() / 2),
              img.isEmpty() ? QColor(Qt::blue) : QColor(Qt::red));
     QCOMPARE(win->view->videoWidth, w);

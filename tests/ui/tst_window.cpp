@@ -28,6 +28,7 @@
 #include "player/WMain.h"
 #include "tests/harness/TestEnv.h"
 #include "tests/ui/tst_window_fixture.h"
+#include "tests/views/ExamRun.h"
 #include "ui/BButton.h"
 #include "ui/MError.h"
 #include "ui/SActivate.h"
@@ -420,7 +421,8 @@ class TstWindow : public QObject {
   void close() {
     QFETCH(bool, exam);
     QSqlQuery().exec(QStringLiteral("DELETE FROM configs WHERE key IN ('prate', 'pgain')"));
-    win->examRunning = exam;
+    const std::unique_ptr<WExam> running = IdleExam();
+    if (exam) RunExam(win.get(), running.get());
     win->gainSlider->setValue(63);
     win->rateSlider->setValue(12);
     QVERIFY(!win->close());  // the close event itself is always refused
@@ -428,7 +430,7 @@ class TstWindow : public QObject {
     QCOMPARE(StoredConfig(QStringLiteral("pgain")), exam ? QString() : QStringLiteral("63"));
     QCOMPARE(StoredConfig(QStringLiteral("prate")), exam ? QString() : QStringLiteral("12"));
     if (!exam) QVERIFY(win->decoder->isFinished());  // the decoder thread has ended
-    win->examRunning = false;
+    EndExam(win.get());
   }
 
   void navigation_data() {
@@ -476,13 +478,14 @@ class TstWindow : public QObject {
     s->course->show();
     win->SideTog();  // leaving shows the panel again
     win->courseOpen = open;
-    win->examRunning = exam;
+    const std::unique_ptr<WExam> running = IdleExam();
+    if (exam) RunExam(win.get(), running.get());
     s->course->back->click();
     QCOMPARE(s->course->isHidden(), left);
     QCOMPARE(s->courses->isHidden(), !left);
     QCOMPARE(win->courseOpen, open && !left);
     QCOMPARE(win->side->isHidden(), !left);
-    win->examRunning = false;
+    EndExam(win.get());
   }
 
   void searchDelay_data() {

@@ -1,0 +1,319 @@
+// The text and image views under real widgets and fonts: line breaks before images, image
+// widths and blocks, files that must not be read, links, and the picture view's geometry.
+#include <sys/stat.h>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QUrl>
+
+#include "app/Startup.h"
+#include "resources/Resources.h"
+#include "tests/harness/TestEnv.h"
+#include "ui/StyleSheet.h"
+#include "views/ImageFile.h"
+#include "views/MImage.h"
+#include "views/MText.h"
+
+namespace {
+
+TestEnv* env = nullptr;
+
+QString Folder() { return env->Scratch() + QStringLiteral("/course/data"); }
+
+// A w x h picture in the course's data folder, one colour.
+QString Picture(const QString& name, int w, int h, QColor colour = Qt::blue) {
+  QDir().mkpath(Folder());
+  const QString path = Folder() + QLatin1Char('/') + name;
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(colour);
+  image.save(path, "PNG");
+  return path;
+}
+
+// Opened URLs, caught instead of a browser.
+class Browser : public QObject {
+  Q_OBJECT
+
+ public:
+  QList<QUrl> opened;
+
+ public slots:
+  void Open(const QUrl& url) { opened << url; }
+};
+
+int ImageWidth(MText& text, int k) {
+  QTextCursor c(text.document());
+  c.setPosition(text.images.at(k));
+  c.setPosition(text.images.at(k) + 1, QTextCursor::KeepAnchor);
+  return int(c.charFormat().toImageFormat().width());
+}
+
+}  // namespace
+
+class TstReading : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    Picture(QStringLiteral("w300.png"), 300, 120);
+    Picture(QStringLiteral("w40.png"), 40, 40);
+  }
+
+  // The line break directly before an image or pre block goes, with the spaces after it.
+  void lineBreaks_data() {
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("cleaned");
+    QTest::newRow("br, spaces, img") << "a<br>  \n <img src='x.png'>"
+                                     << "a<img src='x.png'>";
+    QTest::newRow("br/ then pre") << "a<br/><pre>b</pre>"
+                                  << "a<pre>b</pre>";
+    QTest::newRow("br before text") << "a<br> b<img src='x.png'>"
+                                    << "a<br> b<img src='x.png'>";
+    QTest::newRow("two of them") << "<br><img src='x'><br> <img src='y'>"
+                                 << "<img src='x'><img src='y'>";
+    QTest::newRow("upper case tag stays") << "a<BR><img src='x'>"
+                                          << "a<BR><img src='x'>";
+  }
+  void lineBreaks() {
+    QFETCH(QString, body);
+    QFETCH(QString, cleaned);
+    MText text;
+    QCOMPARE(text.Show(QStringLiteral("title"), body), cleaned);
+  }
+
+  // avail = width - 1 - 41 with images; a file that may not be read gets width 0.
+  void imageWidths_data() {
+    QTest::addColumn<QString>("src");
+    QTest::addColumn<int>("view");
+    QTest::addColumn<int>("width");
+    const QString w300 = Folder() + QStringLiteral("/w300.png");
+    QTest::newRow("300 in 1000") << w300 << 1000 << 300;
+    QTest::newRow("300 in 200") << w300 << 200 << 158;
+    QTest::newRow("file: url") << QUrl::fromLocalFile(w300).toString() << 1000 << 300;
+    QTest::newRow("missing file") << Folder() + QStringLiteral("/none.png") << 1000 << 0;
+    QTest::newRow("/dev/zero") << "/dev/zero" << 1000 << 0;
+    QTest::newRow("outside the data folder")
+        << env->Scratch() + QStringLiteral("/outside.png") << 1000 << 0;
+    QTest::newRow("way out of the folder")
+        << Folder() + QStringLiteral("/../outside.png") << 1000 << 0;
+    QTest::newRow("link out of the folder") << Folder() + QStringLiteral("/link.png") << 1000 << 0;
+    QTest::newRow("FIFO in the folder") << Folder() + QStringLiteral("/fifo.png") << 1000 << 0;
+    QTest::newRow("resource") << ":/skin/logo" << 1000 << 0;
+  }
+  void imageWidths() {
+    QFETCH(QString, src);
+    QFETCH(int, view);
+    QFETCH(int, width);
+    // Readable pictures in the wrong places.
+    QImage(80, 80, QImage::Format_RGB32).save(env->Scratch() + QStringLiteral("/outside.png"));
+    QFile::link(env->Scratch() + QStringLiteral("/outside.png"),
+                Folder() + QStringLiteral("/link.png"));
+    ::mkfifo(QFile::encodeName(Folder() + QStringLiteral("/fifo.png")).constData(), 0600);
+
+    MText text;
+    text.data = QDir(Folder());
+    text.resize(view, 400);
+    text.Show(QStringLiteral("t"), QStringLiteral("<p>before <img src=\"%1\"> after</p>").arg(src));
+    QCOMPARE(text.images.size(), 1);
+    QCOMPARE(ImageWidth(text, 0), width);
+    // A refused file is never read: the document holds one transparent pixel for it.
+    const QImage loaded =
+        text.document()->resource(QTextDocument::ImageResource, QUrl(src)).value<QImage>();
+    QCOMPARE(loaded.width() > 1, width > 0);
+
+    // A resize refits from the cached natural width.
+    text.resize(view + 100, 400);
+    QCOMPARE(ImageWidth(text, 0), width ? std::min(300, view + 100 - 42) : 0);
+  }
+
+  // Each image stands in a centred block of its own; adjacent images share one; the text
+  // around them continues in ordinary blocks of 125 % line height.
+  void imageBlocks() {
+    MText text;
+    text.data = QDir(Folder());
+    text.resize(800, 600);
+    const QString a = Folder() + QStringLiteral("/w40.png");
+    text.Show(
+        QStringLiteral("t"),
+        QStringLiteral("<p>one <img src='%1'><img src='%1'> two <img src='%1'> three</p>").arg(a));
+    QCOMPARE(text.images.size(), 3);
+    const QTextBlock pair = text.document()->findBlock(text.images[0]);
+    QCOMPARE(text.document()->findBlock(text.images[1]).blockNumber(), pair.blockNumber());
+    QCOMPARE(pair.text().size(), 2);  // the two images and nothing else
+    QCOMPARE(pair.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    QCOMPARE(pair.blockFormat().topMargin(), 5.0);
+    QCOMPARE(pair.blockFormat().bottomMargin(), 10.0);
+    const QTextBlock single = text.document()->findBlock(text.images[2]);
+    QVERIFY(single.blockNumber() > pair.blockNumber());
+    QCOMPARE(single.text().size(), 1);
+    QCOMPARE(single.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    QCOMPARE(pair.previous().text(), QStringLiteral("one "));
+    QCOMPARE(pair.next().text(), QStringLiteral(" two "));
+    QCOMPARE(single.next().text(), QStringLiteral(" three"));
+    for (const QTextBlock& b : {pair.previous(), pair.next(), single.next()}) {
+      QCOMPARE(b.blockFormat().lineHeight(), 125.0);
+      QCOMPARE(b.blockFormat().lineHeightType(), int(QTextBlockFormat::ProportionalHeight));
+      QVERIFY((b.blockFormat().alignment() & Qt::AlignHCenter) == 0);
+    }
+  }
+
+  void noImageUnchangedByResize() {
+    MText text;
+    text.resize(600, 400);
+    text.Show(QStringLiteral("t"), QStringLiteral("<p>only <b>words</b></p><pre>x  y</pre>"));
+    QVERIFY(text.images.isEmpty());
+    const QString before = text.document()->toHtml();
+    text.resize(300, 400);
+    text.resize(900, 500);
+    QCOMPARE(text.document()->toHtml(), before);
+  }
+
+  // A picture is decoded at about the screen's width, not at the size the server sent.
+  void largePictureDecodedSmall() {
+    const QString big = Picture(QStringLiteral("big.png"), 6000, 60);
+    MText text;
+    text.data = QDir(Folder());
+    text.resize(500, 400);
+    text.Show(QStringLiteral("t"), QStringLiteral("<img src='%1'>").arg(big));
+    QCOMPARE(ImageWidth(text, 0), 500 - 42);
+    const QImage loaded =
+        text.document()->resource(QTextDocument::ImageResource, QUrl(big)).value<QImage>();
+    QVERIFY(!loaded.isNull());
+    QVERIFY2(loaded.width() < 6000, qPrintable(QString::number(loaded.width())));
+  }
+
+  // Links open in the browser for http, https and mailto only; nothing is followed inside.
+  void links_data() {
+    QTest::addColumn<QString>("href");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("https") << "https://example.org/page" << true;
+    QTest::newRow("http") << "http://example.org/" << true;
+    QTest::newRow("mailto") << "mailto:a@example.org" << true;
+    QTest::newRow("file") << "file:///etc/passwd" << false;
+    QTest::newRow("relative file") << "notes.html" << false;
+    QTest::newRow("data") << "data:text/html,<b>x</b>" << false;
+  }
+  void links() {
+    QFETCH(QString, href);
+    QFETCH(bool, opened);
+    Browser browser;
+    const QStringList schemes{"http", "https", "mailto", "file", "data"};
+    for (const QString& s : schemes) QDesktopServices::setUrlHandler(s, &browser, "Open");
+    MText text;
+    text.resize(600, 400);
+    text.show();
+    text.Show(QStringLiteral("t"), QStringLiteral("<p><a href='%1'>LINKWORD</a></p>").arg(href));
+    QVERIFY(QTest::qWaitForWindowExposed(&text));
+    const QString html = text.document()->toHtml();
+    QTextCursor found = text.document()->find(QStringLiteral("LINKWORD"));
+    QVERIFY(!found.isNull());
+    found.setPosition(found.selectionStart() + 2);
+    const QPoint at = text.cursorRect(found).center();
+    QTest::mouseClick(text.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    if (opened) QTRY_COMPARE_WITH_TIMEOUT(browser.opened.size(), 1, 5000);
+    QTest::qWait(300);  // a followed link would have loaded by now
+    for (const QString& s : schemes) QDesktopServices::unsetUrlHandler(s);
+    QCOMPARE(browser.opened.size(), opened ? 1 : 0);
+    if (opened) QCOMPARE(browser.opened.first(), QUrl(href));
+    QCOMPARE(text.document()->toHtml(), html);
+    QVERIFY(text.source().isEmpty());
+  }
+
+  // In a 1000 x 500 view the picture is 334 x 334 at (333, 83) and the blurred copy covers
+  // (-16, -250) with size 1016 x 1032.
+  void pictureGeometry_data() {
+    QTest::addColumn<QSize>("view");
+    QTest::addColumn<QRectF>("frame");
+    QTest::addColumn<QRectF>("backdrop");
+    QTest::newRow("1000x500") << QSize(1000, 500) << QRectF(333, 83, 334, 334)
+                              << QRectF(-16, -250, 1016, 1032);
+    QTest::newRow("500x1000") << QSize(500, 1000) << QRectF(83, 333, 334, 334)
+                              << QRectF(-266, 0, 1016, 1032);
+    QTest::newRow("square 90") << QSize(90, 90) << QRectF(15, 15, 60, 60) << QRectF(-1, 0, 91, 92);
+  }
+  void pictureGeometry() {
+    QFETCH(QSize, view);
+    QFETCH(QRectF, frame);
+    QFETCH(QRectF, backdrop);
+    QCOMPARE(MImage::Frame(view.width(), view.height()), frame);
+    QCOMPARE(MImage::Backdrop(view.width(), view.height()), backdrop);
+
+    // Painted: the picture fills its square exactly.
+    const QString red = Picture(QStringLiteral("red.png"), 64, 32, Qt::red);
+    MImage image;
+    image.folder = QDir(Folder());
+    image.resize(view);
+    image.Show(QStringLiteral("red.png"));
+    QVERIFY(!image.isHidden());
+    QImage shot(view, QImage::Format_RGB32);
+    shot.fill(Qt::black);
+    image.render(&shot);
+    const QRect f = frame.toRect();
+    for (const QPoint& p : {f.topLeft(), f.bottomRight(), f.center()})
+      QCOMPARE(QColor(shot.pixel(p)), QColor(Qt::red));
+    QVERIFY(QColor(shot.pixel(f.topLeft() - QPoint(2, 2))) != QColor(Qt::red));
+  }
+
+  void pictureShow_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("readable") << "w300.png" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("missing") << "none.png" << false;
+    QTest::newRow("not a plain name") << "../outside.png" << false;
+    QTest::newRow("absolute") << "/dev/zero" << false;
+    QTest::newRow("FIFO") << "fifo.png" << false;
+  }
+  void pictureShow() {
+    QFETCH(QString, name);
+    QFETCH(bool, shown);
+    ::mkfifo(QFile::encodeName(Folder() + QStringLiteral("/fifo.png")).constData(), 0600);
+    QWidget parent;
+    parent.resize(400, 300);
+    MImage image(&parent);
+    image.folder = QDir(Folder());
+    image.resize(400, 300);
+    parent.show();
+    image.Show(QStringLiteral("w40.png"));
+    QVERIFY(image.isVisible());
+    const qint64 before = image.picture.cacheKey();
+    image.Show(name);
+    QCOMPARE(image.isVisible(), shown);
+    if (!shown) QCOMPARE(image.picture.cacheKey(), before);  // the pictures stay
+    QCOMPARE(image.blurred.size(), image.picture.size());
+  }
+
+  // A large picture is decoded at about the view's size.
+  void pictureDecodedAtViewSize() {
+    Picture(QStringLiteral("huge.png"), 5000, 2500);
+    QWidget parent;
+    parent.resize(800, 600);
+    MImage image(&parent);
+    image.folder = QDir(Folder());
+    image.resize(800, 600);
+    image.Show(QStringLiteral("huge.png"));
+    QVERIFY(!image.picture.isNull());
+    QCOMPARE(image.picture.width(), 800);
+    QCOMPARE(image.picture.height(), 400);
+  }
+};
+
+int main(int argc, char* argv[]) {
+  TestEnv testEnv;
+  env = &testEnv;
+  QApplication app(argc, argv);
+  InitResources();
+  Startup::Fonts();
+  app.setStyleSheet(StyleSheet::Build());
+  TstReading test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_reading.moc"

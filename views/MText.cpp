@@ -1,0 +1,155 @@
+#include "views/MText.h"
+
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScroller>
+#include <QScrollerProperties>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QUrl>
+
+#include "courses/RichText.h"
+#include "views/ImageFile.h"
+
+namespace {
+
+constexpr int LineHeight = 125;     // percent, of every block
+constexpr int DocumentMargin = 20;  // pixels
+constexpr int ImageGutter = 41;     // pixels kept free beside images (two margins and one)
+constexpr int ImageTop = 5, ImageBottom = 10;
+constexpr int MinDecodeWidth = 1024;  // pixels, when no screen is known
+
+QTextBlockFormat Lines() {
+  QTextBlockFormat f;
+  f.setLineHeight(LineHeight, QTextBlockFormat::ProportionalHeight);
+  return f;
+}
+
+}  // namespace
+
+const QRegularExpression& MText::Br() {
+  static const QRegularExpression br(QStringLiteral("<br/?>\\s*<(pre|img)"));
+  return br;
+}
+
+MText::MText(QWidget* parent) : QTextBrowser(parent) {
+  setFrameShape(QFrame::NoFrame);
+  setLayoutDirection(Qt::RightToLeft);
+  setContextMenuPolicy(Qt::ActionsContextMenu);
+  // Links are opened here, never followed inside the view (a file: link would load a file).
+  setOpenLinks(false);
+  setOpenExternalLinks(false);
+  connect(this, &QTextBrowser::anchorClicked, this, &MText::Link);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
+  QScrollerProperties props = QScroller::scroller(viewport())->scrollerProperties();
+  props.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy,
+                        QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
+  props.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy,
+                        QVariant::fromValue(QScrollerProperties::OvershootWhenScrollable));
+  QScroller::scroller(viewport())->setScrollerProperties(props);
+  document()->setDefaultStyleSheet(QStringLiteral("pre {white-space: normal}"));
+  document()->setDocumentMargin(DocumentMargin);
+  hide();
+}
+
+void MText::Link(const QUrl& url) {
+  if (url.scheme().isEmpty() && url.path().isEmpty() && url.hasFragment())
+    scrollToAnchor(url.fragment());  // a link inside the text
+  else
+    RichText::Open(url.toString());  // http, https and mailto only
+}
+
+QString MText::Show(const QString& title, const QString& body) {
+  images.clear();
+  QString cleaned = body;
+  cleaned.replace(Br(), QStringLiteral("<\\1"));
+  setHtml(QStringLiteral("<h2 style='text-align: center;'>") + title + QStringLiteral("</h2>") +
+          cleaned);
+  Collect();
+
+  QTextCursor cursor(document());
+  cursor.select(QTextCursor::Document);
+  cursor.mergeBlockFormat(Lines());
+
+  // Each image gets a centred block of its own; images that follow each other share one.
+  QTextBlockFormat centred;
+  centred.setTopMargin(ImageTop);
+  centred.setBottomMargin(ImageBottom);
+  centred.setAlignment(Qt::AlignHCenter);
+  for (int k = images.size() - 1; k >= 0; --k) {  // from the end, so earlier positions hold
+    const int at = images[k];
+    if (k + 1 >= images.size() || images[k + 1] != at + 1) {
+      cursor.setPosition(at + 1);
+      cursor.insertBlock(Lines());
+    }
+    if (k == 0 || images[k - 1] != at - 1) {
+      cursor.setPosition(at);
+      cursor.insertBlock(centred);
+    }
+  }
+  Collect();
+  show();
+  resizeEvent(nullptr);
+  return cleaned;
+}
+
+void MText::Collect() {
+  images.clear();
+  for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+    for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment f = it.fragment();
+      if (!f.charFormat().isImageFormat()) continue;
+      for (int i = 0; i < f.length(); ++i) images << f.position() + i;
+    }
+}
+
+QString MText::LocalPath(const QString& name) const {
+  const QUrl url(name);
+  if (url.isLocalFile()) return url.toLocalFile();
+  if (url.scheme().isEmpty()) return url.path();
+  return QString();  // no other scheme is read
+}
+
+void MText::resizeEvent(QResizeEvent* event) {
+  int avail = width() - 1;
+  if (!images.isEmpty()) avail -= ImageGutter;
+  avail = std::max(avail, 0);
+  QTextCursor cursor(document());
+  for (const int at : images) {
+    cursor.setPosition(at);
+    cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
+    QTextImageFormat f = cursor.charFormat().toImageFormat();
+    if (!f.isValid()) continue;
+    int natural = f.property(QTextFormat::UserProperty).toInt();
+    if (natural == 0) {
+      // -1: unreadable, so the file is not asked again.
+      const QSize size = ImageFile::Size(ImageFile::Checked(data, LocalPath(f.name())));
+      natural = size.isValid() ? size.width() : -1;
+      f.setProperty(QTextFormat::UserProperty, natural);
+    }
+    f.setQuality(100);
+    f.setWidth(std::min(std::max(natural, 0), avail));
+    cursor.setCharFormat(f);
+  }
+  if (event) QTextBrowser::resizeEvent(event);
+}
+
+QVariant MText::loadResource(int type, const QUrl& name) {
+  // No style sheets or pages: an empty text, not null, or the document would read the file.
+  if (type != QTextDocument::ImageResource) return QStringLiteral(" ");
+  const QString path = ImageFile::Checked(data, LocalPath(name.toString()));
+  int bound = MinDecodeWidth;
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    bound = std::max(bound, int(screen->size().width() * screen->devicePixelRatio()));
+  QImage image = ImageFile::Read(path, QSize(bound, bound * 16));
+  if (image.isNull()) {
+    // Not null, or the document would read the file itself: one transparent pixel.
+    image = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+  }
+  return image;
+}
