@@ -50,11 +50,11 @@ void Win::Start(WContent* item) {
       openItem.cdn[i] = m->cdn[i];
     }
     open = true;
+    begun = false;
     reported = false;
     position = 0;
     viewing.start = 0;
     if (!view->video) view->Surface();
-    ++starts;
     decoder->Start(m, openItem);
     return;
   }
@@ -120,27 +120,25 @@ void Win::Remove(WMedia* m) {
 }
 
 void Win::Started(WMedia* m, int width, int height) {
-  if (!Live() || !m || m != media) return;
+  if (!open || begun || !m || m != media) return;  // an item stopped meanwhile
+  begun = true;
+  view->live = true;  // frames come after Started
   view->Started(m, width, height);
 }
 
 void Win::Downloading(int second) {
-  if (open && !Live()) return;  // an earlier item's; the open one has its own slider
+  if (open && !begun) return;  // an earlier item's; Started sets the open one's slider
   WSlider* slider = view->foot->slider;
   slider->Available(slider->maximum() > 0 ? double(second) / slider->maximum() : 0.0);
 }
 
 void Win::Playing(int second, bool seeked) {
-  if (second == -1) {
-    ++begun;
-    // A playback stopped before its START began clears the stop flag when it begins, and
-    // would play unseen and hold up the next start: stop it again while it is still the
-    // one running (its START and every later one are pending).
-    if ((begun < starts || !open) && decoder && decoder->pending == starts - begun + 1)
-      decoder->Stop();
-  }
-  if (open && !Live()) return;  // a late report of an earlier item
-  if (second == -1 && open) view->live = true;
+  // A playback that begins while nothing is open was stopped before it began, and would
+  // play unseen: stop it again.
+  if (second == -1 && !open && decoder) decoder->Stop();
+  // Before the open item's Started, positions and ends are an earlier item's. A beginning
+  // (-1) only lets the player play, which the open item's own -1 does as well.
+  if (second != -1 && open && !begun) return;
   if (second >= 0) {
     if (open) {
       if (seeked) {

@@ -149,17 +149,17 @@ class Win : public QFrame {
   // The download list pauses its download of item mid while it plays, and resumes.
   void ListPause(const QByteArray& mid);
   void ListResume();
-  // Whether a decoder report belongs to the playback of the open item.
-  bool Live() const { return open && begun == starts; }
-  // Decoder::Error: dropped when it comes from a playback that a newer start replaced.
+  // Whether the decoder's reports are the open item's: its Started has arrived.
+  bool Live() const { return open && begun; }
+  // Decoder::Error: dropped when no item is open (it was stopped meanwhile).
   void Failed(int code, int subCode, const QString& text);
 
   ScreenSaver screen;
-  // Decoder reports carry no item: each playback begins with Playing(-1), so counting the
-  // starts asked for and the beginnings reported tells a late report of an earlier item.
-  int starts = 0;         // Decoder::Start calls
-  int begun = 0;          // Playing(-1) reports received
+  // Decoder reports carry no item, and those of an item stopped a moment ago may still be
+  // queued when the next starts. The next item's Started (which names it) comes after
+  // them: position, end and download reports count from there on.
   bool open = false;      // a media item is open (started and not stopped)
+  bool begun = false;     // the open item's Started has arrived
   bool reported = false;  // the open item has reported a position
   MediaItem openItem;     // what playback needs of the open media item, copied at start
   Viewing viewing;        // of the open media item

@@ -13,7 +13,7 @@ void Win::Error(int code, int subCode, const QString& text) {
 }
 
 void Win::Failed(int code, int subCode, const QString& text) {
-  if (begun != starts) return;  // a playback that a newer start replaced
+  if (!open) return;  // an item stopped meanwhile
   Error(code, subCode, text);
 }
 

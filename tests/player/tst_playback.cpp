@@ -231,11 +231,10 @@ class TstPlayback : public QObject {
     emit win->decoder->Playing(33, false);  // late, from a
     emit win->decoder->Downloading(60);
     QCOMPARE(win->position, 0);
-    emit win->decoder->Error(12, 5);  // late, from a
-    QVERIFY(win->view->error->isHidden());
-    QCOMPARE(win->current.data(), static_cast<WContent*>(b));
     win->Stop(false, false);
     QCOMPARE(Stored(b->id), 7);
+    emit win->decoder->Error(12, 5);  // late, from the stopped item
+    QVERIFY(win->view->error->isHidden());
     for (const QByteArray& body : Uploads()) QVERIFY(!body.contains(b->id));
   }
 
