@@ -34,6 +34,7 @@ void Win::Start(WContent* item) {
     view->error->Show(5, 0, QString());
     return;
   }
+  ++opening;  // a course image still on its way is no longer shown
   current = item;
   item->Mark(true);
 
