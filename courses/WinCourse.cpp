@@ -216,10 +216,9 @@ void Win::Course(const QByteArray& l, const QByteArray& c, bool) {
     QApplication::processEvents();
 
     const QString image = view->courseImage;
-    const int started = starts;
-    Image(image, [this, serial, started, image] {
+    Image(image, [this, serial, image] {
       // Only for the opening that asked, and while no item has been started since.
-      if (serial != opening || started != starts || !courseOpen || current) return;
+      if (serial != opening || !courseOpen || current) return;
       view->load->Hide();  // not Loading: that would also close an offline notice
       view->Image(image);
     });

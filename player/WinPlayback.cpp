@@ -28,7 +28,6 @@ void Win::Start(WContent* item) {
   if (!item || item == current) return;
   if (decoder && decoder->pending > 1) return;
   if (ExamActive()) return;
-  ++starts;
   Stop(false, false);
   view->Loading(0, QString());
 
@@ -38,6 +37,7 @@ void Win::Start(WContent* item) {
     view->error->Show(5, 0, QString());
     return;
   }
+  ++opening;  // a course image still on its way is no longer shown
   current = item;
   item->Mark(true);
 

@@ -110,14 +110,13 @@ class Win : public QFrame {
   QDir dir;             // folder of the open course
   bool courseOpen = false;
   QJsonObject userData;  // the open course's licence user data (the course pane's)
-  // Counts course openings: the course image's completion belongs to the opening whose
-  // count it carries, and only while no item has been started since.
+  // Counts course openings and item starts: the course image's completion belongs to the
+  // opening whose count it carries, and only while no item has been started since.
   quint64 opening = 0;
   Decoder* decoder = nullptr;
   // Items are widgets of the course pane, which a course rebuild deletes: the pointers
   // clear themselves then.
   QPointer<WContent> current;  // the item that is open
-  int starts = 0;              // items started, so a late completion can tell one was since
   QPointer<WMedia> media;      // the last media item started (kept for Retry, Redownload)
   QPointer<WContent> exam;     // prerequisite exam of the refused item, or the exam shown
   bool video = false;          // the current media is a video item (set when it starts)

@@ -43,6 +43,7 @@
 #include "courses/WCourse.h"
 #include "player/WMain.h"
 #include "ui/MError.h"
+#include "views/MImage.h"
 #include "tests/harness/Fixtures.h"
 #include "tests/harness/TestEnv.h"
 #include "tests/harness/TestServer.h"
@@ -356,9 +357,9 @@ class TstCourses : public QObject {
 
   // The colour in the middle of the player view's image view, or black while it is hidden.
   QColor Picture() {
-    QLabel* image = win->view->image;
+    MImage* image = win->view->image;
     if (!image || image->isHidden()) return Qt::black;
-    const QImage shown = image->pixmap(Qt::ReturnByValue).toImage();
+    const QImage shown = image->picture.toImage();
     return shown.isNull() ? Qt::black : shown.pixelColor(shown.rect().center());
   }
 

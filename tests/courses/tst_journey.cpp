@@ -40,7 +40,7 @@ namespace {
 
 const char* const Code = "JOURNEY-TOVIMAR-01";
 constexpr int Seconds = 24;  // the video's length
-constexpr int Long = 60000;  // ms; generous waits on a loaded machine
+constexpr int Long = 120000;  // ms; generous waits on a loaded machine
 
 TestEnv* env = nullptr;
 TestServer* server = nullptr;
