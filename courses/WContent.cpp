@@ -19,8 +19,10 @@
 
 #include "app/Configs.h"
 #include "courses/RichText.h"
+#include "downloads/SDownloads.h"
 #include "ui/Icon.h"
 #include "ui/WDialog.h"
+#include "ui/WSide.h"
 #include "ui/Win.h"
 
 namespace {
@@ -259,6 +261,9 @@ bool WMedia::AddDownload() {
   Win* win = MainWindow();
   if (!win) return false;
   const int k = Variant();
+  // The list's own insert shows the row and starts it when the list may run.
+  if (win->side && win->side->downloads)
+    return win->side->downloads->Insert(win->lid, win->cid, id, k == 1, size[k], name) != nullptr;
   QSqlQuery q;
   q.prepare(QStringLiteral(
       "INSERT INTO downloads (lid, cid, mid, low, size, name) VALUES (?, ?, ?, ?, ?, ?)"));

@@ -22,6 +22,7 @@
 #include "courses/CourseFiles.h"
 #include "courses/RichText.h"
 #include "courses/WContent.h"
+#include "downloads/SDownloads.h"
 #include "ui/WDialog.h"
 #include "ui/WSide.h"
 #include "ui/Win.h"
@@ -153,6 +154,8 @@ void WCourse::RemoveFiles() {
     info = QJsonDocument::fromJson(q.value(0).toByteArray()).object();
     data = QJsonDocument::fromJson(q.value(1).toByteArray()).array();
   }
+  if (win && win->side && win->side->downloads)
+    win->side->downloads->Release(lid, cid);  // the list never writes a file being deleted
   CourseFiles::Remove(path, info, data);
 }
 

@@ -460,7 +460,7 @@ class TstDownloads : public QObject {
   // free; the playback downloader then writes it alone, and the list finishes it after.
   void pausedByPlayback() {
     if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-      QSKIP("needs PULSE_SERVER (a PulseAudio null sink)");
+      TOVIMAR_SKIP("needs PULSE_SERVER (a PulseAudio null sink)");
     const QString clip =
         Clips::Make(QStringLiteral("dl6.mp4"), 6, QStringLiteral("320x240"), 25, 2);
     QVERIFY(!clip.isEmpty());

@@ -37,6 +37,7 @@
 #include "tests/ui/tst_window_fixture.h"
 #include "ui/WSide.h"
 #include "ui/Win.h"
+#include "tests/views/ExamRun.h"
 
 namespace {
 
@@ -225,7 +226,7 @@ class TstMpris : public QObject {
   }
   void cleanup() {
     if (win) {
-      win->examRunning = false;
+      EndExam(win.get());
       win->Stop(false, false);
       QTRY_COMPARE_WITH_TIMEOUT(int(win->decoder->pending), 0, Wait);
     }
@@ -433,12 +434,13 @@ class TstMpris : public QObject {
     QTRY_COMPARE(win->current.data(), static_cast<WContent*>(b));
     QTRY_COMPARE_WITH_TIMEOUT(int(win->decoder->pending), 1, Wait);
 
-    win->examRunning = true;
+    std::unique_ptr<WExam> running = IdleExam();
+    RunExam(win.get(), running.get());
     QVERIFY(panel->Do("Next"));
     QVERIFY(panel->Do("Previous"));
     QTest::qWait(500);
     QCOMPARE(win->current.data(), static_cast<WContent*>(b));
-    win->examRunning = false;
+    EndExam(win.get());
 
     // After a stop, Play starts the last item again and Next goes on from it.
     QVERIFY(panel->Do("Stop"));
@@ -457,11 +459,12 @@ class TstMpris : public QObject {
     QTRY_VERIFY(!win->isMinimized());
     QVERIFY(win->isVisible());
 
-    win->examRunning = true;
+    std::unique_ptr<WExam> running = IdleExam();
+    RunExam(win.get(), running.get());
     QVERIFY(panel->Call(RootInterface, "Quit").type() == QDBusMessage::ReplyMessage);
     QTest::qWait(200);
     QVERIFY(win->isVisible());
-    win->examRunning = false;
+    EndExam(win.get());
     QVERIFY(panel->Call(RootInterface, "Quit").type() == QDBusMessage::ReplyMessage);
     QTRY_VERIFY(win->isHidden());
     QTRY_VERIFY(win->decoder->isFinished());  // the final stop ended the decoder thread

@@ -358,7 +358,7 @@ class TstDecoder : public QObject {
   void outputDevice() {
     QCOMPARE(Graphs::OutputDevice(QStringLiteral("no such device")).deviceName(),
              QAudioDeviceInfo::defaultOutputDevice().deviceName());
-    if (!Pulse()) QSKIP("needs PULSE_SERVER (a PulseAudio null sink)");
+    if (!Pulse()) TOVIMAR_SKIP("needs PULSE_SERVER (a PulseAudio null sink)");
     const QString name =
         QStringLiteral("tovimar_second_%1").arg(QCoreApplication::applicationPid());
     QByteArray out;
@@ -378,7 +378,7 @@ class TstDecoder : public QObject {
   // A Stop that comes while an earlier start still waits in the decoder thread's queue
   // cancels it: only the start after the Stop plays, and nothing stays pending.
   void stopCancelsQueuedStart() {
-    if (!Pulse()) QSKIP("needs PULSE_SERVER (a PulseAudio null sink)");
+    if (!Pulse()) TOVIMAR_SKIP("needs PULSE_SERVER (a PulseAudio null sink)");
     Rig rig;
     rig.d->SetFolder(QDir(folder));
     rig.d->Resize(320, 180);
@@ -402,7 +402,7 @@ class TstDecoder : public QObject {
   // A seek made while the decoder waits at the end for the queued audio to play wins:
   // no end report, no pause; the item plays on from the new place.
   void seekDuringEndDrain() {
-    if (!Pulse()) QSKIP("needs PULSE_SERVER (a PulseAudio null sink)");
+    if (!Pulse()) TOVIMAR_SKIP("needs PULSE_SERVER (a PulseAudio null sink)");
     // Three seconds of 8-kHz audio are fewer frames than the queue holds: the decoder
     // reaches the end at once and then waits for them to be played.
     ClipSpec spec;
@@ -439,7 +439,7 @@ class TstDecoder : public QObject {
   // After a jump the first report is the sought second, in every container (the
   // demuxers of some read at the new place while seeking).
   void seekContainers() {
-    if (!Pulse()) QSKIP("needs PULSE_SERVER (a PulseAudio null sink)");
+    if (!Pulse()) TOVIMAR_SKIP("needs PULSE_SERVER (a PulseAudio null sink)");
     QFETCH(QString, ext);
     QString src = clip40;
     if (ext == QLatin1String("mkv"))
@@ -482,7 +482,7 @@ class TstDecoder : public QObject {
   // After a seek at 1.5x the audio comes from the new place only: the tempo filter's
   // buffered audio (and its clock) of the old place is gone.
   void seekAtTempo() {
-    if (!Pulse()) QSKIP("needs PULSE_SERVER (a PulseAudio null sink)");
+    if (!Pulse()) TOVIMAR_SKIP("needs PULSE_SERVER (a PulseAudio null sink)");
     Rig rig;
     rig.d->Tempo(1.5);
     Begin(rig, Local(clip40));
@@ -511,7 +511,7 @@ class TstDecoder : public QObject {
   // changes) for the software surface, the decoded 4:2:0 frames unchanged for the OpenGL
   // one. The settings count as they were at Start.
   void graph() {
-    if (!Pulse()) QSKIP("needs PULSE_SERVER (a PulseAudio null sink)");
+    if (!Pulse()) TOVIMAR_SKIP("needs PULSE_SERVER (a PulseAudio null sink)");
     QFETCH(bool, gpu);
     QFETCH(bool, late);
     CONFS->vgpu = gpu;

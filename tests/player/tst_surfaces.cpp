@@ -211,7 +211,7 @@ class TstSurfaces : public QObject {
   // storage. A change of the window's flags makes a new context: the surface draws on,
   // with one shader program.
   void openglFramesAndContexts() {
-    if (!Gl()) QSKIP("the OpenGL surface is checked on an X display (Xvfb with GLX)");
+    if (!Gl()) TOVIMAR_SKIP("the OpenGL surface is checked on an X display (Xvfb with GLX)");
     CONFS->vgpu = true;
     QWidget parent;
     parent.resize(W, H);
@@ -279,7 +279,7 @@ class TstSurfaces : public QObject {
   // A frame made for the other surface is still shown: grey levels come out grey.
   void mismatch() {
     QFETCH(bool, gpu);
-    if (gpu && !Gl()) QSKIP("the OpenGL surface is checked on an X display (Xvfb with GLX)");
+    if (gpu && !Gl()) TOVIMAR_SKIP("the OpenGL surface is checked on an X display (Xvfb with GLX)");
     CONFS->vgpu = gpu;
     QWidget parent;
     parent.resize(W, H);
@@ -320,7 +320,7 @@ class TstSurfaces : public QObject {
   // item's first picture is painted as decoded.
   void vgpuBetweenItems() {
     if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-      QSKIP("needs PULSE_SERVER (a PulseAudio null sink)");
+      TOVIMAR_SKIP("needs PULSE_SERVER (a PulseAudio null sink)");
     QFETCH(bool, announced);
     const QString clip = Clips::Make(QStringLiteral("v3.mp4"), 3, QStringLiteral("320x180"), 30, 2);
     QVERIFY(!clip.isEmpty());
