@@ -42,8 +42,6 @@
 #include "courses/WContent.h"
 #include "courses/WCourse.h"
 #include "player/WMain.h"
-#include "ui/MError.h"
-#include "views/MImage.h"
 #include "tests/harness/Fixtures.h"
 #include "tests/harness/TestEnv.h"
 #include "tests/harness/TestServer.h"
@@ -53,6 +51,7 @@
 #include "ui/WDialog.h"
 #include "ui/WSide.h"
 #include "ui/Win.h"
+#include "views/MImage.h"
 
 namespace {
 
@@ -113,11 +112,11 @@ QString WritePublisher() {
                                        {"info", Info("Course One", "<p>First</p>", "one.png")},
                                        {"data", Data1()}},
                            QJsonObject{{"cid", hex(Cid2)},
-                                       {"sync", "-9223372036854775808"},
+                                       {"sync", 9},
                                        {"info", Info("Course Two", QString(), "two.png")},
                                        {"data", QJsonArray()}},
                            QJsonObject{{"cid", hex(Cid3)},
-                                       {"sync", "-1"},
+                                       {"sync", 10},
                                        {"info", Info("Course Three", "third", "three.png")},
                                        {"data", QJsonArray()}},
                            QJsonObject{{"cid", hex(Cid4)},
@@ -1140,24 +1139,43 @@ class TstCourses : public QObject {
     QCOMPARE(win->cid, Cid1);
   }
 
+  // Stamps at or above 0x80... are negative: the reference server never sends them, so the
+  // canned server answers those rows.
   void stamps_data() {
     QTest::addColumn<QByteArray>("cid");
     QTest::addColumn<QByteArray>("lid");
+    QTest::addColumn<QByteArray>("sec");  // hexadecimal stamp of a canned answer, or empty
     QTest::addColumn<qint64>("stored");
     QTest::addColumn<QString>("licenceInfo");
-    QTest::newRow("80 00 ... stores 0")
-        << Cid2 << Lid1 << qint64(0) << "{\"name\":\"Licence One\"}";
-    QTest::newRow("ff ff ... stores 0")
-        << Cid3 << Lid1 << qint64(0) << "{\"name\":\"Licence One\"}";
-    QTest::newRow("no licence info: kept") << Cid4 << Lid2 << qint64(5) << "{\"name\":\"stored\"}";
+    QTest::newRow("80 00 ... stores 0") << Cid2 << Lid1 << QByteArray("8000000000000000")
+                                        << qint64(0) << "{\"name\":\"Licence One\"}";
+    QTest::newRow("ff ff ... stores 0") << Cid3 << Lid1 << QByteArray("ffffffffffffffff")
+                                        << qint64(0) << "{\"name\":\"Licence One\"}";
+    QTest::newRow("no licence info: kept")
+        << Cid4 << Lid2 << QByteArray() << qint64(5) << "{\"name\":\"stored\"}";
   }
   void stamps() {
     QFETCH(QByteArray, cid);
     QFETCH(QByteArray, lid);
+    QFETCH(QByteArray, sec);
     QFETCH(qint64, stored);
     QFETCH(QString, licenceInfo);
+    Canned canned;
+    if (!sec.isEmpty()) {
+      const QJsonObject crs{{"info", Info("Canned", QString(), QString())}, {"data", QJsonArray()}};
+      canned.body =
+          QJsonDocument(
+              QJsonObject{{"sec", QString::fromLatin1(QByteArray::fromHex(sec).toBase64())},
+                          {"crs", crs},
+                          {"lcn", QJsonObject{{"info", QJsonObject{{"name", "Licence One"}}},
+                                              {"data", QJsonObject()}}}})
+              .toJson(QJsonDocument::Compact);
+      QVERIFY(canned.listen(QHostAddress::LocalHost));
+      qputenv("TOVIMAR_COURSE_HOST", "127.0.0.1:" + QByteArray::number(canned.serverPort()));
+    }
     Open(cid);
     QVERIFY(win->courseOpen);
+    if (!sec.isEmpty()) QCOMPARE(canned.posted.size(), 1);
     QCOMPARE(Column("sync", cid).toLongLong(), stored);
     QVERIFY(!Column("sync", cid).isNull());
     QSqlQuery l;
