@@ -42,6 +42,7 @@
 #include "courses/WContent.h"
 #include "courses/WCourse.h"
 #include "player/WMain.h"
+#include "tests/harness/Browser.h"
 #include "tests/harness/Fixtures.h"
 #include "tests/harness/TestEnv.h"
 #include "tests/harness/TestServer.h"
@@ -292,17 +293,6 @@ bool ClickDialog(QWidget* parent, const QString& button, QString* message = null
   return false;
 }
 
-// Records the URLs the program asks the desktop to open.
-class UrlCatcher : public QObject {
-  Q_OBJECT
-
- public:
-  QList<QUrl> urls;
-
- public slots:
-  void Open(const QUrl& url) { urls << url; }
-};
-
 // A TLS server on loopback that answers every request with one canned body, for answers
 // the reference server never gives. It keeps the request bodies it got.
 class Canned : public QTcpServer {
@@ -349,7 +339,7 @@ class TstCourses : public QObject {
 
   std::unique_ptr<Win> win;
   SCourse* pane = nullptr;
-  UrlCatcher urls;
+  Browser urls;
 
   // The code of the error overlay, 0 while it is hidden.
   int Shown() { return win->view->error->isVisible() ? win->view->error->code : 0; }

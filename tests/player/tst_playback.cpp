@@ -27,6 +27,7 @@
 #include "player/Player.h"
 #include "player/WFoot.h"
 #include "player/WMain.h"
+#include "tests/harness/Browser.h"
 #include "tests/harness/Fixtures.h"
 #include "tests/harness/TestEnv.h"
 #include "tests/ui/tst_window_fixture.h"
@@ -43,17 +44,6 @@ namespace {
 constexpr int Wait = 30000;  // ms; generous for a loaded machine
 
 QString Hex(const QByteArray& id) { return QString::fromLatin1(id.toHex()); }
-
-// Receives the URLs opened in the browser.
-class Browser : public QObject {
-  Q_OBJECT
-
- public:
-  QList<QUrl> urls;
-
- public slots:
-  void Open(const QUrl& url) { urls << url; }
-};
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 
 #include "app/Build.h"
 #include "resources/Resources.h"
+#include "tests/harness/Browser.h"
 #include "tests/harness/TestEnv.h"
 #include "ui/MError.h"
 #include "ui/MLoad.h"
@@ -17,17 +18,6 @@
 #include "ui/WLoad.h"
 
 namespace {
-
-// Receives the URLs the overlays open in the browser.
-class Browser : public QObject {
-  Q_OBJECT
-
- public:
-  QList<QUrl> urls;
-
- public slots:
-  void Open(const QUrl& url) { urls << url; }
-};
 
 }  // namespace
 

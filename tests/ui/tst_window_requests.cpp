@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "player/WMain.h"
+#include "tests/harness/Browser.h"
 #include "tests/harness/TestEnv.h"
 #include "tests/harness/TestServer.h"
 #include "tests/ui/tst_window_fixture.h"
@@ -96,17 +97,6 @@ bool MakeRogueCertificate(const QString& cert, const QString& key) {
               QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
               QStringLiteral("subjectAltName=IP:127.0.0.1")}) == 0;
 }
-
-// Opened URLs, caught instead of a browser.
-class Browser : public QObject {
-  Q_OBJECT
-
- public:
-  QList<QUrl> opened;
-
- public slots:
-  void Open(const QUrl& url) { opened << url; }
-};
 
 }  // namespace
 
@@ -401,8 +391,8 @@ class TstWindowRequests : public QObject {
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "Open");
     win->Support();
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    QCOMPARE(browser.opened.size(), 1);
-    QCOMPARE(browser.opened.first().toString(),
+    QCOMPARE(browser.urls.size(), 1);
+    QCOMPARE(browser.urls.first().toString(),
              Build::SupportUrl() + QString::fromLatin1(Lid.toHex()) + QStringLiteral("/") +
                  QString::fromLatin1(Cid.toHex()));
   }

@@ -30,6 +30,7 @@
 #include "courses/SCourse.h"
 #include "courses/WContent.h"
 #include "player/WMain.h"
+#include "tests/harness/Browser.h"
 #include "tests/harness/TestEnv.h"
 #include "tests/harness/TestServer.h"
 #include "tests/ui/tst_window_fixture.h"
@@ -179,17 +180,6 @@ qint64 StoredRetake(const QByteArray& id) {
   q.addBindValue(id);
   return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
 }
-
-// Opened URLs, caught instead of a browser.
-class Browser : public QObject {
-  Q_OBJECT
-
- public:
-  QList<QUrl> opened;
-
- public slots:
-  void Open(const QUrl& url) { opened << url; }
-};
 
 // The grid cell (row * 2 + column) of option j of a question.
 int Cell(WQuestion* q, int j) {
@@ -674,7 +664,7 @@ class TstExam : public QObject {
       emit l->linkActivated(l->text().contains("https") ? "https://e.test/" : "file:///etc/passwd");
     }
     for (const char* scheme : {"https", "file"}) QDesktopServices::unsetUrlHandler(scheme);
-    QCOMPARE(browser.opened, QList<QUrl>{QUrl("https://e.test/")});
+    QCOMPARE(browser.urls, QList<QUrl>{QUrl("https://e.test/")});
     auto* image = q->findChild<LImage*>("image");
     QVERIFY(image);
     QCOMPARE(image->pw, 0);  // "../q.png" is not a plain name: no picture

@@ -15,6 +15,7 @@
 
 #include "app/Startup.h"
 #include "resources/Resources.h"
+#include "tests/harness/Browser.h"
 #include "tests/harness/TestEnv.h"
 #include "ui/StyleSheet.h"
 #include "views/ImageFile.h"
@@ -36,17 +37,6 @@ QString Picture(const QString& name, int w, int h, QColor colour = Qt::blue) {
   image.save(path, "PNG");
   return path;
 }
-
-// Opened URLs, caught instead of a browser.
-class Browser : public QObject {
-  Q_OBJECT
-
- public:
-  QList<QUrl> opened;
-
- public slots:
-  void Open(const QUrl& url) { opened << url; }
-};
 
 int ImageWidth(MText& text, int k) {
   QTextCursor c(text.document());
@@ -217,11 +207,11 @@ class TstReading : public QObject {
     found.setPosition(found.selectionStart() + 2);
     const QPoint at = text.cursorRect(found).center();
     QTest::mouseClick(text.viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    if (opened) QTRY_COMPARE_WITH_TIMEOUT(browser.opened.size(), 1, 5000);
+    if (opened) QTRY_COMPARE_WITH_TIMEOUT(browser.urls.size(), 1, 5000);
     QTest::qWait(300);  // a followed link would have loaded by now
     for (const QString& s : schemes) QDesktopServices::unsetUrlHandler(s);
-    QCOMPARE(browser.opened.size(), opened ? 1 : 0);
-    if (opened) QCOMPARE(browser.opened.first(), QUrl(href));
+    QCOMPARE(browser.urls.size(), opened ? 1 : 0);
+    if (opened) QCOMPARE(browser.urls.first(), QUrl(href));
     QCOMPARE(text.document()->toHtml(), html);
     QVERIFY(text.source().isEmpty());
   }
