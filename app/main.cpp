@@ -1,15 +1,19 @@
 // The tovimar program: start-up lives in the libraries; this only hands over to it.
 #include <QApplication>
 #include <QPointer>
+#include <QSqlDatabase>
 #include <memory>
 
 #include "app/Build.h"
 #include "app/Library.h"
+#include "app/QuickExit.h"
 #include "app/Startup.h"
 #include "ui/WDialog.h"
 #include "ui/Win.h"
 
-int main(int argc, char* argv[]) {
+namespace {
+
+int Run(int argc, char* argv[]) {
   Startup::Before();
   QApplication app(argc, argv);
   Startup startup;
@@ -28,5 +32,10 @@ int main(int argc, char* argv[]) {
     delete dialog;
     return 1;
   }
+  QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).close();
   return result;
 }
+
+}  // namespace
+
+int main(int argc, char* argv[]) { QuickExit(Run(argc, argv)); }

@@ -688,7 +688,7 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tovimar"));  // names the data folder
   TestApp test;
-  return QTest::qExec(&test, argc, argv);
+  return env.Finish(QTest::qExec(&test, argc, argv));
 }
 
 #include "tst_app.moc"

@@ -1343,7 +1343,7 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   TstCourses test;
-  return QTest::qExec(&test, argc, argv);
+  return testEnv.Finish(QTest::qExec(&test, argc, argv));
 }
 
 #include "tst_courses.moc"

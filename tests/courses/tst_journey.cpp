@@ -247,7 +247,7 @@ int main(int argc, char* argv[]) {
   QTranslator english;
   if (!english.load(QStringLiteral(":/qm/English")) || !app.installTranslator(&english)) return 1;
   TstJourney test;
-  return QTest::qExec(&test, argc, argv);
+  return testEnv.Finish(QTest::qExec(&test, argc, argv));
 }
 
 #include "tst_journey.moc"

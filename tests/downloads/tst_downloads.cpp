@@ -726,7 +726,7 @@ int main(int argc, char* argv[]) {
   QTranslator english;
   if (!english.load(QStringLiteral(":/qm/English")) || !app.installTranslator(&english)) return 1;
   TstDownloads test;
-  return QTest::qExec(&test, argc, argv);
+  return testEnv.Finish(QTest::qExec(&test, argc, argv));
 }
 
 #include "tst_downloads.moc"

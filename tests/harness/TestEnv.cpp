@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QProcess>
 
+#include "app/QuickExit.h"
+
 TestEnv::TestEnv() {
   QDir().mkpath(DataHome());
   QDir().mkpath(Scratch());
@@ -10,6 +12,12 @@ TestEnv::TestEnv() {
   qputenv("XDG_CONFIG_HOME", (root.path() + QStringLiteral("/config")).toLocal8Bit());
   qputenv("XDG_CACHE_HOME", (root.path() + QStringLiteral("/cache")).toLocal8Bit());
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+TestEnv::~TestEnv() {
+  if (!finished) return;
+  root.remove();
+  QuickExit(exitCode);
 }
 
 QString TestEnv::FixtureDir() {

@@ -1,5 +1,8 @@
 // Isolation for a test program: its own data folder (XDG_DATA_HOME) and a scratch folder,
-// both removed when the program ends. Create one before the QApplication.
+// both removed when the program ends. Create one first in main, before the QApplication,
+// and end main with `return env.Finish(QTest::qExec(...))`: the process then ends as the
+// player's does, without the destructors of static objects, once every local of main is
+// gone.
 #pragma once
 
 #include <QString>
@@ -8,6 +11,13 @@
 class TestEnv {
  public:
   TestEnv();
+  ~TestEnv();
+  // Remembers the program's exit code; the destructor ends the process with it.
+  int Finish(int code) {
+    finished = true;
+    exitCode = code;
+    return code;
+  }
   QString DataHome() const { return root.path() + QStringLiteral("/data"); }
   // The player's data folder inside DataHome ("Tovimar").
   QString AppData() const { return DataHome() + QStringLiteral("/Tovimar"); }
@@ -25,6 +35,8 @@ class TestEnv {
 
  private:
   QTemporaryDir root;
+  bool finished = false;
+  int exitCode = 0;
 };
 
 // Skips the current test for a missing service or facility, or fails it in strict mode.

@@ -510,7 +510,7 @@ int main(int argc, char* argv[]) {
   q.exec();
   TstMpris test;
   test.env = &env;
-  return QTest::qExec(&test, argc, argv);
+  return env.Finish(QTest::qExec(&test, argc, argv));
 }
 
 #include "tst_mpris.moc"

@@ -49,7 +49,7 @@ int main(int argc, char* argv[]) {
   qputenv("PULSE_SERVER", "unix:/nonexistent/tovimar-no-pulse");
   QCoreApplication app(argc, argv);
   TstAudioFail t(&env);
-  return QTest::qExec(&t, argc, argv);
+  return env.Finish(QTest::qExec(&t, argc, argv));
 }
 
 #include "tst_audiofail.moc"

@@ -574,7 +574,7 @@ int main(int argc, char* argv[]) {
   TestEnv env;
   QCoreApplication app(argc, argv);
   TstDecoder t(&env);
-  return QTest::qExec(&t, argc, argv);
+  return env.Finish(QTest::qExec(&t, argc, argv));
 }
 
 #include "tst_decoder.moc"

@@ -355,7 +355,7 @@ int main(int argc, char* argv[]) {
   TestEnv env;
   QCoreApplication app(argc, argv);
   TstDownloader t(&env);
-  return QTest::qExec(&t, argc, argv);
+  return env.Finish(QTest::qExec(&t, argc, argv));
 }
 
 #include "tst_downloader.moc"

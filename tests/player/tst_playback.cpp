@@ -511,7 +511,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication::installTranslator(&english);
   TstPlayback test;
   test.env = &env;  // the scratch folder holds the course
-  return QTest::qExec(&test, argc, argv);
+  return env.Finish(QTest::qExec(&test, argc, argv));
 }
 
 #include "tst_playback.moc"

@@ -397,7 +397,7 @@ int main(int argc, char* argv[]) {
   if (!qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "xcb");
   QApplication app(argc, argv);
   TstSurfaces t;
-  return QTest::qExec(&t, argc, argv);
+  return env.Finish(QTest::qExec(&t, argc, argv));
 }
 
 #include "tst_surfaces.moc"

@@ -320,7 +320,7 @@ int main(int argc, char* argv[]) {
   app.setStyleSheet(StyleSheet::Build());
   CONFS = new Configs;  // defaults: the software surface
   TstView test;
-  return QTest::qExec(&test, argc, argv);
+  return env.Finish(QTest::qExec(&test, argc, argv));
 }
 
 #include "tst_view.moc"

@@ -911,7 +911,7 @@ int main(int argc, char** argv) {
   TestEnv env;
   QCoreApplication app(argc, argv);
   ServerTest test(env);
-  return QTest::qExec(&test, argc, argv);
+  return env.Finish(QTest::qExec(&test, argc, argv));
 }
 
 #include "ServerTest.moc"

@@ -536,7 +536,7 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   TstActivate test;
-  return QTest::qExec(&test, argc, argv);
+  return testEnv.Finish(QTest::qExec(&test, argc, argv));
 }
 
 #include "tst_activate.moc"

@@ -224,7 +224,7 @@ int main(int argc, char* argv[]) {
   if (!english.load(QStringLiteral(":/qm/English.qm"))) qFatal("no English catalogue");
   QCoreApplication::installTranslator(&english);
   TstOverlays test;
-  return QTest::qExec(&test, argc, argv);
+  return env.Finish(QTest::qExec(&test, argc, argv));
 }
 
 #include "tst_overlays.moc"

@@ -374,7 +374,7 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   TstSettings test;
-  return QTest::qExec(&test, argc, argv);
+  return env.Finish(QTest::qExec(&test, argc, argv));
 }
 
 #include "tst_settings.moc"

@@ -736,7 +736,7 @@ int main(int argc, char* argv[]) {
   QSqlQuery().exec(QStringLiteral(
       "INSERT INTO courses (lid, cid, info, path) VALUES (x'01', x'02', '{\"name\":\"A\"}', '')"));
   TstWindow test;
-  return QTest::qExec(&test, argc, argv);
+  return env.Finish(QTest::qExec(&test, argc, argv));
 }
 
 #include "tst_window.moc"

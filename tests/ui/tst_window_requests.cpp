@@ -413,7 +413,7 @@ int main(int argc, char* argv[]) {
   PrepareShell(app);
   qRegisterMetaType<QNetworkReply*>();
   TstWindowRequests test;
-  return QTest::qExec(&test, argc, argv);
+  return testEnv.Finish(QTest::qExec(&test, argc, argv));
 }
 
 #include "tst_window_requests.moc"

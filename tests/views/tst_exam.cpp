@@ -891,7 +891,7 @@ int main(int argc, char* argv[]) {
   Startup::Fonts();
   qRegisterMetaType<QNetworkReply*>();
   TstExam test;
-  return QTest::qExec(&test, argc, argv);
+  return testEnv.Finish(QTest::qExec(&test, argc, argv));
 }
 
 #include "tst_exam.moc"

@@ -303,7 +303,7 @@ int main(int argc, char* argv[]) {
   Startup::Fonts();
   app.setStyleSheet(StyleSheet::Build());
   TstReading test;
-  return QTest::qExec(&test, argc, argv);
+  return testEnv.Finish(QTest::qExec(&test, argc, argv));
 }
 
 #include "tst_reading.moc"
