@@ -6,7 +6,10 @@
 // painted frame and the audio heard at that moment (the audio handed to the device minus
 // what it still buffers and the sink's latency as PulseAudio reports it). The bench's own
 // watch runs on a thread of its own whose time is left out.
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -18,7 +21,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
@@ -104,14 +106,39 @@ Threads Sample() {
   return t;
 }
 
+// Standard output of a program. Started with posix_spawn, which does not fork: a fork
+// would make every page this process writes afterwards fault once for copy-on-write,
+// and the player's threads would pay for the bench's measurement.
+QByteArray Output(const char* program, std::vector<const char*> args) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  args.insert(args.begin(), program);
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  const int r = posix_spawnp(&pid, program, &actions, nullptr,
+                             const_cast<char* const*>(args.data()), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  QByteArray out;
+  if (r == 0) {
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, int(n));
+    waitpid(pid, nullptr, 0);
+  }
+  close(fds[0]);
+  return out;
+}
+
 // The sink latency (us) of this process's stream, as PulseAudio reports it; -1 unknown.
 qint64 SinkLatency() {
-  QProcess p;
-  p.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
-  if (!p.waitForFinished(3000)) return -1;
+  const QByteArray out = Output("pactl", {"list", "sink-inputs"});
   const QString pid = QString::number(QCoreApplication::applicationPid());
   qint64 latency = -1, found = -1;
-  for (const QByteArray& raw : p.readAllStandardOutput().split('\n')) {
+  for (const QByteArray& raw : out.split('\n')) {
     const QString line = QString::fromUtf8(raw).trimmed();
     if (line.startsWith(QLatin1String("Sink Input #"))) latency = -1;
     if (line.startsWith(QLatin1String("Sink Latency:")))
