@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFontDatabase>
 #include <QIcon>
 #include <QLabel>
@@ -18,10 +19,41 @@
 #include "ui/StyleSheet.h"
 #include "ui/WDialog.h"
 
+#include <sqlite3.h>
+
 void Startup::Before() {
   QThread::currentThread()->setPriority(QThread::TimeCriticalPriority);
   QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+  QCoreApplication::setApplicationName(QStringLiteral("Tovimar"));  // names the library folder
+  WindowGl();
+}
+
+void Startup::WindowGl() {
+  // The OpenGL video surface is the only user of OpenGL here. Without it, X windows are
+  // made without GLX and the GL driver (tens of MB, a compiler included) is never loaded;
+  // turning the surface on then takes effect at the next start.
+  if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION") && !StoredGpu())
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
+}
+
+bool Startup::StoredGpu() {
+  const QString file = Library::File();
+  if (!QFile::exists(file)) return false;  // opening would not create it, but say so
+  sqlite3* db = nullptr;
+  bool on = false;
+  if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY,
+                      nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 1000);
+    sqlite3_stmt* row = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT val FROM configs WHERE key = 'vgpu'", -1, &row,
+                           nullptr) == SQLITE_OK &&
+        sqlite3_step(row) == SQLITE_ROW)
+      on = sqlite3_column_int(row, 0) != 0;
+    sqlite3_finalize(row);
+  }
+  sqlite3_close(db);
+  return on;
 }
 
 int Startup::Fonts() {

@@ -8,8 +8,15 @@
 
 class Startup {
  public:
-  // Thread priority and the high-DPI attributes; call before the application object exists.
+  // Thread priority, the high-DPI attributes and the window system's OpenGL; call before
+  // the application object exists.
   static void Before();
+  // Whether the stored configuration turns the OpenGL video surface on ("vgpu"), read from
+  // the library file without Qt's SQL driver, which needs the application object.
+  static bool StoredGpu();
+  // Leaves X windows without OpenGL (QT_XCB_GL_INTEGRATION "none") unless the stored
+  // setting asks for the OpenGL surface or the variable is set already.
+  static void WindowGl();
 
   // Steps after the application object: fonts, names, icon, palette, style sheet, library,
   // configuration, language and catalogue. Returns -1 when the main window should be built,

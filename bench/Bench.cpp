@@ -176,6 +176,10 @@ double Percentile(std::vector<double> v, double p) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // As the player starts with the software surface stored (Startup::Before): X windows
+  // without GLX, no GL driver loaded.
+  if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
   QApplication app(argc, argv);
   QCommandLineParser args;
   args.addHelpOption();

@@ -33,6 +33,11 @@ timed() {
   awk '{ printf "%.3f %d", $1 + $2, $3 }' "$OUT/time.txt"
 }
 
+clip 720p 1280x720
+clip 1080p 1920x1080
+# A fresh sound server keeps its first client waiting while its sink wakes up: a short
+# run first, so that no figure below carries that wait.
+"$BENCH" "$CLIPS/720p.mp4" --seconds 2 --size 640x360 >/dev/null 2>&1 || true
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 for SIZE in $SIZES; do
 W=${SIZE%x*}
@@ -45,7 +50,7 @@ for name in 720p 1080p; do
   "$BENCH" "$f" --seconds "$SECS" --size "$SIZE" >"$OUT/$name-1x.txt"
   "$BENCH" "$f" --seconds "$SECS" --size "$SIZE" --rate 2 >"$OUT/$name-2x.txt"
   "$BENCH" "$f" --seconds 8 --size "$SIZE" --seek 4 >"$OUT/$name-seek.txt"
-  QT_XCB_GL_INTEGRATION=none "$BENCH" "$f" --seconds "$SECS" --size "$SIZE" >"$OUT/$name-nogl.txt"
+  QT_XCB_GL_INTEGRATION=glx "$BENCH" "$f" --seconds "$SECS" --size "$SIZE" >"$OUT/$name-glx.txt"
   cat "$OUT/$name-1x.txt"
   echo "2x: $(grep ^cpu_per_media_s_by_thread "$OUT/$name-2x.txt")"
 
@@ -54,7 +59,7 @@ for name in 720p 1080p; do
   ours2w=$(field "$OUT/$name-2x.txt" cpu_s cpu_per_wall_s)
   ours1w=$(field "$OUT/$name-1x.txt" cpu_s cpu_per_wall_s)
   rss=$(field "$OUT/$name-1x.txt" peak_rss_kib peak_rss_kib)
-  rssnogl=$(field "$OUT/$name-nogl.txt" peak_rss_kib peak_rss_kib)
+  rssglx=$(field "$OUT/$name-glx.txt" peak_rss_kib peak_rss_kib)
   stall2=$(field "$OUT/$name-2x.txt" longest_audio longest_audio_write_stall_ms)
   seek=$(field "$OUT/$name-seek.txt" seek_to_frame_ms seek_to_frame_ms)
 
@@ -68,7 +73,7 @@ for name in 720p 1080p; do
 
   echo "cpu per media second: ours $ours, mpv $mpv_cpu ($(ratio "$ours" "$mpv_cpu")x, goal <= 0.9), floor $floor_cpu ($(ratio "$ours" "$floor_cpu")x, goal <= 1.15)"
   echo "2x: cpu per media second $ours2 ($(ratio "$ours2" "$ours")x of 1x), per wall second $ours2w ($(ratio "$ours2w" "$ours1w")x of 1x; goal <= 1.3), longest audio write stall ${stall2} ms"
-  echo "peak memory KiB: ours $rss (without the GLX integration $rssnogl), mpv $mpv_rss ($(ratio "$rss" "$mpv_rss")x / $(ratio "$rssnogl" "$mpv_rss")x, goal <= 1)"
+  echo "peak memory KiB: ours $rss (with the GLX integration of the OpenGL setting $rssglx), mpv $mpv_rss ($(ratio "$rss" "$mpv_rss")x / $(ratio "$rssglx" "$mpv_rss")x, goal <= 1)"
   echo "seek to first new frame: ${seek} ms (goal <= 100)"
   echo
 done

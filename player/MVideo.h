@@ -1,5 +1,6 @@
 // A video surface of the player view: shows the frames that Decoder::Paint hands over.
-// MVideoC paints RGB32 frames with QPainter, MVideoG draws YUV 4:2:0 frames with OpenGL.
+// MVideoC paints RGB32 or converted 4:2:0 frames with QPainter, MVideoG draws YUV 4:2:0
+// frames with OpenGL.
 // Main thread only; the surface owns the frame it shows.
 #pragma once
 
@@ -18,11 +19,13 @@ class MVideo {
   // Takes ownership of frame (may be null: black) and frees the previous one.
   virtual void Paint(AVFrame* frame) = 0;
 
-  // A new surface for the current settings: MVideoG when vgpu is on, else MVideoC.
+  // A new surface for the current settings: MVideoG when vgpu is on and the window system
+  // has OpenGL in this process, else MVideoC.
   static MVideo* Make(QWidget* parent);
-  // Whether vgpu, vhwd or vquality changed since this surface was made.
+  // Whether the surface kind, vhwd or vquality changed since this surface was made.
   bool Stale() const;
-  // Whether this is the OpenGL surface (it takes 4:2:0 planes, the other RGB32).
+  // Whether this is the OpenGL surface (it takes 4:2:0 planes at the video's size, the
+  // other frames scaled to its own size).
   bool Gpu() const { return gpu; }
 
   QWidget* widget = nullptr;  // the surface itself

@@ -156,6 +156,38 @@ class TestApp : public QObject {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
+  // The surface setting is read before the application object exists, from the library
+  // file itself, and decides whether X windows get OpenGL at all; a variable set outside
+  // wins.
+  void windowGl_data() {
+    QTest::addColumn<QByteArray>("stored");  // null: no library yet
+    QTest::addColumn<bool>("gpu");
+    QTest::newRow("no library") << QByteArray() << false;
+    QTest::newRow("off") << QByteArray("0") << false;
+    QTest::newRow("on") << QByteArray("1") << true;
+    QTest::newRow("not a number") << QByteArray("yes") << false;
+  }
+  void windowGl() {
+    QFETCH(QByteArray, stored);
+    QFETCH(bool, gpu);
+    if (stored.isNull()) {
+      NewHome();
+    } else {
+      OpenFresh();
+      QVERIFY(CONFS->Update(QStringLiteral("vgpu"), stored));
+    }
+    QCOMPARE(Startup::StoredGpu(), gpu);
+    QCOMPARE(QFile::exists(Library::File()), !stored.isNull());  // never created by reading
+    const QByteArray outside = qgetenv("QT_XCB_GL_INTEGRATION");
+    qunsetenv("QT_XCB_GL_INTEGRATION");
+    Startup::WindowGl();
+    QCOMPARE(qgetenv("QT_XCB_GL_INTEGRATION"), gpu ? QByteArray() : QByteArray("none"));
+    qputenv("QT_XCB_GL_INTEGRATION", "glx");
+    Startup::WindowGl();
+    QCOMPARE(qgetenv("QT_XCB_GL_INTEGRATION"), QByteArray("glx"));
+    qputenv("QT_XCB_GL_INTEGRATION", outside);
+  }
+
   void freshFolder() {
     const QString folder = NewHome();
     QVERIFY(!QDir(folder).exists());
