@@ -669,7 +669,7 @@ void Decoder::PreVid(AVStream* stream) {
     videoScale->thread_type = AVFILTER_THREAD_SLICE;
     Init(videoScale, Graphs::ScaleArgs(targetWidth, targetHeight, job.vquality), 626);
     AVFilterContext* vformat = Make(videoGraph, "format", "vformat", 716);
-    Init(vformat, QStringLiteral("pix_fmts=rgb32"), 627);
+    Init(vformat, QStringLiteral("pix_fmts=") + Graphs::SoftwareFormat(videoCodec->pix_fmt), 627);
     Link(videoIn, videoScale, 628);
     Link(videoScale, vformat, 629);
     Link(vformat, videoOut, 630);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 extern "C" {
+#include <libavutil/pixfmt.h>
 #include <libavutil/samplefmt.h>
 }
 
@@ -20,6 +21,12 @@ QString ScaleArgs(int width, int height, int quality) {
       .arg(width)
       .arg(height)
       .arg(ScaleFlags(quality));
+}
+
+QString SoftwareFormat(int pixFmt) {
+  if (pixFmt == AV_PIX_FMT_YUVJ420P) return QStringLiteral("yuvj420p");
+  if (pixFmt == AV_PIX_FMT_YUV420P) return QStringLiteral("yuv420p");
+  return QStringLiteral("rgb32");
 }
 
 int ScaleThreads() { return std::clamp(QThread::idealThreadCount(), 1, 4); }

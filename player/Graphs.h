@@ -17,6 +17,10 @@ namespace Graphs {
 QString ScaleFlags(int quality);
 // Arguments of "vscale".
 QString ScaleArgs(int width, int height, int quality);
+// The pixel format of the software graph's frames: a 4:2:0 video stays 4:2:0 (2.7 times
+// smaller than RGB32 while queued; the surface converts the frame it shows), any other
+// becomes RGB32 so that no chroma is lost.
+QString SoftwareFormat(int pixFmt);
 // Slice threads of the software video graph: 4, but never more than the cores.
 int ScaleThreads();
 // Arguments of "vin".

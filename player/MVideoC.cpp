@@ -12,6 +12,10 @@ namespace {
 
 constexpr int Slack = 2;  // pixels by which frame and surface may differ and still draw 1:1
 
+bool Near(const QSize& a, const QSize& b) {
+  return qAbs(a.width() - b.width()) <= Slack && qAbs(a.height() - b.height()) <= Slack;
+}
+
 }  // namespace
 
 MVideoC::MVideoC(QWidget* parent) : QWidget(parent) {
@@ -41,6 +45,7 @@ void MVideoC::Show(int w, int h) {
 void MVideoC::Paint(AVFrame* f) {
   Drop();
   frame = f;
+  ++serial;
   update();
 }
 
@@ -49,14 +54,25 @@ QImage MVideoC::Image(const QSize& size) {
     // Wraps the frame's memory (no copy); linesize may exceed width * 4.
     return QImage(frame->data[0], frame->width, frame->height, frame->linesize[0],
                   QImage::Format_RGB32);
+  // A frame the graph made for this surface is converted at its own size (no scaling,
+  // the converter's fast path); any other is scaled to the surface.
+  const QSize own(frame->width, frame->height);
+  const QSize to = Near(own, size) ? own : size;
+  if (convertedSerial == serial && converted.size() == to) return converted;
   convert = sws_getCachedContext(convert, frame->width, frame->height, AVPixelFormat(frame->format),
-                                 size.width(), size.height(), AV_PIX_FMT_RGB32, SWS_BICUBIC,
-                                 nullptr, nullptr, nullptr);
+                                 to.width(), to.height(), AV_PIX_FMT_RGB32, SWS_BICUBIC, nullptr,
+                                 nullptr, nullptr);
   if (!convert) return QImage();
-  if (converted.size() != size) converted = QImage(size, QImage::Format_RGB32);
+  // The frame's own matrix and range, as the video graph's scaler would take them.
+  const int space = frame->colorspace == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : frame->colorspace;
+  sws_setColorspaceDetails(convert, sws_getCoefficients(space),
+                           frame->color_range == AVCOL_RANGE_JPEG, sws_getCoefficients(SWS_CS_DEFAULT),
+                           1, 0, 1 << 16, 1 << 16);
+  if (converted.size() != to) converted = QImage(to, QImage::Format_RGB32);
   uint8_t* planes[4] = {converted.bits(), nullptr, nullptr, nullptr};
   const int lines[4] = {int(converted.bytesPerLine()), 0, 0, 0};
   sws_scale(convert, frame->data, frame->linesize, 0, frame->height, planes, lines);
+  convertedSerial = serial;
   return converted;
 }
 
@@ -69,7 +85,7 @@ void MVideoC::paintEvent(QPaintEvent*) {
     return;
   }
   const QSize size = image.size();
-  if (qAbs(size.width() - r.width()) <= Slack && qAbs(size.height() - r.height()) <= Slack) {
+  if (Near(size, r.size())) {
     // The graph made the frame for this surface: 1:1, centred, the odd pixel black.
     const QRect at(r.x() + (r.width() - size.width()) / 2, r.y() + (r.height() - size.height()) / 2,
                    size.width(), size.height());

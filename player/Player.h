@@ -18,9 +18,10 @@ class Decoder;
 
 class Player : public QThread {
  public:
-  // Video frames queued at most: at 30 fps that is far ahead of the device's buffer, and
-  // full-screen RGB32 frames are 8 MB each.
-  static constexpr int VideoLimit = 6;
+  // Video frames queued at most: at 30 fps that is ahead of the device's 100 ms buffer
+  // (frames waiting for their audio are held apart), and a full-screen frame is 3 MB in
+  // 4:2:0, 8 MB in RGB32.
+  static constexpr int VideoLimit = 4;
 
   explicit Player(Decoder* decoder);
   ~Player() override;

@@ -507,9 +507,9 @@ class TstDecoder : public QObject {
     QTest::newRow("software, changed after Start") << false << true;
     QTest::newRow("opengl, changed after Start") << true << true;
   }
-  // What the video graph delivers: RGB32 scaled to the video area (and rescaled when it
-  // changes) for the software surface, the decoded 4:2:0 frames unchanged for the OpenGL
-  // one. The settings count as they were at Start.
+  // What the video graph delivers: frames scaled to the video area (and rescaled when it
+  // changes) for the software surface, still 4:2:0 for a 4:2:0 video, and the decoded
+  // frames unchanged for the OpenGL one. The settings count as they were at Start.
   void graph() {
     if (!Pulse()) TOVIMAR_SKIP("needs PULSE_SERVER (a PulseAudio null sink)");
     QFETCH(bool, gpu);
@@ -528,11 +528,11 @@ class TstDecoder : public QObject {
       QCOMPARE(rig.lastFormat, int(AV_PIX_FMT_YUV420P));
       QCOMPARE(rig.lastSize, QSize(320, 180));
     } else {
-      QCOMPARE(rig.lastFormat, int(AV_PIX_FMT_RGB32));
+      QCOMPARE(rig.lastFormat, int(AV_PIX_FMT_YUV420P));
       QCOMPARE(rig.lastSize, QSize(160, 90));  // the aspect ratio kept
       rig.d->Resize(96, 54);
       QTRY_COMPARE_WITH_TIMEOUT(rig.lastSize, QSize(96, 54), Long);
-      QCOMPARE(rig.lastFormat, int(AV_PIX_FMT_RGB32));
+      QCOMPARE(rig.lastFormat, int(AV_PIX_FMT_YUV420P));
     }
     QCOMPARE(rig.error.count(), 0);
   }

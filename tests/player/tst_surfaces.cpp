@@ -130,6 +130,22 @@ double MeanDistance(const QImage& a, const QImage& b) {
 
 bool Gl() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
+// What a software surface of W x H shows for frame (taken over; null: no frame).
+QImage SoftwareShot(AVFrame* frame) {
+  QWidget parent;
+  parent.resize(W, H);
+  MVideoC surface(&parent);
+  surface.Size(QPoint(0, 0), QSize(W, H));
+  surface.Show(W, H);
+  parent.show();
+  if (!QTest::qWaitForWindowExposed(&parent)) {
+    av_frame_free(&frame);
+    return QImage();
+  }
+  surface.Paint(frame);
+  return surface.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 }  // namespace
 
 class TstSurfaces : public QObject {
@@ -149,22 +165,13 @@ class TstSurfaces : public QObject {
   }
   void software() {
     QFETCH(int, pad);
-    QWidget parent;
-    parent.resize(W, H);
-    MVideoC surface(&parent);
-    surface.Size(QPoint(0, 0), QSize(W, H));
-    surface.Show(W, H);
-    parent.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&parent));
-    surface.Paint(Frame(AV_PIX_FMT_RGB32, pad));
-    const QImage shot = surface.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shot = SoftwareShot(Frame(AV_PIX_FMT_RGB32, pad));
     QCOMPARE(shot.size(), QSize(W, H));
     for (int y = 0; y < H; ++y)
       for (int x = 0; x < W; ++x)
         QCOMPARE(shot.pixel(x, y), qRgb(Luma(x, y), (x * 7) & 0xff, (y * 5) & 0xff));
     // No frame: black.
-    surface.Paint(nullptr);
-    const QImage black = surface.grab().toImage();
+    const QImage black = SoftwareShot(nullptr);
     QCOMPARE(QColor(black.pixel(W / 2, H / 2)), QColor(Qt::black));
   }
 
@@ -254,21 +261,53 @@ class TstSurfaces : public QObject {
   // A frame that is a pixel or two off the surface's size is drawn 1:1 (no smoothing
   // pass), the uncovered edge black.
   void softwareOneToOne() {
-    QWidget parent;
-    parent.resize(W, H);
-    MVideoC surface(&parent);
-    surface.Size(QPoint(0, 0), QSize(W, H));
-    surface.Show(W, H);
-    parent.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&parent));
-    surface.Paint(Frame(AV_PIX_FMT_RGB32, 0, false, W - 1, H - 1));
-    const QImage shot = surface.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shot = SoftwareShot(Frame(AV_PIX_FMT_RGB32, 0, false, W - 1, H - 1));
     QCOMPARE(shot.size(), QSize(W, H));
     for (int y = 0; y < H - 1; ++y)
       for (int x = 0; x < W - 1; ++x)
         QCOMPARE(shot.pixel(x, y), qRgb(Luma(x, y), (x * 7) & 0xff, (y * 5) & 0xff));
     QCOMPARE(QColor(shot.pixel(W - 1, H / 2)), QColor(Qt::black));
     QCOMPARE(QColor(shot.pixel(W / 2, H - 1)), QColor(Qt::black));
+  }
+
+  void softwareFourTwoZero_data() {
+    QTest::addColumn<int>("space");  // AVColorSpace of the frame
+    QTest::addColumn<bool>("full");  // full range
+    QTest::addColumn<int>("less");   // pixels the frame is smaller than the surface
+    QTest::newRow("untagged, surface size") << int(AVCOL_SPC_UNSPECIFIED) << false << 0;
+    QTest::newRow("BT.601, a pixel smaller") << int(AVCOL_SPC_SMPTE170M) << false << 2;
+    QTest::newRow("BT.709") << int(AVCOL_SPC_BT709) << false << 0;
+    QTest::newRow("full range") << int(AVCOL_SPC_UNSPECIFIED) << true << 0;
+  }
+  // The software graph hands 4:2:0 video over as 4:2:0: the surface converts it with the
+  // frame's own matrix and range, 1:1 when the size is near its own.
+  void softwareFourTwoZero() {
+    QFETCH(int, space);
+    QFETCH(bool, full);
+    QFETCH(int, less);
+    AVFrame* f = Frame(full ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P, 8, true, W - less,
+                       H - less);
+    f->colorspace = AVColorSpace(space);
+    f->color_range = full ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+    const QImage shot = SoftwareShot(f);
+    QCOMPARE(shot.size(), QSize(W, H));
+    // Red from V, blue from U, green from both, by the matrix's constants.
+    const bool hd = space == AVCOL_SPC_BT709;
+    const double kr = hd ? 1.793 : 1.596, kgu = hd ? 0.213 : 0.392, kgv = hd ? 0.533 : 0.813,
+                 kb = hd ? 2.112 : 2.017, ky = full ? 1.0 : 255.0 / 219.0, y0 = full ? 0 : 16;
+    const double kc = full ? 224.0 / 255.0 : 1.0;  // chroma span by range
+    const auto c = [](double x) { return qBound(0, int(x + 0.5), 255); };
+    int worst = 0;
+    const int off = less / 2;  // the frame is centred
+    for (int y = 2; y < H - less - 2; ++y)
+      for (int x = 2; x < W - less - 2; ++x) {
+        if (qAbs(x - (W - less) / 2) < 3 || qAbs(y - (H - less) / 2) < 3) continue;
+        const double Y = (Luma(x, y) - y0) * ky, U = (ChromaU(x) - 128) * kc,
+                     V = (ChromaV(y) - 128) * kc;
+        const QRgb want = qRgb(c(Y + kr * V), c(Y - kgu * U - kgv * V), c(Y + kb * U));
+        worst = qMax(worst, Distance(shot.pixel(x + off, y + off), want));
+      }
+    QVERIFY2(worst <= 4, qPrintable(QString::number(worst)));
   }
 
   void mismatch_data() {
@@ -376,6 +415,24 @@ class TstSurfaces : public QObject {
     const double mean = MeanDistance(shot, reference);
     QVERIFY2(mean <= 8, qPrintable(QString::number(mean)));
     QDir(folder).removeRecursively();
+  }
+
+  // A process started without the window system's OpenGL (the stored setting was off)
+  // keeps the software surface when the setting is turned on, and that surface is not
+  // stale for it: the setting takes effect at the next start.
+  void vgpuWithoutGl() {
+    if (!Gl()) TOVIMAR_SKIP("the window system's OpenGL is chosen on an X display");
+    const QByteArray before = qgetenv("QT_XCB_GL_INTEGRATION");
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
+    CONFS->vgpu = true;
+    QWidget parent;
+    std::unique_ptr<MVideo> surface(MVideo::Make(&parent));
+    QVERIFY(dynamic_cast<MVideoC*>(surface.get()));
+    QVERIFY(!surface->Gpu());
+    QVERIFY(!surface->Stale());
+    qputenv("QT_XCB_GL_INTEGRATION", before);
+    if (before.isEmpty()) qunsetenv("QT_XCB_GL_INTEGRATION");
+    QVERIFY(surface->Stale());  // with OpenGL the setting asks for the other surface
   }
 
   // A change of vgpu, vhwd or vquality makes the surface stale; the next one matches.
