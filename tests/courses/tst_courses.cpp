@@ -135,11 +135,7 @@ QString WritePublisher() {
                                         {"code", "TEST-COURSES-2"},
                                         {"data", QJsonObject{{"confs", 1}}},
                                         {"courses", QJsonArray{hex(Cid4)}}}};
-  const QJsonObject root{
-      {"publisher", Publisher}, {"update", "33-33"}, {"licences", licences}, {"courses", courses}};
-  QFile f(dir + QStringLiteral("/publisher.json"));
-  f.open(QIODevice::WriteOnly);
-  f.write(QJsonDocument(root).toJson());
+  TestServer::WritePublisherJson(dir, Publisher, licences, courses);
   return dir;
 }
 
@@ -1329,19 +1325,13 @@ int main(int argc, char* argv[]) {
   TestServer testServer;
   server = &testServer;
   QApplication app(argc, argv);
-  if (!testServer.Start(WritePublisher(),
-                        {QStringLiteral("--state"), testEnv.Scratch() + "/server.db"})) {
-    qWarning("%s", qPrintable(testServer.Output()));
+  if (!testServer.Serve(WritePublisher(), Publisher,
+                        {QStringLiteral("--state"), testEnv.Scratch() + "/server.db"}))
     return 1;
-  }
-  testServer.Export(Publisher);
   PrepareShell(app);
   CONFS->ltr = true;
   QTranslator english;
-  if (!english.load(QStringLiteral(":/qm/English")) || !app.installTranslator(&english)) {
-    qWarning("no English catalogue");
-    return 1;
-  }
+  if (!InstallEnglish(app, english)) return 1;
   TstCourses test;
   return testEnv.Finish(QTest::qExec(&test, argc, argv));
 }

@@ -237,15 +237,13 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   publisher = Pack();
   if (publisher.isEmpty()) return 1;
-  if (!testServer.Start(publisher, {QStringLiteral("--state"), testEnv.Scratch() + "/server.db"})) {
-    qWarning("%s", qPrintable(testServer.Output()));
+  if (!testServer.Serve(publisher, QLatin1String(Fixtures::kPublisherId),
+                        {QStringLiteral("--state"), testEnv.Scratch() + "/server.db"}))
     return 1;
-  }
-  testServer.Export(QLatin1String(Fixtures::kPublisherId));
   PrepareShell(app);
   CONFS->ltr = true;
   QTranslator english;
-  if (!english.load(QStringLiteral(":/qm/English")) || !app.installTranslator(&english)) return 1;
+  if (!InstallEnglish(app, english)) return 1;
   TstJourney test;
   return testEnv.Finish(QTest::qExec(&test, argc, argv));
 }

@@ -29,6 +29,7 @@
 #include "tests/harness/Fixtures.h"
 #include "tests/harness/TestEnv.h"
 #include "tests/harness/TestServer.h"
+#include "tests/ui/tst_window_fixture.h"
 #include "tests/player/Rig.h"
 
 namespace {
@@ -78,13 +79,7 @@ QString WritePublisher() {
                            {"sync", 1},
                            {"info", QJsonObject{{"name", "c"}, {"desc", ""}, {"img", ""}}},
                            {"data", QJsonArray()}};
-  QFile json(PubDir() + "/publisher.json");
-  json.open(QIODevice::WriteOnly);
-  json.write(QJsonDocument(QJsonObject{{"publisher", Publisher},
-                                       {"update", "33-33"},
-                                       {"licences", QJsonArray{licence}},
-                                       {"courses", QJsonArray{course}}})
-                 .toJson());
+  TestServer::WritePublisherJson(PubDir(), Publisher, QJsonArray{licence}, QJsonArray{course});
   return PubDir();
 }
 
@@ -709,12 +704,9 @@ int main(int argc, char* argv[]) {
   TestServer testServer;
   server = &testServer;
   QApplication app(argc, argv);
-  if (!testServer.Start(WritePublisher(),
-                        {QStringLiteral("--state"), testEnv.Scratch() + "/server.db"})) {
-    qWarning("%s", qPrintable(testServer.Output()));
+  if (!testServer.Serve(WritePublisher(), Publisher,
+                        {QStringLiteral("--state"), testEnv.Scratch() + "/server.db"}))
     return 1;
-  }
-  testServer.Export(Publisher);
   InitResources();
   app.setApplicationName(QStringLiteral("Tovimar"));
   Build::InstallCa();
@@ -724,7 +716,7 @@ int main(int argc, char* argv[]) {
   CONFS->Load();
   CONFS->ltr = true;
   QTranslator english;
-  if (!english.load(QStringLiteral(":/qm/English")) || !app.installTranslator(&english)) return 1;
+  if (!InstallEnglish(app, english)) return 1;
   TstDownloads test;
   return testEnv.Finish(QTest::qExec(&test, argc, argv));
 }

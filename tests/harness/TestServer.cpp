@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
@@ -45,6 +46,27 @@ QSslConfiguration TestServer::Tls() {
   cas += QSslCertificate::fromPath(CaFile(), QSsl::Pem);
   conf.setCaCertificates(cas);
   return conf;
+}
+
+bool TestServer::Serve(const QString& publisherDir, const QString& publisher,
+                       const QStringList& extra) {
+  if (!Start(publisherDir, extra)) {
+    qWarning("%s", qPrintable(Output()));
+    return false;
+  }
+  Export(publisher);
+  return true;
+}
+
+void TestServer::WritePublisherJson(const QString& dir, const QString& publisher,
+                                    const QJsonArray& licences, const QJsonArray& courses) {
+  QFile f(dir + QStringLiteral("/publisher.json"));
+  f.open(QIODevice::WriteOnly);
+  f.write(QJsonDocument(QJsonObject{{"publisher", publisher},
+                                    {"update", "33-33"},
+                                    {"licences", licences},
+                                    {"courses", courses}})
+              .toJson());
 }
 
 bool TestServer::Start(const QString& publisherDir, const QStringList& extra) {

@@ -30,6 +30,12 @@ class TestServer {
   // Starts the server over the folder with the test certificate and waits for its ready
   // line. Extra arguments are appended. On failure returns false; Output() tells why.
   bool Start(const QString& publisherDir, const QStringList& extra = {});
+  // Start, then Export(publisher); on failure the server's output goes to the log.
+  bool Serve(const QString& publisherDir, const QString& publisher,
+             const QStringList& extra = {});
+  // Writes dir/publisher.json: the publisher's id, update "33-33", its licences and courses.
+  static void WritePublisherJson(const QString& dir, const QString& publisher,
+                                 const QJsonArray& licences, const QJsonArray& courses);
   // SIGTERM, then waits for the exit. Returns the exit code, or -1 if it had to be killed
   // or was not running.
   int Stop();

@@ -72,13 +72,7 @@ QString WritePublisher() {
                             {"data", UserData()},
                             {"courses", QJsonArray{QString::fromLatin1(Cid1.toHex()),
                                                    QString::fromLatin1(Cid2.toHex())}}};
-  const QJsonObject root{{"publisher", Publisher},
-                         {"update", "33-33"},
-                         {"licences", QJsonArray{licence}},
-                         {"courses", courses}};
-  QFile f(dir + QStringLiteral("/publisher.json"));
-  f.open(QIODevice::WriteOnly);
-  f.write(QJsonDocument(root).toJson());
+  TestServer::WritePublisherJson(dir, Publisher, QJsonArray{licence}, courses);
   return dir;
 }
 
@@ -522,19 +516,13 @@ int main(int argc, char* argv[]) {
   TestServer testServer;
   server = &testServer;
   QApplication app(argc, argv);
-  if (!testServer.Start(WritePublisher(),
-                        {QStringLiteral("--state"), testEnv.Scratch() + "/server.db"})) {
-    qWarning("%s", qPrintable(testServer.Output()));
+  if (!testServer.Serve(WritePublisher(), Publisher,
+                        {QStringLiteral("--state"), testEnv.Scratch() + "/server.db"}))
     return 1;
-  }
-  testServer.Export(Publisher);
   PrepareShell(app);
   CONFS->ltr = true;
   QTranslator english;
-  if (!english.load(QStringLiteral(":/qm/English")) || !app.installTranslator(&english)) {
-    qWarning("no English catalogue");
-    return 1;
-  }
+  if (!InstallEnglish(app, english)) return 1;
   TstActivate test;
   return testEnv.Finish(QTest::qExec(&test, argc, argv));
 }

@@ -369,10 +369,7 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   PrepareShell(app);
   QTranslator english;
-  if (!english.load(QStringLiteral(":/qm/English")) || !app.installTranslator(&english)) {
-    qWarning("no English catalogue");
-    return 1;
-  }
+  if (!InstallEnglish(app, english)) return 1;
   TstSettings test;
   return env.Finish(QTest::qExec(&test, argc, argv));
 }

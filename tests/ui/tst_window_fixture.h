@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QString>
+#include <QTranslator>
 #include <QVariant>
 #include <csignal>
 
@@ -50,6 +51,13 @@ inline void PrepareShell(QApplication& app) {
   Library::Prepare();
   CONFS = new Configs;
   CONFS->Load();
+}
+
+// Installs the English catalogue, as a test that reads the English texts needs.
+inline bool InstallEnglish(QApplication& app, QTranslator& english) {
+  if (english.load(QStringLiteral(":/qm/English")) && app.installTranslator(&english)) return true;
+  qWarning("no English catalogue");
+  return false;
 }
 
 // The stored value of a configuration key, or an empty text when there is no row.

@@ -57,13 +57,7 @@ QString WritePublisher() {
                             {"info", QJsonObject{{"name", "Licence"}}},
                             {"data", QJsonObject{{"exams", QJsonArray()}}},
                             {"courses", QJsonArray{QString::fromLatin1(Cid.toHex())}}};
-  const QJsonObject root{{"publisher", Publisher},
-                         {"update", "33-33"},
-                         {"licences", QJsonArray{licence}},
-                         {"courses", QJsonArray{course}}};
-  QFile f(dir + QStringLiteral("/publisher.json"));
-  f.open(QIODevice::WriteOnly);
-  f.write(QJsonDocument(root).toJson());
+  TestServer::WritePublisherJson(dir, Publisher, QJsonArray{licence}, QJsonArray{course});
   return dir;
 }
 
@@ -404,11 +398,7 @@ int main(int argc, char* argv[]) {
   TestServer testServer;
   server = &testServer;
   QApplication app(argc, argv);
-  if (!testServer.Start(WritePublisher())) {
-    qWarning("%s", qPrintable(testServer.Output()));
-    return 1;
-  }
-  testServer.Export(Publisher);
+  if (!testServer.Serve(WritePublisher(), Publisher)) return 1;
   qputenv("TOVIMAR_SUPPORT_URL", "https://support.example.test/");
   PrepareShell(app);
   qRegisterMetaType<QNetworkReply*>();
