@@ -197,7 +197,8 @@ class TstPlayback : public QObject {
     win->Start(a);
     QTRY_VERIFY_WITH_TIMEOUT(win->decoder->opened && win->position >= 1 && Playing(), Wait);
     win->Jump(40);
-    QVERIFY(win->decoder->seekRequest);
+    // The decoder thread may have taken the request already: the target tells it arrived.
+    QCOMPARE(int(win->decoder->seekTarget), 40);
     QTRY_VERIFY_WITH_TIMEOUT(win->position >= 40, Wait);
     win->Stop(false, false);
     const int stored = Stored(a->id);
