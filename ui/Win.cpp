@@ -162,6 +162,10 @@ Win::Win() : QFrame(nullptr) {
 Win::~Win() {
   screen.Release();
   delete decoder;  // ends its threads
+  // Frames the audio thread handed over that are still posted to the view are freed, not
+  // dropped with the view's queue.
+  view->live = false;
+  QCoreApplication::sendPostedEvents(view, QEvent::MetaCall);
 }
 
 void Win::BuildView() {

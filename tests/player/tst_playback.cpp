@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 #include <QToolTip>
 #include <QTranslator>
 #include <memory>
@@ -340,6 +341,15 @@ class TstPlayback : public QObject {
       QCOMPARE(browser.urls.size(), 1);
       QVERIFY(browser.urls[0].toString().endsWith("aa/bb"));
     }
+  }
+
+  // Closing the window while pictures are on their way to the view frees them (the
+  // sanitizer pass reports them as leaks otherwise).
+  void closeWhilePlaying() {
+    win->Start(Media(shortClip, 20));
+    QTRY_VERIFY_WITH_TIMEOUT(Playing() && win->position >= 1, Wait);
+    QThread::msleep(400);  // the audio thread posts frames meanwhile
+    win.reset();
   }
 
   void remove_data() {
