@@ -16,6 +16,10 @@ namespace {
 constexpr int ChunkBytes = 64 * 1024;   // largest piece of a body written at once
 constexpr int PaceStepsPerSecond = 20;  // a rate-capped body goes out in 50 ms pieces
 constexpr int SleepStepMs = 20;         // how often sleeps look at the stop flag
+// A connection cut after some body bytes stays open this long after the last one. An HTTP
+// client resends a request whose connection closes before it has read the answer's head;
+// a client busy elsewhere would otherwise take the cut for that and ask again by itself.
+constexpr int CutLingerMs = 400;
 constexpr int ContentBindTries = 20;    // port choices tried for the content hosts
 constexpr size_t MaxCourseBody = 1 << 20;
 constexpr size_t MaxControlBody = 1 << 20;
@@ -273,7 +277,10 @@ void Service::Send(httplib::Response& res, Answer answer, const Fault& fault,
         if (fault.rate > 0)
           n = std::min<qint64>(n, std::max<qint64>(1, fault.rate / PaceStepsPerSecond));
         if (fault.cut >= 0) {
-          if (body->sent >= fault.cut) return false;
+          if (body->sent >= fault.cut) {
+            if (fault.cut > 0) Sleep(CutLingerMs);
+            return false;
+          }
           n = std::min(n, fault.cut - body->sent);
         }
         std::string chunk;
@@ -296,7 +303,10 @@ void Service::Send(httplib::Response& res, Answer answer, const Fault& fault,
               due - std::chrono::steady_clock::now());
           if (wait.count() > 0 && !Sleep(wait.count())) return false;
         }
-        if (fault.cut >= 0 && body->sent >= fault.cut && body->sent < total) return false;
+        if (fault.cut >= 0 && body->sent >= fault.cut && body->sent < total) {
+          Sleep(CutLingerMs);
+          return false;
+        }
         return true;
       },
       [body](bool) { body->answer.file.reset(); });

@@ -146,6 +146,39 @@ class TstDownloads : public QObject {
       if (r.toObject().value("server").toString() == "content") out.append(r);
     return out;
   }
+  // The worker's own requests: Qt's network layer sends a request again by itself when its
+  // connection closes before the answer was read; that copy (same host, attempt, offset
+  // and scheme, within a second) is not an attempt of the worker.
+  static QJsonArray Attempts(const QJsonArray& requests) {
+    QJsonArray out;
+    for (const QJsonValue& r : requests) {
+      if (!out.isEmpty()) {
+        const QJsonValue& last = out.last();
+        if (Host(r) == Host(last) && Query(r, "r") == Query(last, "r") &&
+            Query(r, "bytes") == Query(last, "bytes") && Scheme(r) == Scheme(last) &&
+            r.toObject().value("ms").toDouble() - last.toObject().value("ms").toDouble() < 1000)
+          continue;
+      }
+      out.append(r);
+    }
+    return out;
+  }
+  // One line per request, for failure messages.
+  static QByteArray Summary(const QJsonArray& requests) {
+    QString seen;
+    for (const QJsonValue& r : requests) {
+      const QJsonObject o = r.toObject();
+      seen += QStringLiteral("\n  %1 ms: host %2 r=%3 bytes=%4 %5 -> %6, %7 bytes")
+                  .arg(o.value("ms").toInt())
+                  .arg(Host(r))
+                  .arg(Query(r, "r"))
+                  .arg(Query(r, "bytes"))
+                  .arg(Scheme(r))
+                  .arg(o.value("status").toInt())
+                  .arg(o.value("sent").toDouble());
+    }
+    return seen.toUtf8();
+  }
   static qint64 Query(const QJsonValue& r, const char* key) {
     return r.toObject().value("query").toObject().value(key).toString().toLongLong();
   }
@@ -404,20 +437,14 @@ class TstDownloads : public QObject {
     QVERIFY(pane->resetButton->isHidden());
     QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
     QCOMPARE(Read(item.local), Read(item.remote));
-    const QJsonArray requests = ContentRequests();
-    QCOMPARE(requests.size(), 5);
-    const QList<QList<qint64>> expect = {// host, r, bytes, secure
-                                         {0, 0, 0, 0},
-                                         {0, 1, 100000, 1},
-                                         {0, 2, 200000, 0},
-                                         {0, 0, 200000, 0},
-                                         {2, 0, 200000, 0}};
-    for (int i = 0; i < expect.size(); ++i) {
-      QCOMPARE(Host(requests.at(i)), int(expect[i][0]));
-      QCOMPARE(Query(requests.at(i), "r"), expect[i][1]);
-      QCOMPARE(Query(requests.at(i), "bytes"), expect[i][2]);
-      QCOMPARE(Scheme(requests.at(i)), QString(expect[i][3] ? "https" : "http"));
-    }
+    // host, r, bytes, secure
+    const QList<QList<qint64>> expect = {
+        {0, 0, 0, 0}, {0, 1, 100000, 1}, {0, 2, 200000, 0}, {0, 0, 200000, 0}, {2, 0, 200000, 0}};
+    const QJsonArray all = ContentRequests();
+    QList<QList<qint64>> got;
+    for (const QJsonValue& r : Attempts(all))
+      got.append({Host(r), Query(r, "r"), Query(r, "bytes"), Scheme(r) == "https"});
+    QVERIFY2(got == expect, Summary(all).constData());
   }
 
   // Reset Errors clears failed rows, leaves the others alone and starts the list again.
@@ -651,8 +678,9 @@ class TstDownloads : public QObject {
     Open(15000);
     QVERIFY(Add(item));
     QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
-    const QJsonArray requests = ContentRequests();
-    QCOMPARE(requests.size(), 2);
+    const QJsonArray all = ContentRequests();
+    const QJsonArray requests = Attempts(all);
+    QVERIFY2(requests.size() == 2, Summary(all).constData());
     const qint64 gap = qint64(requests.at(1).toObject().value("ms").toDouble() -
                               requests.at(0).toObject().value("ms").toDouble());
     QVERIFY2(gap >= 14900, qPrintable(QString::number(gap)));
