@@ -277,10 +277,7 @@ void Service::Send(httplib::Response& res, Answer answer, const Fault& fault,
         if (fault.rate > 0)
           n = std::min<qint64>(n, std::max<qint64>(1, fault.rate / PaceStepsPerSecond));
         if (fault.cut >= 0) {
-          if (body->sent >= fault.cut) {
-            if (fault.cut > 0) Sleep(CutLingerMs);
-            return false;
-          }
+          if (body->sent >= fault.cut) return false;  // a cut at byte 0: closed at once
           n = std::min(n, fault.cut - body->sent);
         }
         std::string chunk;
