@@ -30,6 +30,12 @@ constexpr const char* Schema[] = {
     "INSERT INTO configs (key, val) VALUES ('ver', '1')",
 };
 
+// The course list reads every course's folder and info, which each row stores after its
+// course data (a description of hundreds of items): without this index the list would read
+// through every course's data. It holds what the list reads, in the list's order.
+constexpr const char* ListIndex =
+    "CREATE INDEX IF NOT EXISTS list ON courses (last, lid, cid, path, info)";
+
 // Copies the old file's licences and courses into the default connection. Rows whose keys
 // already exist fail and are skipped; other statement errors are ignored as well.
 void CopyOld(const QSqlDatabase& old) {
@@ -100,6 +106,7 @@ void Library::Prepare() {
   if (version != 0 && version != Version) return;  // a newer schema: used unchanged
   if (version == 0) Create();
   Migrate();
+  QSqlQuery().exec(QLatin1String(ListIndex));
 }
 
 void Library::Create() {

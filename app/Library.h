@@ -14,8 +14,8 @@ class Library {
   // Registers the SQLite driver as the default connection, creates the folder and opens
   // the file; false when the file cannot be opened (or created).
   static bool Open();
-  // Version check, then creation and migration as the version row asks. Statement
-  // failures are ignored.
+  // Version check, then creation and migration as the version row asks, and the course
+  // list's index. Statement failures are ignored.
   static void Prepare();
   // The eight creation statements, in order.
   static void Create();

@@ -4,81 +4,128 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "courses/Batches.h"
 #include "courses/RichText.h"
 #include "courses/WContent.h"
 #include "ui/WPane.h"
 
 namespace {
 
-constexpr int IdBytes = 12;  // item ids: 24 hexadecimal digits
+// Where a widget of a place goes in a column of places in order: before the first widget of
+// a later place, else after the last one (before a closing stretch).
+int Position(QBoxLayout* box, int place) {
+  int end = box->count();
+  if (end > 0 && box->itemAt(end - 1)->spacerItem()) --end;
+  // Made in order most of the time: then it goes last.
+  if (end > 0)
+    if (auto* last = qobject_cast<WSearch*>(box->itemAt(end - 1)->widget()))
+      if (last->place < place) return end;
+  for (int i = 0; i < end; ++i)
+    if (auto* w = qobject_cast<WSearch*>(box->itemAt(i)->widget()))
+      if (w->place > place) return i;
+  return end;
+}
 
 }  // namespace
 
-SCourse::SCourse(QWidget* parent) : WSPane(parent) {}
+SCourse::SCourse(QWidget* parent) : WSPane(parent), batches(new Batches(this)) {}
 
-bool SCourse::Shown(const QJsonObject& e, bool all) {
-  if (!all && e.value(QStringLiteral("stat")).toInt() == 0) return false;
-  const QString type = e.value(QStringLiteral("type")).toString();
-  if (type != QLatin1String("vid") && type != QLatin1String("aud")) return true;
-  // Media files are named after the id: without a whole id every such item would share
-  // one file.
-  return !e.value(QStringLiteral("cdn")).toArray().isEmpty() &&
-         QByteArray::fromHex(e.value(QStringLiteral("_id")).toString().toLatin1()).size() ==
-             IdBytes;
-}
-
-void SCourse::Course(const QDir& dir, const QJsonObject& info, const QJsonArray& data,
+void SCourse::Course(const QDir& folder, const QJsonObject& info, const QJsonArray& data,
                      const QJsonObject& user) {
   title->setText(RichText::Elide(info.value(QStringLiteral("name")).toString()));
+  batches->Stop();
   if (QWidget* old = scroll->takeWidget()) old->deleteLater();
   content = new QWidget;
   auto* box = new QVBoxLayout(content);
   box->setSpacing(0);
   box->setContentsMargins(0, 0, 0, 10);
+  box->addStretch();
   scroll->setWidget(content);
 
-  const bool all = user.value(QStringLiteral("confs")).toInt() & 1;
-  const QJsonArray exams = user.value(QStringLiteral("exams")).toArray();
-  const QString dataDir = dir.absoluteFilePath(QStringLiteral("data"));
-
-  int n = 0;
-  WSegment* segment = nullptr;
-  WExam* preq = nullptr;
-  for (const QJsonValue& v : data) {
-    const QJsonObject e = v.toObject();
-    if (!Shown(e, all)) continue;
-    const QString type = e.value(QStringLiteral("type")).toString();
-    if (type == QLatin1String("seg")) {
-      segment = new WSegment(e.value(QStringLiteral("name")).toString(),
-                             e.value(QStringLiteral("desc")).toString(), dataDir, content);
-      box->addWidget(segment);
-      continue;
-    }
-    ++n;
-    WContent* item = nullptr;
-    if (type == QLatin1String("vid") || type == QLatin1String("aud")) {
-      item = new WMedia(n, e, segment, preq, dir);
-    } else if (type == QLatin1String("txt") || type == QLatin1String("dls")) {
-      QString text = e.value(QStringLiteral("text")).toString();
-      text.replace(QStringLiteral("/img"), dataDir);
-      item = new WText(n, e, segment, preq, RichText::Safe(text, dataDir), dataDir);
-    } else if (type == QLatin1String("exm")) {
-      auto* exam =
-          new WExam(n, e, segment, preq, exams.contains(e.value(QStringLiteral("_id"))), dataDir);
-      if (exam->preq) preq = exam;
-      item = exam;
-    }
-    if (!item) continue;
-    if (segment)
-      segment->bodyLayout->addWidget(item);
-    else
-      box->addWidget(item);
-  }
-  box->addStretch();
+  dir = folder;
+  dataDir = dir.absoluteFilePath(QStringLiteral("data"));
+  query.clear();
+  searched = false;
+  model.Build(data, user);
+  widgets = QVector<WSearch*>(model.places.size(), nullptr);
+  top.clear();
+  for (int i = 0; i < model.places.size(); ++i)
+    if (model.places[i].segment < 0) top.append(i);
+  batches->Start(top.size(), [this](int row) { Widget(top[row]); });
   show();
 }
 
-void SCourse::Search(const QString& query) {
+WSearch* SCourse::Widget(int place) {
+  if (place < 0 || place >= widgets.size()) return nullptr;
+  return widgets[place] ? widgets[place] : Make(place);
+}
+
+WContent* SCourse::Item(int place) { return qobject_cast<WContent*>(Widget(place)); }
+
+WSearch* SCourse::Make(int place) {
+  const CourseModel::Place& p = model.places[place];
+  const QJsonObject& e = p.entry;
+  WSearch* made = nullptr;
+  QBoxLayout* box = static_cast<QBoxLayout*>(content->layout());
+  if (p.kind == CourseModel::Segment) {
+    auto* segment = new WSegment(e.value(QStringLiteral("name")).toString(),
+                                 e.value(QStringLiteral("desc")).toString(), dataDir, content);
+    segment->pane = this;
+    made = segment;
+  } else {
+    // The prerequisite exam first: it refers to the one before it in turn.
+    auto* exam = static_cast<WExam*>(Widget(p.exam));
+    auto* segment = static_cast<WSegment*>(Widget(p.segment));
+    WContent* item = nullptr;
+    if (p.kind == WContent::MEDIA) {
+      item = new WMedia(p.number, e, segment, exam, dir);
+    } else if (p.kind == WContent::TEXT) {
+      QString text = e.value(QStringLiteral("text")).toString();
+      text.replace(QStringLiteral("/img"), dataDir);
+      item = new WText(p.number, e, segment, exam, RichText::Safe(text, dataDir), dataDir);
+    } else {
+      item = new WExam(p.number, e, segment, exam, p.passed, dataDir);
+    }
+    if (segment) box = segment->bodyLayout;
+    made = item;
+  }
+  made->place = place;
+  widgets[place] = made;
+  box->insertWidget(Position(box, place), made);
+  if (searched) made->Search(query);
+  return made;
+}
+
+void SCourse::Fill(WSegment* segment) {
+  const int at = Place(segment);
+  if (at < 0) return;
+  for (int i = at + 1; i < model.places[at].end; ++i) Widget(i);
+}
+
+bool SCourse::Unmade(const WSegment* segment, const QString& q) const {
+  const int at = Place(segment);
+  if (at < 0) return false;
+  for (int i = at + 1; i < model.places[at].end; ++i)
+    if (!widgets[i] && model.Matches(i, q)) return true;
+  return false;
+}
+
+WMedia* SCourse::Neighbour(const WContent* item, int step) {
+  const int at = Place(item);
+  if (at < 0 || !isEnabled()) return nullptr;
+  for (int i = model.Media(at, step); i >= 0; i = model.Media(i, step))
+    if (!widgets[i] || widgets[i]->isEnabled()) return static_cast<WMedia*>(Widget(i));
+  return nullptr;
+}
+
+int SCourse::Place(const WSearch* w) const {
+  return w && w->place >= 0 && w->place < widgets.size() && widgets[w->place] == w ? w->place
+                                                                                    : -1;
+}
+
+void SCourse::Search(const QString& q) {
+  query = q;
+  searched = true;
   for (QObject* o : content->children())
-    if (auto* s = qobject_cast<WSearch*>(o)) s->Search(query);
+    if (auto* s = qobject_cast<WSearch*>(o)) s->Search(q);
 }

@@ -1,13 +1,25 @@
 // The course pane: the open course as a column of segments holding numbered items, each
 // bound to the prerequisite exam before it. A search pane built once by the side panel and
-// refilled by Course every time a course opens. Main thread.
+// refilled by Course every time a course opens. What the course holds is kept in a model;
+// widgets are made for the segments and the items above them (the first screen at once,
+// the rest in batches from the event loop), and for a segment's items when it is first
+// expanded, or when marking, playback or the media keys ask for an item. Main thread.
 #pragma once
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QString>
+#include <QVector>
 
+#include "courses/CourseModel.h"
 #include "ui/WSPane.h"
+
+class Batches;
+class WContent;
+class WMedia;
+class WSearch;
+class WSegment;
 
 class SCourse : public WSPane {
   Q_OBJECT
@@ -20,10 +32,39 @@ class SCourse : public WSPane {
   // entries, "exams" the passed exams). Shows the pane.
   void Course(const QDir& dir, const QJsonObject& info, const QJsonArray& data,
               const QJsonObject& user);
-  // Searches the segments and the items above the first segment, in order.
+  // Searches the segments and the items above the first segment, in order; widgets made
+  // later follow the query.
   void Search(const QString& query) override;
 
-  // Whether an entry of the course data gets a place (and a number): "stat" not 0 unless
-  // all is set; a media entry needs a "cdn" and a 12-byte "_id".
-  static bool Shown(const QJsonObject& entry, bool all);
+  // The widget of a place of the model, made now if it was not, with its segment and the
+  // prerequisite exams it refers to; null for a place out of range.
+  WSearch* Widget(int place);
+  // The item of a place, made if need be; null for a segment or a place out of range.
+  WContent* Item(int place);
+  // Makes the items of the segment that are not made yet.
+  void Fill(WSegment* segment);
+  // Whether an item of the segment that is not made yet matches the query.
+  bool Unmade(const WSegment* segment, const QString& query) const;
+  // The media item after (step 1) or before (step -1) an item of this course in the
+  // course's order, made if need be; items that ignore clicks are passed over. Null when
+  // there is none, while the pane ignores clicks, or for an item of another course.
+  WMedia* Neighbour(const WContent* item, int step);
+  // The place of a widget of this course, or -1.
+  int Place(const WSearch* widget) const;
+
+  // Whether an entry of the course data gets a place (CourseModel::Shown).
+  static bool Shown(const QJsonObject& entry, bool all) { return CourseModel::Shown(entry, all); }
+
+  CourseModel model;
+
+ private:
+  WSearch* Make(int place);
+
+  QVector<WSearch*> widgets;  // by place; null until made; owned by the content widget
+  QVector<int> top;           // the places of the content widget's own rows, in order
+  Batches* batches;
+  QDir dir;         // the course folder
+  QString dataDir;  // its "data" folder
+  QString query;    // the last search of this course; widgets made later follow it
+  bool searched = false;
 };

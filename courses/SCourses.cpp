@@ -9,11 +9,12 @@
 #include <QVBoxLayout>
 #include <QVariant>
 
+#include "courses/Batches.h"
 #include "courses/WCourse.h"
 #include "ui/BButton.h"
 #include "ui/Win.h"
 
-SCourses::SCourses(Win* w, QWidget* parent) : WSPane(parent), win(w) {
+SCourses::SCourses(Win* w, QWidget* parent) : WSPane(parent), win(w), batches(new Batches(this)) {
   title->setText(tr("Courses List"));
   back->hide();
   add = new BButton(QStringLiteral("add"), tr("Add Course"), 18, 30, 0, 0, head);
@@ -25,12 +26,15 @@ SCourses::SCourses(Win* w, QWidget* parent) : WSPane(parent), win(w) {
 }
 
 int SCourses::Fill() {
+  batches->Stop();
   if (QWidget* old = scroll->takeWidget()) old->deleteLater();
   content = new QWidget;
   auto* box = new QVBoxLayout(content);
   box->setContentsMargins(15, 15, 15, 15);
   box->setSpacing(15);
   scroll->setWidget(content);
+  entries.clear();
+  query.clear();
 
   QSqlQuery q;
   q.setForwardOnly(true);
@@ -38,20 +42,35 @@ int SCourses::Fill() {
       "SELECT c.lid, c.cid, c.path, c.info, l.access FROM courses AS c JOIN licenses AS l "
       "ON c.lid = l.lid ORDER BY c.last DESC"));
   if (win->DbError(q.lastError())) return 0;
-  int rows = 0;
   while (q.next()) {
-    const QJsonObject info = QJsonDocument::fromJson(q.value(3).toByteArray()).object();
-    box->addWidget(new WCourse(win, q.value(0).toByteArray(), q.value(1).toByteArray(),
-                               q.value(2).toString(), q.value(4).toByteArray(), info, content));
-    ++rows;
+    const Entry e{q.value(0).toByteArray(), q.value(1).toByteArray(), q.value(4).toByteArray(),
+            q.value(2).toString(), QJsonDocument::fromJson(q.value(3).toByteArray()).object()};
+    entries.append(e);
   }
-  if (rows) box->addStretch();
-  return rows;
+  if (entries.isEmpty()) return 0;
+  box->addStretch();
+  batches->Start(entries.size(), [this](int row) { Make(row); });
+  return entries.size();
 }
 
-void SCourses::Search(const QString& query) {
+void SCourses::Make(int row) {
+  const Entry& e = entries.at(row);
+  auto* course = new WCourse(win, e.lid, e.cid, e.path, e.access, e.info, content);
+  auto* box = static_cast<QVBoxLayout*>(content->layout());
+  box->insertWidget(box->count() - 1, course);  // before the closing stretch
+  if (!query.isEmpty()) course->setVisible(Matches(course->searchName, course->searchDesc));
+  course->sizeHint();  // its text laid out now, in the batch's time, not in the next frame's
+}
+
+void SCourses::Finish() { batches->Finish(); }
+
+bool SCourses::Matches(const QString& name, const QString& desc) const {
+  return query.isEmpty() || name.contains(query) || desc.contains(query);
+}
+
+void SCourses::Search(const QString& q) {
+  query = q;
   for (QObject* o : content->children())
     if (auto* row = qobject_cast<WCourse*>(o))
-      row->setVisible(query.isEmpty() || row->searchName.contains(query) ||
-                      row->searchDesc.contains(query));
+      row->setVisible(Matches(row->searchName, row->searchDesc));
 }

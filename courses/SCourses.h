@@ -1,11 +1,19 @@
 // The course list, home pane of the side panel: one row per course of the library, most
 // recently opened first, searchable by name and description. Built once; WSide::Home
-// refills it. Main thread.
+// refills it: the courses are read at once, their rows made the first screen at once and
+// the rest in batches from the event loop (a search covers the rows not made yet). Main
+// thread.
 #pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <QVector>
 
 #include "ui/WSPane.h"
 
 class BButton;
+class Batches;
 class Win;
 
 class SCourses : public WSPane {
@@ -19,9 +27,26 @@ class SCourses : public WSPane {
   int Fill();
   // Shows the rows whose lower-case name or description contains the query.
   void Search(const QString& query) override;
+  // Makes the rows not made yet, now.
+  void Finish();
 
   Win* win;
   BButton* add;       // shows the activation pane
   BButton* download;  // "Scheduled Downloads"
   BButton* setting;   // "Settings"
+
+ private:
+  // A course of the list, as read from the library.
+  struct Entry {
+    QByteArray lid, cid, access;
+    QString path;
+    QJsonObject info;
+  };
+
+  void Make(int row);
+  bool Matches(const QString& name, const QString& desc) const;
+
+  QVector<Entry> entries;  // in the list's order
+  Batches* batches;
+  QString query;  // the last search of these rows; rows made later follow it
 };

@@ -19,6 +19,7 @@
 
 #include "app/Configs.h"
 #include "courses/RichText.h"
+#include "courses/SCourse.h"
 #include "downloads/SDownloads.h"
 #include "ui/Icon.h"
 #include "ui/WDialog.h"
@@ -60,9 +61,9 @@ QLabel* DescLabel(const QString& html, QWidget* parent) {
 
 // Segments.
 
-WSegment::WSegment(const QString& name, const QString& desc, const QString& dataDir,
+WSegment::WSegment(const QString& name, const QString& desc, const QString& data,
                    QWidget* parent)
-    : WSearch(parent) {
+    : WSearch(parent), dataDir(data) {
   searchName = name;
   searchDesc = desc;
   auto* box = new QVBoxLayout(this);
@@ -75,19 +76,24 @@ WSegment::WSegment(const QString& name, const QString& desc, const QString& data
   bodyLayout = new QVBoxLayout(body);
   bodyLayout->setContentsMargins(0, 7, 0, 7);
   bodyLayout->setSpacing(0);
-  if (Visible(desc)) {
-    QLabel* label = DescLabel(QStringLiteral("<style>a {color: ") % LinkColour %
-                                  QStringLiteral("}</style><div style='line-height: 1.1;'>") %
-                                  RichText::Safe(desc, dataDir) % QStringLiteral("</div>"),
-                              body);
-    label->setContentsMargins(15, 0, 15, 7);
-    bodyLayout->addWidget(label);
-  }
   box->addWidget(body);
   SetExpanded(false);
 }
 
+void WSegment::Describe() {
+  described = true;
+  if (!Visible(searchDesc)) return;
+  QLabel* label = DescLabel(QStringLiteral("<style>a {color: ") % LinkColour %
+                                QStringLiteral("}</style><div style='line-height: 1.1;'>") %
+                                RichText::Safe(searchDesc, dataDir) % QStringLiteral("</div>"),
+                            body);
+  label->setContentsMargins(15, 0, 15, 7);
+  bodyLayout->insertWidget(0, label);  // above any item made before
+}
+
 void WSegment::SetExpanded(bool on) {
+  if (on && pane) pane->Fill(this);
+  if (on && !described) Describe();
   expanded = on;
   body->setVisible(on);
   head->Expand(on);
@@ -97,6 +103,7 @@ bool WSegment::Search(const QString& query) {
   bool hit = false;
   for (QObject* o : body->children())
     if (auto* s = qobject_cast<WSearch*>(o)) hit = s->Search(query) || hit;
+  if (!hit && pane) hit = pane->Unmade(this, query);
   setVisible(hit || query.isEmpty() || searchName.contains(query) || searchDesc.contains(query));
   return false;
 }

@@ -16,6 +16,7 @@
 class QGraphicsOpacityEffect;
 class QLabel;
 class QVBoxLayout;
+class SCourse;
 class Win;
 class WContent;
 class WExam;
@@ -34,6 +35,7 @@ class WSearch : public QFrame {
 
   QString searchName;
   QString searchDesc;
+  int place = -1;  // in the course pane's model; -1 for a widget made by hand
 };
 
 // A segment: its head toggles the body, which holds the segment's items.
@@ -46,16 +48,26 @@ class WSegment : public WSearch {
   WSegment(const QString& name, const QString& desc, const QString& dataDir,
            QWidget* parent = nullptr);
 
-  // Searches every item of the body; the segment stays visible when one matched or its own
-  // name or description contains the query (compared unchanged). Always false.
+  // Searches every item of the body (those the pane has not made yet in its model); the
+  // segment stays visible when one matched or its own name or description contains the
+  // query (compared unchanged). Always false.
   bool Search(const QString& query) override;
-  // Shows or hides the body and turns the head's arrow.
+  // Shows or hides the body and turns the head's arrow; the pane makes the items first.
   void SetExpanded(bool on);
 
+  SCourse* pane = nullptr;  // makes the items when first needed; null: items added by hand
   bool expanded = false;
   WSegHead* head;
   QWidget* body;
   QVBoxLayout* bodyLayout;  // receives the segment's items
+
+ private:
+  // Puts the description above the items; it shows only with the body, so it is made when
+  // the body first shows.
+  void Describe();
+
+  QString dataDir;  // the course's "data" folder, the only local files the description may show
+  bool described = false;
 };
 
 // The head of a segment: name and arrow; a left click toggles the segment while clickable.

@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <cmath>
 
+#include "courses/SCourse.h"
 #include "courses/WContent.h"
 #include "platform/Mpris.h"
 #include "player/Decoder.h"
@@ -20,26 +21,13 @@ namespace {
 
 constexpr double Micro = 1e6;  // microseconds per second
 
-// The open course's items in the course pane's order; items that ignore clicks are left out.
-QList<WContent*> Items(Win* w) {
-  QList<WContent*> items;
-  for (WContent* c : w->side->findChildren<WContent*>())
-    if (c->isEnabled()) items << c;
-  return items;
-}
-
-// The media item after (step 1) or before (step -1) the current item, or the last media
-// item started when nothing is open; null when there is none.
+// The media item after (step 1) or before (step -1) the current item in the course pane's
+// order, or the last media item started when nothing is open; null when there is none.
 WMedia* Neighbour(Win* w, int step) {
   WContent* anchor = w->current;
   if (!anchor) anchor = w->media;
-  if (!anchor) return nullptr;
-  const QList<WContent*> items = Items(w);
-  const int at = items.indexOf(anchor);
-  if (at < 0) return nullptr;
-  for (int i = at + step; i >= 0 && i < items.size(); i += step)
-    if (items[i]->type == WContent::MEDIA) return static_cast<WMedia*>(items[i]);
-  return nullptr;
+  if (!anchor || !w->side->course) return nullptr;
+  return w->side->course->Neighbour(anchor, step);
 }
 
 // A file of the course's "data" folder when the name is a plain file name and it is there.

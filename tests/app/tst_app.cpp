@@ -103,6 +103,7 @@ const QStringList Schema = {
     "CREATE TABLE uploads (id INTEGER PRIMARY KEY AUTOINCREMENT, body BLOB)",
     "CREATE TABLE metas (id BLOB, key INTEGER, num INTEGER, buf BLOB, PRIMARY KEY (id, key))",
     "CREATE TABLE configs (key TEXT PRIMARY KEY, val BLOB)",
+    "CREATE INDEX list ON courses (last, lid, cid, path, info)",
 };
 
 // Catalogue entries of one .ts file: context -> source -> whether it has a translation.

@@ -206,8 +206,10 @@ QJsonArray Entries(const QByteArray& json) {
 }
 
 // The tree of the course pane as text: items as their number (with "^n" for the number of
-// their prerequisite exam), segments as name[items].
+// their prerequisite exam), segments as name[items]. Every segment's items are made first,
+// without opening it.
 QString Describe(SCourse* pane) {
+  for (WSegment* s : pane->content->findChildren<WSegment*>()) pane->Fill(s);
   auto item = [](WContent* c) {
     QString s = QString::number(c->number);
     if (c->exam) s += QLatin1Char('^') + QString::number(c->exam->number);
@@ -230,14 +232,46 @@ QString Describe(SCourse* pane) {
   return out.join(QLatin1Char(' '));
 }
 
+// What the course pane has made, in its order: items as their number (with "^n" for the
+// number of their prerequisite exam), segments as name[items] with "+" when open, and "-"
+// before whatever a search hides.
+QString Made(SCourse* pane) {
+  auto item = [](WContent* c, QWidget* parent) {
+    QString s = c->isVisibleTo(parent) ? QString() : QStringLiteral("-");
+    s += QString::number(c->number);
+    if (c->exam) s += QLatin1Char('^') + QString::number(c->exam->number);
+    return s;
+  };
+  QStringList out;
+  QLayout* box = pane->content->layout();
+  for (int i = 0; i < box->count(); ++i) {
+    QWidget* w = box->itemAt(i)->widget();
+    if (auto* s = qobject_cast<WSegment*>(w)) {
+      QStringList inner;
+      for (int j = 0; j < s->bodyLayout->count(); ++j)
+        if (auto* c = qobject_cast<WContent*>(s->bodyLayout->itemAt(j)->widget()))
+          inner << item(c, s->body);
+      out << (s->isVisibleTo(pane->content) ? QString() : QStringLiteral("-")) + s->searchName +
+                 (s->expanded ? QStringLiteral("+") : QString()) + QLatin1Char('[') +
+                 inner.join(QLatin1Char(' ')) + QLatin1Char(']');
+    } else if (auto* c = qobject_cast<WContent*>(w)) {
+      out << item(c, pane->content);
+    }
+  }
+  return out.join(QLatin1Char(' '));
+}
+
 template <typename T>
 QList<T*> Items(SCourse* pane) {
   return pane->content->findChildren<T*>();
 }
 
+// The item with the number, made if it was not.
 WContent* Numbered(SCourse* pane, int number) {
-  for (WContent* c : Items<WContent>(pane))
-    if (c->number == number) return c;
+  for (int i = 0; i < pane->model.places.size(); ++i)
+    if (pane->model.places[i].kind != CourseModel::Segment &&
+        pane->model.places[i].number == number)
+      return pane->Item(i);
   return nullptr;
 }
 
@@ -622,24 +656,26 @@ class TstCourses : public QObject {
 
   void search_data() {
     QTest::addColumn<QString>("query");
+    QTest::addColumn<bool>("made");      // the segments' items were made (opened) before
     QTest::addColumn<QString>("shown");  // visible segments and item numbers
-    QTest::newRow("empty") << ""
-                           << "1 Intro[2 3] Other[4]";
-    QTest::newRow("item name, lower case") << "intro"
-                                           << "Intro[2]";
-    QTest::newRow("segment name compared unchanged") << "Intro"
-                                                     << "Intro[]";
-    QTest::newRow("item description") << "chapter"
-                                      << "Other[4]";
-    QTest::newRow("markup of a description") << "<b>"
-                                             << "Other[4]";
-    QTest::newRow("segment description") << "welcome"
-                                         << "Other[]";
-    QTest::newRow("nothing") << "zzz"
-                             << "";
+    const std::pair<const char*, const char*> rows[] = {
+        {"empty", "1 Intro[2 3] Other[4]"},
+        {"item name, lower case", "Intro[2]"},
+        {"segment name compared unchanged", "Intro[]"},
+        {"item description", "Other[4]"},
+        {"markup of a description", "Other[4]"},
+        {"segment description", "Other[]"},
+        {"nothing", ""}};
+    const char* queries[] = {"", "intro", "Intro", "chapter", "<b>", "welcome", "zzz"};
+    for (int i = 0; i < int(std::size(rows)); ++i)
+      for (bool made : {false, true})
+        QTest::newRow(qPrintable(QString::fromLatin1(rows[i].first) +
+                                 (made ? QStringLiteral(", items made") : QString())))
+            << QString::fromLatin1(queries[i]) << made << QString::fromLatin1(rows[i].second);
   }
   void search() {
     QFETCH(QString, query);
+    QFETCH(bool, made);
     QFETCH(QString, shown);
     Build(Entries(R"([{"type":"txt","stat":1,"name":"Top"},
                       {"type":"seg","stat":1,"name":"Intro"},
@@ -647,7 +683,19 @@ class TstCourses : public QObject {
                       {"type":"txt","stat":1,"name":"Notes"},
                       {"type":"seg","stat":1,"name":"Other","desc":"welcome"},
                       {"type":"txt","stat":1,"name":"Last","desc":"A <b>Chapter</b>"}])"));
+    const QList<WSegment*> segments = Items<WSegment>(pane);
+    if (made)
+      for (WSegment* s : segments) {
+        QTest::mouseClick(s->head, Qt::LeftButton);
+        QTest::mouseClick(s->head, Qt::LeftButton);
+      }
+    QCOMPARE(Items<WContent>(pane).size(), made ? 4 : 1);
     pane->Search(query);
+    // Items made after the search, as opening a segment makes them, follow it too.
+    for (WSegment* s : segments) {
+      QVERIFY(!s->expanded);  // search never expands
+      pane->Fill(s);
+    }
     QStringList out;
     QLayout* box = pane->content->layout();
     for (int i = 0; i < box->count(); ++i) {
@@ -656,14 +704,78 @@ class TstCourses : public QObject {
       if (auto* s = qobject_cast<WSegment*>(w)) {
         QStringList inner;
         for (WContent* c : s->body->findChildren<WContent*>())
-          if (!c->isHidden()) inner << QString::number(c->number);
+          if (c->isVisibleTo(s->body)) inner << QString::number(c->number);
         out << s->searchName + '[' + inner.join(' ') + ']';
-        QVERIFY(!s->expanded);  // search never expands
       } else {
         out << QString::number(static_cast<WContent*>(w)->number);
       }
     }
     QCOMPARE(out.join(' '), shown);
+  }
+
+  // The pane makes widgets only for what it shows or is asked for, and what it makes later
+  // is what the whole tree would have held: number, segment and place, prerequisite exam,
+  // search state; the media keys step through items not made yet.
+  void lazyTree_data() {
+    QTest::addColumn<QString>("actions");  // verb and argument pairs, in order
+    QTest::addColumn<QString>("made");     // what is made afterwards (Made)
+    QTest::addColumn<QString>("stepped");  // the items Next and Previous reached
+    QTest::newRow("opening makes the top level only") << "" << "1 A[] B[] C[]" << "";
+    QTest::newRow("an opened segment makes its items, each with its exam")
+        << "open B" << "1 A[3] B+[6^3 7^3] C[]" << "";
+    QTest::newRow("an item asked for alone takes its place and its exam")
+        << "item 9 item 8" << "1 A[3] B[] C[8^3 9^3]" << "";
+    QTest::newRow("opening a segment later fills in around it")
+        << "item 4 open A" << "1 A+[2 3 4^3] B[] C[]" << "";
+    QTest::newRow("marking an item of a closed segment opens it")
+        << "mark 9" << "1 A[3] B[] C+[8^3 9^3]" << "";
+    QTest::newRow("next passes over other kinds and the gap into a segment not made")
+        << "next 4 next 6 next 7 next 9" << "1 A[3 4^3] B[6^3 7^3] C[9^3]" << "6 7 9 none";
+    QTest::newRow("previous from a segment back into one not made")
+        << "previous 6 previous 2" << "1 A[2 3] B[6^3] C[]" << "2 none";
+    QTest::newRow("a search finds items not made; those made later follow it")
+        << "search gates open A" << "-1 A+[-2 -3 4^3] -B[] -C[]" << "";
+    QTest::newRow("a search before anything is made, then all")
+        << "search c2 open A open B open C"
+        << "-1 -A+[-2 -3 -4^3] -B+[-6^3 -7^3] C+[-8^3 9^3]" << "";
+  }
+  void lazyTree() {
+    QFETCH(QString, actions);
+    QFETCH(QString, made);
+    QFETCH(QString, stepped);
+    Build(Entries(R"([{"type":"txt","stat":1,"name":"Top"},
+                      {"type":"seg","stat":1,"name":"A"},
+                      {"type":"vid","stat":1,"cdn":[1],"name":"A1"},
+                      {"type":"exm","stat":1,"name":"Gate","exam":{"preq":1}},
+                      {"type":"txt","stat":1,"name":"A3","desc":"About gates"},
+                      {"type":"seg","stat":1,"name":"B"},
+                      {"type":"pdf","stat":1,"name":"Gap"},
+                      {"type":"vid","stat":1,"cdn":[1],"name":"B1"},
+                      {"type":"aud","stat":1,"cdn":[1],"name":"B2"},
+                      {"type":"seg","stat":1,"name":"C"},
+                      {"type":"txt","stat":1,"name":"C1"},
+                      {"type":"vid","stat":1,"cdn":[1],"name":"C2"}])"));
+    QStringList reached;
+    const QStringList words = actions.split(' ', Qt::SkipEmptyParts);
+    for (int i = 0; i + 1 < words.size(); i += 2) {
+      const QString verb = words[i], arg = words[i + 1];
+      if (verb == QLatin1String("open")) {
+        for (WSegment* s : Items<WSegment>(pane))
+          if (s->searchName == arg) QTest::mouseClick(s->head, Qt::LeftButton);
+      } else if (verb == QLatin1String("item")) {
+        QVERIFY(Numbered(pane, arg.toInt()));
+      } else if (verb == QLatin1String("mark")) {
+        Numbered(pane, arg.toInt())->Mark(true);
+      } else if (verb == QLatin1String("search")) {
+        pane->Search(arg);
+      } else {
+        WMedia* m = pane->Neighbour(Numbered(pane, arg.toInt()),
+                                    verb == QLatin1String("next") ? 1 : -1);
+        reached << (m ? QString::number(m->number) : QStringLiteral("none"));
+      }
+    }
+    QCOMPARE(Made(pane), made);
+    QCOMPARE(reached.join(' '), stepped);
   }
 
   // The searchable pane runs the search 1.5 s after the last edit.
@@ -1084,7 +1196,7 @@ class TstCourses : public QObject {
     QCOMPARE(pane->title->text(), QStringLiteral("Course One"));
     QCOMPARE(Describe(pane), QStringLiteral("Intro[1 2]"));
     // Passed exams come from the server's user data.
-    QVERIFY(Items<WExam>(pane).value(0)->passed);
+    QVERIFY(qobject_cast<WExam*>(Numbered(pane, 2))->passed);
     const QList<QByteArray> posted = Posted();
     QCOMPARE(posted.size(), 1);
     QCOMPARE(posted[0].toHex(),
@@ -1271,7 +1383,7 @@ class TstCourses : public QObject {
              courseKept);
     QVERIFY(u.exec() && u.next());
     QCOMPARE(u.value(0).toByteArray() + u.value(1).toByteArray() == user, userKept);
-    if (userKept && courseKept) QVERIFY(Items<WExam>(pane).value(0)->passed);
+    if (userKept && courseKept) QVERIFY(qobject_cast<WExam*>(Numbered(pane, 2))->passed);
     if (!courseKept) QCOMPARE(pane->title->text(), QStringLiteral("New"));
   }
 

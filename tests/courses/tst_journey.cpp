@@ -127,6 +127,11 @@ class TstJourney : public QObject {
     QTest::mouseClick(rows[0], Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(win.side->course->isVisible() && win.side->isEnabled(), Long);
     QVERIFY(win.courseOpen);
+    // Its segment opened, as the user does to reach the video.
+    auto* segment = win.side->course->content->findChild<WSegment*>();
+    QVERIFY(segment);
+    QTest::mouseClick(segment->head, Qt::LeftButton);
+    QVERIFY(segment->expanded);
     WMedia* video = nullptr;
     for (WMedia* m : win.side->course->content->findChildren<WMedia*>())
       if (!m->audio && (!video || m->number < video->number)) video = m;

@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "courses/SCourse.h"
 #include "courses/WContent.h"
 #include "platform/Mpris.h"
 #include "player/Decoder.h"
@@ -167,6 +168,18 @@ class TstMpris : public QObject {
     Add(m);
     if (file) QFile::copy(Fixtures::Qorv(clip), folder.filePath(Hex(id) + ".qorv"));
     return m;
+  }
+  // The course pane's entry of a media item named name, its .qorv written into the folder.
+  QJsonObject Entry(const QString& name, int n) {
+    const QByteArray id = QByteArray::fromHex("00000000000000000000ee") + char(n);
+    QFile::copy(Fixtures::Qorv(clip), folder.filePath(Hex(id) + ".qorv"));
+    return QJsonObject{{"_id", Hex(id)},
+                       {"type", "vid"},
+                       {"stat", 1},
+                       {"name", name},
+                       {"time", 20000},
+                       {"size", QJsonArray{QFileInfo(clip).size(), 0}},
+                       {"cdn", QJsonArray{1, 0}}};
   }
   WContent* Text(const QString& name) {
     auto* t = new WText(1, QJsonObject{{"_id", "0000000000000000000000ff"}, {"name", name}},
@@ -409,22 +422,41 @@ class TstMpris : public QObject {
   // Next and Previous walk the course's media items, skipping other kinds; an exam in
   // progress refuses them like a click.
   void nextPrevious() {
-    WMedia* a = Media("A");
-    Text("Reading");
-    WMedia* b = Media("B");
-    Text("More reading");
-    WMedia* c = Media("C");
+    // A course of three segments: the keys step into segments whose items are not made yet.
+    auto segment = [](const char* name) {
+      return QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", name}};
+    };
+    auto text = [](const char* name) {
+      return QJsonObject{{"type", "txt"}, {"stat", 1}, {"name", name}};
+    };
+    SCourse* course = win->side->course;
+    course->Course(folder, QJsonObject{{"name", "Course"}},
+                   QJsonArray{segment("One"), Entry("A", 1), text("Reading"), segment("Two"),
+                              Entry("B", 2), text("More reading"), segment("Three"),
+                              Entry("C", 3)},
+                   QJsonObject());
+    auto* a = qobject_cast<WMedia*>(course->Item(1));
+    QVERIFY(a);
+    QCOMPARE(course->content->findChildren<WContent*>().size(), 1);
+    auto named = [this](const char* name) -> WContent* {
+      auto* m = qobject_cast<WMedia*>(win->current.data());
+      return m && m->name == QLatin1String(name) ? m : nullptr;
+    };
     Play(a);
     QCOMPARE(panel->Get("CanGoNext").toBool(), true);
     QCOMPARE(panel->Get("CanGoPrevious").toBool(), false);
     QVERIFY(panel->Do("Next"));
-    QTRY_COMPARE(win->current.data(), static_cast<WContent*>(b));
+    QTRY_VERIFY(named("B"));
+    WContent* b = win->current;
+    QVERIFY(b->segment && b->segment->searchName == QLatin1String("Two"));
     QTRY_COMPARE_WITH_TIMEOUT(panel->Get("PlaybackStatus").toString(), QString("Playing"), Wait);
     QTRY_COMPARE_WITH_TIMEOUT(int(win->decoder->pending), 1, Wait);
     QCOMPARE(panel->Metadata().value("xesam:title").toString(), QString("B"));
     QCOMPARE(panel->Get("CanGoPrevious").toBool(), true);
     QVERIFY(panel->Do("Next"));
-    QTRY_COMPARE(win->current.data(), static_cast<WContent*>(c));
+    QTRY_VERIFY(named("C"));
+    WContent* c = win->current;
+    QVERIFY(c->segment && c->segment->expanded);  // marked, so its segment opened
     QTRY_VERIFY(panel->Heard("CanGoNext").endsWith(false));
     QCOMPARE(panel->Get("CanGoNext").toBool(), false);
     // A start is refused while two are pending, as a click would be: let C begin first.

@@ -1,0 +1,78 @@
+#include "courses/CourseModel.h"
+
+#include "courses/WContent.h"
+
+namespace {
+
+constexpr int IdBytes = 12;  // item ids: 24 hexadecimal digits
+
+}  // namespace
+
+bool CourseModel::Shown(const QJsonObject& e, bool all) {
+  if (!all && e.value(QStringLiteral("stat")).toInt() == 0) return false;
+  const QString type = e.value(QStringLiteral("type")).toString();
+  if (type != QLatin1String("vid") && type != QLatin1String("aud")) return true;
+  // Media files are named after the id: without a whole id every such item would share
+  // one file.
+  return !e.value(QStringLiteral("cdn")).toArray().isEmpty() &&
+         QByteArray::fromHex(e.value(QStringLiteral("_id")).toString().toLatin1()).size() ==
+             IdBytes;
+}
+
+void CourseModel::Build(const QJsonArray& data, const QJsonObject& user) {
+  places.clear();
+  places.reserve(data.size());
+  const bool all = user.value(QStringLiteral("confs")).toInt() & 1;
+  const QJsonArray exams = user.value(QStringLiteral("exams")).toArray();
+  int n = 0;
+  int segment = -1;
+  int preq = -1;
+  for (const QJsonValue& v : data) {
+    const QJsonObject e = v.toObject();
+    if (!Shown(e, all)) continue;
+    const QString type = e.value(QStringLiteral("type")).toString();
+    Place p;
+    p.entry = e;
+    if (type == QLatin1String("seg")) {
+      if (segment >= 0) places[segment].end = places.size();
+      segment = places.size();
+      p.searchName = e.value(QStringLiteral("name")).toString();
+      p.searchDesc = e.value(QStringLiteral("desc")).toString();
+      places.append(p);
+      continue;
+    }
+    ++n;  // also for a type that shows nothing: the numbers then have a gap
+    if (type == QLatin1String("vid") || type == QLatin1String("aud"))
+      p.kind = WContent::MEDIA;
+    else if (type == QLatin1String("txt") || type == QLatin1String("dls"))
+      p.kind = WContent::TEXT;
+    else if (type == QLatin1String("exm"))
+      p.kind = WContent::EXAM;
+    else
+      continue;
+    p.number = n;
+    p.segment = segment;
+    p.exam = preq;
+    p.searchName = e.value(QStringLiteral("name")).toString().toLower();
+    p.searchDesc = e.value(QStringLiteral("desc")).toString().toLower();
+    if (p.kind == WContent::EXAM) {
+      p.passed = exams.contains(e.value(QStringLiteral("_id")));
+      // A prerequisite of every later item, across segments.
+      if (e.value(QStringLiteral("exam")).toObject().value(QStringLiteral("preq")).toInt() != 0)
+        preq = places.size();
+    }
+    places.append(p);
+  }
+  if (segment >= 0) places[segment].end = places.size();
+}
+
+bool CourseModel::Matches(int place, const QString& query) const {
+  const Place& p = places.at(place);
+  return query.isEmpty() || p.searchName.contains(query) || p.searchDesc.contains(query);
+}
+
+int CourseModel::Media(int place, int step) const {
+  for (int i = place + step; i >= 0 && i < places.size(); i += step)
+    if (places.at(i).kind == WContent::MEDIA) return i;
+  return -1;
+}
