@@ -196,6 +196,14 @@ double ResidentMb() {
 
 double Ms(qint64 ns) { return double(ns) / 1e6; }
 
+// CPU time of the calling thread, nanoseconds: beside the wall times, what the same work
+// takes on a machine that other programs leave alone.
+qint64 Cpu() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 // Watches paints of a widget and its descendants: the first one's time, and the time the
 // event loop comes back after it (the frame flushed).
 class Paints : public QObject {
@@ -203,7 +211,7 @@ class Paints : public QObject {
   explicit Paints(const QElapsedTimer& c) : clock(c) { qApp->installEventFilter(this); }
   void Watch(QWidget* w) {
     root = w;
-    first = done = -1;
+    first = done = doneCpu = -1;
   }
   // Runs the event loop until the paint is done; QTest's waits sleep between turns.
   bool Wait(int ms = 30000) {
@@ -217,14 +225,18 @@ class Paints : public QObject {
   }
 
   QWidget* root = nullptr;
-  qint64 first = -1, done = -1;
+  qint64 first = -1, done = -1;  // wall clock
+  qint64 doneCpu = -1;           // the main thread's CPU clock
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
     if (e->type() == QEvent::Paint && root && first < 0 && o->isWidgetType() &&
         (o == root || root->isAncestorOf(static_cast<QWidget*>(o)))) {
       first = clock.nsecsElapsed();
-      QTimer::singleShot(0, this, [this] { done = clock.nsecsElapsed(); });
+      QTimer::singleShot(0, this, [this] {
+        done = clock.nsecsElapsed();
+        doneCpu = Cpu();
+      });
     }
     return false;
   }
@@ -246,14 +258,17 @@ void Shot(const QString& dir, Win& win, const QString& name) {
 }
 
 // The search field as the user drives it: an edit, then the delay's timer fires at once.
-double Search(SCourse* pane, Paints& paints, const QElapsedTimer& clock, const QString& text) {
+// Milliseconds until the repaint, and the main thread's CPU time in cpu.
+double Search(SCourse* pane, Paints& paints, const QElapsedTimer& clock, const QString& text,
+              double* cpu = nullptr) {
   pane->searchEdit->setText(text);
   emit pane->searchEdit->textEdited(text);
   QApplication::processEvents();
   paints.Watch(pane->scroll);
-  const qint64 start = clock.nsecsElapsed();
+  const qint64 start = clock.nsecsElapsed(), startCpu = Cpu();
   pane->timer->start(0);
   if (!paints.Wait()) return -1;
+  if (cpu) *cpu = Ms(paints.doneCpu - startCpu);
   return Ms(paints.done - start);
 }
 
@@ -283,11 +298,13 @@ int Child(int argc, char* argv[]) {
   if (phase == QLatin1String("list")) {
     SCourses* list = win.side->courses;
     paints.Watch(list);
-    const qint64 start = clock.nsecsElapsed();
+    const qint64 start = clock.nsecsElapsed(), startCpu = Cpu();
     win.side->Home();
     Print("list_built_ms", Ms(clock.nsecsElapsed() - start));
+    Print("list_built_cpu_ms", Ms(Cpu() - startCpu));
     if (!paints.Wait()) return 1;
     Print("list_painted_ms", Ms(paints.done - start));
+    Print("list_painted_cpu_ms", Ms(paints.doneCpu - startCpu));
     Shot(shots, win, QStringLiteral("list"));
     // Scrolling at once (rows may still be in the making), then again through the whole
     // list once every row is there.
@@ -299,19 +316,22 @@ int Child(int argc, char* argv[]) {
         bar->setValue(0);
         Settle();
       }
-      std::vector<double> frames;
+      std::vector<double> frames, cpus;
       for (int v = ScrollStep; v <= bar->maximum(); v += ScrollStep) {
-        const qint64 t = clock.nsecsElapsed();
+        const qint64 t = clock.nsecsElapsed(), c = Cpu();
         bar->setValue(v);
         QApplication::processEvents();
         frames.push_back(Ms(clock.nsecsElapsed() - t));
+        cpus.push_back(Ms(Cpu() - c));
       }
       std::sort(frames.begin(), frames.end());
+      std::sort(cpus.begin(), cpus.end());
       if (frames.empty()) return 1;
       const QByteArray key(pass);
       Print(key + "_frames", double(frames.size()));
       Print(key + "_p50_ms", frames[frames.size() / 2]);
       Print(key + "_p95_ms", frames[frames.size() * 95 / 100]);
+      Print(key + "_p95_cpu_ms", cpus[cpus.size() * 95 / 100]);
       Print(key + "_max_ms", frames.back());
     }
     Print("list_rows", rows());
@@ -325,15 +345,18 @@ int Child(int argc, char* argv[]) {
   for (WCourse* r : win.side->courses->content->findChildren<WCourse*>())
     if (r->cid == Id(2, 0)) row = r;
   if (!row) return 1;
-  qint64 answered = -1;
-  QObject::connect(win.net, &QNetworkAccessManager::finished, &win,
-                   [&] { answered = clock.nsecsElapsed(); });
+  qint64 answered = -1, answeredCpu = -1;
+  QObject::connect(win.net, &QNetworkAccessManager::finished, &win, [&] {
+    answered = clock.nsecsElapsed();
+    answeredCpu = Cpu();
+  });
   const double before = ResidentMb();
   paints.Watch(pane);
   const qint64 click = clock.nsecsElapsed();
   QTest::mouseClick(row, Qt::LeftButton);
   if (!paints.Wait() || answered < 0) return 1;
   Print("open_answer_to_paint_ms", Ms(paints.done - answered));
+  Print("open_answer_to_paint_cpu_ms", Ms(paints.doneCpu - answeredCpu));
   Print("open_click_to_paint_ms", Ms(paints.done - click));
   Settle();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -345,13 +368,16 @@ int Child(int argc, char* argv[]) {
   QTest::mouseClick(pane->searchButton, Qt::LeftButton);
   const QStringList queries{QStringLiteral("lesson"), QStringLiteral("lesson 1234"),
                             QStringLiteral("signal window"), QStringLiteral("zzz"), QString()};
-  double worst = 0;
+  double worst = 0, worstCpu = 0;
   for (const QString& query : queries) {
-    const double ms = Search(pane, paints, clock, query);
+    double cpu = 0;
+    const double ms = Search(pane, paints, clock, query, &cpu);
     if (ms < 0) return 1;
     worst = std::max(worst, ms);
+    worstCpu = std::max(worstCpu, cpu);
   }
   Print("search_max_ms", worst);
+  Print("search_max_cpu_ms", worstCpu);
 
   QList<WSegment*> segments;
   for (QObject* o : pane->content->children())
@@ -360,10 +386,11 @@ int Child(int argc, char* argv[]) {
   if (segments.size() > 3) {
     Search(pane, paints, clock, QString());
     paints.Watch(segments[3]);
-    const qint64 start = clock.nsecsElapsed();
+    const qint64 start = clock.nsecsElapsed(), startCpu = Cpu();
     QTest::mouseClick(segments[3]->head, Qt::LeftButton);
     if (!paints.Wait()) return 1;
     Print("expand_ms", Ms(paints.done - start));
+    Print("expand_cpu_ms", Ms(paints.doneCpu - startCpu));
     Settle();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Print("expand_rss_added_mb", ResidentMb() - before);
@@ -415,20 +442,37 @@ QMap<QString, double> RunChild(const QString& home, const QString& phase, const 
   return out;
 }
 
-// Milliseconds from starting the program until X maps its window, or -1.
-double Launch(const QString& program, const QString& home) {
+// CPU time of every thread of a process so far, milliseconds.
+double ProcessCpu(pid_t pid) {
+  double ns = 0;
+  const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+  for (const QString& id : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile stat(tasks.filePath(id + QStringLiteral("/schedstat")));
+    if (stat.open(QIODevice::ReadOnly)) ns += stat.readAll().split(' ').value(0).toDouble();
+  }
+  return ns / 1e6;
+}
+
+// A launch: milliseconds from starting the program until X maps its window (-1 when it
+// does not), and the CPU time the program had used by then.
+struct Started {
+  double mapped = -1;
+  double cpu = -1;
+};
+
+Started Launch(const QString& program, const QString& home) {
   xcb_connection_t* x = xcb_connect(nullptr, nullptr);
-  if (xcb_connection_has_error(x)) return -1;
+  if (xcb_connection_has_error(x)) return {};
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
   const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
   xcb_change_window_attributes(x, root, XCB_CW_EVENT_MASK, &mask);
   xcb_flush(x);
 
-  QStringList envs = QProcess::systemEnvironment();
-  envs << QStringLiteral("XDG_DATA_HOME=") + home
-       << QStringLiteral("TOVIMAR_COURSE_HOST=") + QLatin1String(Offline);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("XDG_DATA_HOME"), home);
+  env.insert(QStringLiteral("TOVIMAR_COURSE_HOST"), QLatin1String(Offline));
   std::vector<QByteArray> store;
-  for (const QString& e : envs) store.push_back(e.toLocal8Bit());
+  for (const QString& e : env.toStringList()) store.push_back(e.toLocal8Bit());
   std::vector<char*> envp;
   for (QByteArray& e : store) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -440,15 +484,17 @@ double Launch(const QString& program, const QString& home) {
   pid_t pid = 0;
   if (posix_spawn(&pid, path.constData(), nullptr, nullptr, argv, envp.data()) != 0) {
     xcb_disconnect(x);
-    return -1;
+    return {};
   }
-  double mapped = -1;
+  double mapped = -1, cpu = -1;
   pollfd fd{xcb_get_file_descriptor(x), POLLIN, 0};
   while (mapped < 0 && clock.elapsed() < 30000) {
     while (xcb_generic_event_t* e = xcb_poll_for_event(x)) {
       if ((e->response_type & 0x7f) == XCB_MAP_NOTIFY &&
-          !reinterpret_cast<xcb_map_notify_event_t*>(e)->override_redirect)
+          !reinterpret_cast<xcb_map_notify_event_t*>(e)->override_redirect) {
         mapped = Ms(clock.nsecsElapsed());
+        cpu = ProcessCpu(pid);
+      }
       free(e);
       if (mapped >= 0) break;
     }
@@ -457,7 +503,7 @@ double Launch(const QString& program, const QString& home) {
   kill(pid, SIGTERM);
   waitpid(pid, nullptr, 0);
   xcb_disconnect(x);
-  return mapped;
+  return {mapped, cpu};
 }
 
 double Median(std::vector<double> v) {
@@ -466,13 +512,18 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-void Line(const char* what, double value, const char* unit, double goal) {
-  std::printf("  %-52s %8.1f %-3s goal <= %-6.1f %s\n", what, value, unit, goal,
+// A figure beside its goal; cpu (when not negative): the CPU time the same took.
+void Line(const char* what, double value, const char* unit, double goal, double cpu = -1) {
+  std::printf("  %-52s %8.1f %-3s goal <= %-6.1f %-6s", what, value, unit, goal,
               value < 0 ? "FAILED" : value <= goal ? "met" : "MISSED");
+  if (cpu >= 0) std::printf("  (CPU %.1f %s)", cpu, unit);
+  std::printf("\n");
 }
 
-void Note(const char* what, double value, const char* unit) {
-  std::printf("  %-52s %8.1f %s\n", what, value, unit);
+void Note(const char* what, double value, const char* unit, double cpu = -1) {
+  std::printf("  %-52s %8.1f %s", what, value, unit);
+  if (cpu >= 0) std::printf("  (CPU %.1f %s)", cpu, unit);
+  std::printf("\n");
 }
 
 }  // namespace
@@ -529,14 +580,15 @@ int main(int argc, char* argv[]) {
                 s.courses, s.items, s.segments);
     if (s.name == QLatin1String("big")) {
       Line("pane painted after the offline decision", f.value("open_answer_to_paint_ms", -1),
-           "ms", OpenGoal);
+           "ms", OpenGoal, f.value("open_answer_to_paint_cpu_ms", -1));
       Note("pane painted after the click", f.value("open_click_to_paint_ms", -1), "ms");
       Line("resident memory added by opening", f.value("open_rss_added_mb", -1), "MB",
            MemoryGoal);
       Note("resident memory before opening", f.value("open_rss_before_mb", -1), "MB");
       Line("search, timer to repaint (worst of 5 queries)", f.value("search_max_ms", -1), "ms",
-           SearchGoal);
-      Note("a segment of 50 items opened, click to painted", f.value("expand_ms", -1), "ms");
+           SearchGoal, f.value("search_max_cpu_ms", -1));
+      Note("a segment of 50 items opened, click to painted", f.value("expand_ms", -1), "ms",
+           f.value("expand_cpu_ms", -1));
       Note("resident memory added with that segment open", f.value("expand_rss_added_mb", -1),
            "MB");
       if (f.contains("search_expanded_ms"))
@@ -549,7 +601,7 @@ int main(int argc, char* argv[]) {
       Note("start-up: until the window is exposed", f.value("startup_exposed_ms", -1), "ms");
     } else {
       Note("pane painted after the offline decision", f.value("open_answer_to_paint_ms", -1),
-           "ms");
+           "ms", f.value("open_answer_to_paint_cpu_ms", -1));
       Note("pane painted after the click", f.value("open_click_to_paint_ms", -1), "ms");
       Note("resident memory before opening", f.value("open_rss_before_mb", -1), "MB");
       Note("resident memory added by opening", f.value("open_rss_added_mb", -1), "MB");
@@ -559,14 +611,15 @@ int main(int argc, char* argv[]) {
   if (only.isEmpty() || only == QLatin1String("list")) {
   const auto list = RunChild(homes[QStringLiteral("list")], QStringLiteral("list"), shots);
   std::printf("== course list of 500 courses\n");
-  Line("built", list.value("list_built_ms", -1), "ms", ListGoal);
-  Note("painted", list.value("list_painted_ms", -1), "ms");
+  Line("built", list.value("list_built_ms", -1), "ms", ListGoal,
+       list.value("list_built_cpu_ms", -1));
+  Note("painted", list.value("list_painted_ms", -1), "ms", list.value("list_painted_cpu_ms", -1));
   Line("scrolling at once: 95th percentile frame", list.value("scroll_early_p95_ms", -1), "ms",
-       FrameGoal);
+       FrameGoal, list.value("scroll_early_p95_cpu_ms", -1));
   Note("scrolling at once: median frame", list.value("scroll_early_p50_ms", -1), "ms");
   Note("scrolling at once: longest frame", list.value("scroll_early_max_ms", -1), "ms");
   Line("scrolling all rows: 95th percentile frame", list.value("scroll_all_p95_ms", -1), "ms",
-       FrameGoal);
+       FrameGoal, list.value("scroll_all_p95_cpu_ms", -1));
   Note("scrolling all rows: median frame", list.value("scroll_all_p50_ms", -1), "ms");
   Note("scrolling all rows: longest frame", list.value("scroll_all_max_ms", -1), "ms");
   }
@@ -576,13 +629,16 @@ int main(int argc, char* argv[]) {
               launches);
   for (const char* name : {"one", "big"}) {
     Launch(program, homes[QLatin1String(name)]);
-    std::vector<double> runs;
-    for (int i = 0; i < launches; ++i) runs.push_back(Launch(program, homes[QLatin1String(name)]));
-    const double m = Median(runs);
+    std::vector<double> runs, cpus;
+    for (int i = 0; i < launches; ++i) {
+      const Started s = Launch(program, homes[QLatin1String(name)]);
+      runs.push_back(s.mapped);
+      cpus.push_back(s.cpu);
+    }
     if (qstrcmp(name, "big") == 0)
-      Line("library of 300 courses", m, "ms", LaunchGoal);
+      Line("library of 300 courses", Median(runs), "ms", LaunchGoal, Median(cpus));
     else
-      Note("library of 1 course", m, "ms");
+      Note("library of 1 course", Median(runs), "ms", Median(cpus));
   }
   return 0;
 }

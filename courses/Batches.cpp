@@ -2,24 +2,26 @@
 
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QWidget>
 #include <QTimer>
+#include <QWidget>
 #include <limits>
 #include <utility>
 
+#include "ui/WPane.h"
+
 namespace {
 
-constexpr int FirstRows = 6;  // made at once whatever the time: a pane's first screen
-constexpr int FirstMs = 12;   // then rows are made at once for this long
-constexpr int BatchMs = 8;    // each later batch: half a frame at 60 frames a second
+// Each later batch, milliseconds: a row takes a few more, and the frame painted after it
+// still fits in a sixtieth of a second.
+constexpr int BatchMs = 3;
 
 }  // namespace
 
-Batches::Batches(QWidget* p) : QObject(p), pane(p), timer(new QTimer(this)) {
+Batches::Batches(WPane* p) : QObject(p), pane(p), timer(new QTimer(this)) {
   timer->setInterval(0);
   connect(timer, &QTimer::timeout, this, [this] {
     if (Open())
-      Run(BatchMs, 1);
+      Run(0, BatchMs);
     else
       timer->stop();  // until the pane is shown or enabled again
   });
@@ -35,27 +37,38 @@ bool Batches::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
-void Batches::Start(int rows, std::function<void(int)> maker) {
+void Batches::Start(int rows, std::function<int(int)> maker) {
   make = std::move(maker);
   next = 0;
   count = rows;
-  Run(FirstMs, FirstRows);
+  Run(pane->window()->height(), 0);  // no taller than the pane can show
 }
 
-void Batches::Finish() { Run(std::numeric_limits<int>::max(), count); }
+void Batches::Finish() { Run(std::numeric_limits<int>::max(), 0); }
 
 void Batches::Stop() {
   next = count;
   timer->stop();
 }
 
-void Batches::Run(int budget, int least) {
+void Batches::Run(int height, int budget) {
+  if (Done()) return;
   QElapsedTimer clock;
   clock.start();
-  for (int made = 0; next < count && (made < least || clock.elapsed() < budget); ++made)
-    make(next++);
+  int made = 0;
+  do {
+    made += make(next++);
+  } while (next < count && (made < height || clock.elapsed() < budget));
+  Fit();
   if (Done())
     timer->stop();
   else if (!timer->isActive())
     timer->start();
+}
+
+void Batches::Fit() {
+  QWidget* content = pane->content;
+  const int width = content->width();
+  const int height = content->heightForWidth(width);
+  if (width > 0 && height > content->height()) content->resize(width, height);
 }

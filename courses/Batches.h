@@ -1,24 +1,25 @@
-// Makes the rows of a long pane in order, a batch at a time: at first enough for the pane to
-// show (a few rows, then for a few milliseconds), the rest in batches of a few milliseconds
-// from the event loop while the pane is visible and enabled, so that a long list shows at once and the
-// window keeps painting and answering input while the rest is made. Main thread.
+// Makes the rows of a long pane in order, a batch at a time: at first as many as fill the
+// window's height, the rest in batches of a few milliseconds from the event loop while the
+// pane is visible and enabled, so that a long list shows at once and the window keeps
+// painting and answering input while the rest is made. Main thread.
 #pragma once
 
 #include <QObject>
 #include <functional>
 
 class QTimer;
-class QWidget;
+class WPane;
 
 class Batches : public QObject {
  public:
-  // pane: the widget that shows the rows; batches wait while it is hidden or disabled (as
+  // pane: shows the rows in its content; batches wait while it is hidden or disabled (as
   // the side panel is while a course opens).
-  explicit Batches(QWidget* pane);
+  explicit Batches(WPane* pane);
 
-  // Starts over with rows 0 to count - 1, made in that order by make; makes the first ones
-  // now. Rows of an earlier start that were not made are dropped.
-  void Start(int count, std::function<void(int)> make);
+  // Starts over with rows 0 to count - 1, made in that order by make, which returns the
+  // height the row takes (pixels); makes the first ones now. Rows of an earlier start that
+  // were not made are dropped.
+  void Start(int count, std::function<int(int)> make);
   // Makes every row not made yet, now.
   void Finish();
   // Drops the rows not made yet.
@@ -29,13 +30,17 @@ class Batches : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Makes rows for budget milliseconds, and at least least rows.
-  void Run(int budget, int least);
+  // Makes rows until height pixels of them are made, then for budget milliseconds; at
+  // least one row.
+  void Run(int height, int budget);
   bool Open() const;
+  // Makes the content as tall as its rows now: the scroll area would grow it only after the
+  // content's layout had squeezed the rows into its old height, which could be painted.
+  void Fit();
 
-  QWidget* pane;
+  WPane* pane;
   QTimer* timer;
-  std::function<void(int)> make;
+  std::function<int(int)> make;
   int next = 0;   // the next row to make
   int count = 0;  // rows in all
 };

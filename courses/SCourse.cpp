@@ -51,7 +51,7 @@ void SCourse::Course(const QDir& folder, const QJsonObject& info, const QJsonArr
   top.clear();
   for (int i = 0; i < model.places.size(); ++i)
     if (model.places[i].segment < 0) top.append(i);
-  batches->Start(top.size(), [this](int row) { Widget(top[row]); });
+  batches->Start(top.size(), [this](int row) { return Widget(top[row])->sizeHint().height(); });
   show();
 }
 

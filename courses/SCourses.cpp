@@ -49,17 +49,21 @@ int SCourses::Fill() {
   }
   if (entries.isEmpty()) return 0;
   box->addStretch();
-  batches->Start(entries.size(), [this](int row) { Make(row); });
+  batches->Start(entries.size(), [this](int row) { return Make(row); });
   return entries.size();
 }
 
-void SCourses::Make(int row) {
+int SCourses::Make(int row) {
   const Entry& e = entries.at(row);
   auto* course = new WCourse(win, e.lid, e.cid, e.path, e.access, e.info, content);
   auto* box = static_cast<QVBoxLayout*>(content->layout());
   box->insertWidget(box->count() - 1, course);  // before the closing stretch
   if (!query.isEmpty()) course->setVisible(Matches(course->searchName, course->searchDesc));
-  course->sizeHint();  // its text laid out now, in the batch's time, not in the next frame's
+  // Its text laid out now, in the batch's time rather than in the next frame's; the layout
+  // keeps what the row measured.
+  const int width = box->contentsRect().width();
+  return (width > 0 ? course->heightForWidth(width) : course->sizeHint().height()) +
+         box->spacing();
 }
 
 void SCourses::Finish() { batches->Finish(); }

@@ -43,7 +43,8 @@ class SCourses : public WSPane {
     QJsonObject info;
   };
 
-  void Make(int row);
+  // Makes a row; returns the height it takes.
+  int Make(int row);
   bool Matches(const QString& name, const QString& desc) const;
 
   QVector<Entry> entries;  // in the list's order
