@@ -1,6 +1,9 @@
 #include "player/Decoder.h"
 
 #include <QAudioDeviceInfo>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QSqlQuery>
 #include <QVariant>
 #include <cmath>
@@ -43,10 +46,8 @@ QString Number(double x) { return QString::number(x, 'g', 6); }
 Decoder::Decoder() {
   qRegisterMetaType<WMedia*>("WMedia*");
   qRegisterMetaType<AVFrame*>("AVFrame*");
-  av_log_set_level(AV_LOG_QUIET);
-  packet = av_packet_alloc();
-  videoFrame = av_frame_alloc();
-  audioFrame = av_frame_alloc();
+  packet = nullptr;
+  videoFrame = audioFrame = nullptr;
   player = new Player(this);
   downloader = new Downloader(this, &file);
   setObjectName(QStringLiteral("decoder"));  // the thread's name, for profilers
@@ -56,15 +57,36 @@ Decoder::Decoder() {
   // so the first item does not wait for it.
   QMetaObject::invokeMethod(
       this, [] { QAudioDeviceInfo::availableDevices(QAudio::AudioOutput); }, Qt::QueuedConnection);
+  // FFmpeg loads with its first call (player/FFmpeg.h): on this thread, once the window's
+  // event loop runs, so that the window neither waits for it nor, for the libraries it
+  // loads while it is built, for the loader behind it.
+  QPointer<Decoder> self(this);
+  QTimer::singleShot(0, qApp, [self] {
+    if (self) self->Prepare();
+  });
+}
+
+void Decoder::Prepare() {
+  if (prepared) return;
+  prepared = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        av_log_set_level(AV_LOG_QUIET);
+        packet = av_packet_alloc();
+        videoFrame = av_frame_alloc();
+        audioFrame = av_frame_alloc();
+      },
+      Qt::QueuedConnection);
 }
 
 Decoder::~Decoder() {
   Quit();
   delete downloader;
   delete player;
-  av_packet_free(&packet);
-  av_frame_free(&videoFrame);
-  av_frame_free(&audioFrame);
+  if (packet) av_packet_free(&packet);  // none when FFmpeg was never loaded
+  if (videoFrame) av_frame_free(&videoFrame);
+  if (audioFrame) av_frame_free(&audioFrame);
 }
 
 void Decoder::Quit() {
@@ -82,6 +104,7 @@ void Decoder::SetFolder(const QDir& dir) {
 }
 
 void Decoder::Start(WMedia* media, const MediaItem& item) {
+  Prepare();  // queued before START
   ++pending;
   int second = 0;
   if (CONFS->pcont) {

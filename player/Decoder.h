@@ -106,6 +106,9 @@ class Decoder : public QThread {
   void Error(int code, int sub = 0, QString text = QString());
 
  private:
+  // Queues the first FFmpeg calls (the log level, the packet and frames) to this thread,
+  // once; they load FFmpeg. Main thread.
+  void Prepare();
   // What a playback needs, copied on the main thread by Start: the settings pane may
   // change the configuration while the decoder thread plays.
   struct Job {
@@ -189,6 +192,7 @@ class Decoder : public QThread {
   AVPacket* packet;
   AVFrame* videoFrame;
   AVFrame* audioFrame;
+  bool prepared = false;  // main thread: the first FFmpeg calls are queued (Prepare)
 
   // The audio stream's index (byte position, timestamp), copied when the stream is
   // prepared and left unchanged while opened, so the downloader thread can scan it.
