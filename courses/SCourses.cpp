@@ -44,7 +44,7 @@ int SCourses::Fill() {
   if (win->DbError(q.lastError())) return 0;
   while (q.next()) {
     const Entry e{q.value(0).toByteArray(), q.value(1).toByteArray(), q.value(4).toByteArray(),
-            q.value(2).toString(), QJsonDocument::fromJson(q.value(3).toByteArray()).object()};
+                  q.value(2).toString(), q.value(3).toByteArray()};
     entries.append(e);
   }
   if (entries.isEmpty()) return 0;
@@ -55,7 +55,8 @@ int SCourses::Fill() {
 
 int SCourses::Make(int row) {
   const Entry& e = entries.at(row);
-  auto* course = new WCourse(win, e.lid, e.cid, e.path, e.access, e.info, content);
+  auto* course = new WCourse(win, e.lid, e.cid, e.path, e.access,
+                             QJsonDocument::fromJson(e.info).object(), content);
   auto* box = static_cast<QVBoxLayout*>(content->layout());
   box->insertWidget(box->count() - 1, course);  // before the closing stretch
   if (!query.isEmpty()) course->setVisible(Matches(course->searchName, course->searchDesc));

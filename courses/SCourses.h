@@ -6,7 +6,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QJsonObject>
 #include <QString>
 #include <QVector>
 
@@ -40,7 +39,7 @@ class SCourses : public WSPane {
   struct Entry {
     QByteArray lid, cid, access;
     QString path;
-    QJsonObject info;
+    QByteArray info;  // the course info's JSON text, read when the row is made
   };
 
   // Makes a row; returns the height it takes.

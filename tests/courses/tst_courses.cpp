@@ -1018,6 +1018,46 @@ class TstCourses : public QObject {
     QCOMPARE(desc->textInteractionFlags(), Qt::NoTextInteraction);
   }
 
+  // The list reads every course at once and makes its rows in parts: what fills the pane
+  // at once, the rest from the event loop. Rows made later follow the search and the order,
+  // and rows made in a batch are never laid out squeezed into the list's old height.
+  void listInParts() {
+    constexpr int Many = 60;
+    QSqlQuery q;
+    q.prepare(QStringLiteral(
+        "INSERT INTO courses (lid, cid, info, path, last) VALUES (?, ?, ?, ?, ?)"));
+    for (int i = 0; i < Many; ++i) {
+      q.addBindValue(Lid1);
+      q.addBindValue(QByteArray(QByteArray(11, 'm') + char(i)));
+      q.addBindValue(QStringLiteral("{\"name\":\"Many %1\",\"desc\":\"<p>Row %1 of a long "
+                                    "list, with words enough to wrap the line once</p>\"}")
+                         .arg(i));
+      q.addBindValue(CourseDir(Cid1));
+      q.addBindValue(i);
+      QVERIFY(q.exec());
+    }
+    win->side->Home();
+    SCourses* list = win->side->courses;
+    const int first = list->content->findChildren<WCourse*>().size();
+    QVERIFY2(first > 0 && first < Many, qPrintable(QString::number(first)));
+    list->Search(QStringLiteral("many 5"));
+    list->Finish();
+    list->content->layout()->activate();  // what the event loop does next
+    QStringList shown;
+    QLayout* box = list->content->layout();
+    QCOMPARE(box->count(), Many + 4 + 1);  // the library's four courses and the stretch
+    for (int i = 0; i < Many; ++i) {
+      auto* row = qobject_cast<WCourse*>(box->itemAt(i)->widget());
+      QVERIFY(row);
+      QCOMPARE(row->searchName, QStringLiteral("many %1").arg(Many - 1 - i));  // last first
+      if (row->isHidden()) continue;
+      shown << row->searchName;
+      QVERIFY2(row->height() >= row->heightForWidth(row->width()), qPrintable(row->searchName));
+    }
+    QCOMPARE(shown.join(','), QStringLiteral("many 59,many 58,many 57,many 56,many 55,many 54,"
+                                             "many 53,many 52,many 51,many 50,many 5"));
+  }
+
   void listSearch() {
     SCourses* list = win->side->courses;
     list->Search(QStringLiteral("c3"));
