@@ -16,7 +16,7 @@ PACKAGES=(
   ffmpeg openssl sqlite3 xvfb xauth x11-utils imagemagick libgl1-mesa-dri
   pulseaudio pulseaudio-utils dbus dbus-x11 fonts-dejavu-core
   # benchmark
-  mpv time
+  mpv time libxcb1-dev
   # Debian package: build, check, validate
   dpkg-dev lintian appstream desktop-file-utils
 )
