@@ -10,6 +10,8 @@
 //
 // Usage: tovimar-scale [--program PATH] [--launches N] [--shots DIR] [--only open|list|launch]
 //        tovimar-scale --libraries DIR   (only makes the libraries, kept under DIR)
+//        tovimar-scale --child open SHOTS [QUERY]   (with XDG_DATA_HOME and the hosts set:
+//        opens the first course of that library and saves the shots, searching QUERY)
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -278,6 +280,8 @@ int Child(int argc, char* argv[]) {
   clock.start();
   const QString phase = QString::fromLatin1(argv[2]);
   const QString shots = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+  // The query of the "searched" shots: a word of many names in the generated course.
+  const QString query = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral("signal");
   Startup::Before();
   QApplication app(argc, argv);
   const qint64 appMade = clock.nsecsElapsed();
@@ -342,8 +346,10 @@ int Child(int argc, char* argv[]) {
   // Opening the first course of the list, offline.
   SCourse* pane = win.side->course;
   WCourse* row = nullptr;
-  for (WCourse* r : win.side->courses->content->findChildren<WCourse*>())
+  const QList<WCourse*> rows = win.side->courses->content->findChildren<WCourse*>();
+  for (WCourse* r : rows)
     if (r->cid == Id(2, 0)) row = r;
+  if (!row && !rows.isEmpty()) row = rows.first();  // a library of its own: its first course
   if (!row) return 1;
   qint64 answered = -1, answeredCpu = -1;
   QObject::connect(win.net, &QNetworkAccessManager::finished, &win, [&] {
@@ -403,7 +409,7 @@ int Child(int argc, char* argv[]) {
     QTest::mouseClick(segments[1]->head, Qt::LeftButton);
     Shot(shots, win, QStringLiteral("expanded"));
     // Searching while two segments are open: a word of many names, then one name.
-    const double open = Search(pane, paints, clock, QStringLiteral("signal"));
+    const double open = Search(pane, paints, clock, query);
     Print("search_expanded_ms", open);
     Shot(shots, win, QStringLiteral("searched"));
     Search(pane, paints, clock, QStringLiteral("lesson 1234"));
