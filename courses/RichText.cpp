@@ -2,10 +2,12 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextFormat>
 #include <QUrl>
 #include <QVector>
@@ -18,14 +20,19 @@ namespace {
 constexpr int NameWidth = 2300;  // units of Win::fmetrics to which names are elided
 
 // A document that records every resource the rich text asks for and loads none of them.
+// An image is answered with a placeholder: for an empty answer Qt would open the named
+// file itself, and a FIFO or a device there would block the window.
 class Probe : public QTextDocument {
  public:
   QStringList asked;
 
  protected:
-  QVariant loadResource(int, const QUrl& name) override {
+  QVariant loadResource(int type, const QUrl& name) override {
     asked << name.toString(QUrl::None);
-    return QVariant();
+    if (type != QTextDocument::ImageResource) return QVariant();
+    QImage placeholder(1, 1, QImage::Format_ARGB32_Premultiplied);
+    placeholder.fill(Qt::transparent);
+    return placeholder;
   }
 };
 
@@ -99,6 +106,13 @@ QString Safe(const QString& html, const QString& dataDir) {
   Probe doc;
   doc.setHtml(html);
   return doc.toPlainText().toHtmlEscaped();
+}
+
+QString Plain(const QString& html) {
+  // Without a document of ours to ask, the fragment's own would read the style sheets
+  // and backgrounds the text names.
+  const Probe resources;
+  return QTextDocumentFragment::fromHtml(html, &resources).toPlainText();
 }
 
 bool Allowed(const QString& link) {

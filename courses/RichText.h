@@ -14,6 +14,9 @@ namespace RichText {
 // allows no local file.
 QString Safe(const QString& html, const QString& dataDir);
 
+// The text of html without its markup; no file it names is opened.
+QString Plain(const QString& html);
+
 // Whether a link may be opened: http, https and mailto only.
 bool Allowed(const QString& link);
 

@@ -4,6 +4,10 @@
 // opening a course against the reference server over TLS (request bytes, library updates,
 // statuses, no network), plus answers the reference server never gives, from a canned
 // TLS server: a portal's HTML page, malformed descriptions and user data.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
@@ -30,9 +34,11 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+#include <atomic>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <thread>
 #include "ui/BButton.h"
 
 #include "courses/CourseFiles.h"
@@ -856,6 +862,94 @@ class TstCourses : public QObject {
     for (const QString& a : doc.asked)
       QVERIFY2(a.startsWith("https:") || a.contains(data + "/a.png"), qPrintable(a));
     QVERIFY(!safe.contains(QStringLiteral("etc")) || unchanged);
+  }
+
+  // Markup that names a file outside the course's data folder, here a FIFO whose writer
+  // waits for a reader: the course list and the course pane are built without opening it
+  // (opening it would wake the writer, and freeze the window when no writer waits), and no
+  // label keeps the reference.
+  void hostileText_data() {
+    QTest::addColumn<QString>("markup");  // %1: the FIFO's path
+    QTest::newRow("image") << "<p>a<img src='%1'>b</p>";
+    QTest::newRow("image as file URL") << "<p>a<img src='file://%1'>b</p>";
+    QTest::newRow("style sheet link")
+        << "<html><head><link rel='stylesheet' type='text/css' href='%1'></head>"
+           "<body><p>a</p></body></html>";
+    QTest::newRow("imported style sheet") << "<style>@import url(%1);</style><p>a</p>";
+    QTest::newRow("table background") << "<table background='%1'><tr><td>a</td></tr></table>";
+  }
+  void hostileText() {
+    QFETCH(QString, markup);
+    const QString fifo = env->Scratch() + QStringLiteral("/fifo");
+    QFile::remove(fifo);
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Each open by a reader lets one open of the writer return; it counts and closes, so a
+    // reader gets the end of the file at once instead of blocking.
+    std::atomic<int> opened{0};
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+      for (;;) {
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
+        if (done) {
+          if (fd >= 0) ::close(fd);
+          return;
+        }
+        if (fd >= 0) {
+          ++opened;
+          ::close(fd);
+        }
+      }
+    });
+    const QString desc = markup.arg(fifo);
+    const QJsonArray data{
+        QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", "Intro"}, {"desc", desc}},
+        QJsonObject{{"type", "vid"},
+                    {"stat", 1},
+                    {"name", "Intro Video"},
+                    {"desc", desc},
+                    {"_id", MediaId},
+                    {"time", 65000},
+                    {"size", QJsonArray{1000, 0}},
+                    {"cdn", QJsonArray{1, 0}}},
+        QJsonObject{
+            {"type", "txt"}, {"stat", 1}, {"name", "Notes"}, {"desc", desc}, {"text", desc}}};
+    QSqlQuery q;
+    q.prepare(QStringLiteral("UPDATE courses SET info = ?, data = ? WHERE cid = ?"));
+    q.addBindValue(QString::fromUtf8(
+        QJsonDocument(Info("Hostile", desc, QString())).toJson(QJsonDocument::Compact)));
+    q.addBindValue(QJsonDocument(data).toJson(QJsonDocument::Compact));
+    q.addBindValue(Cid1);
+    QVERIFY(q.exec());
+    qputenv("TOVIMAR_COURSE_HOST", "127.0.0.1:9");  // offline: the stored description
+
+    win->side->Home();
+    QVERIFY(Row(Cid1));
+    Open(Cid1);
+    QVERIFY(win->courseOpen);
+    QVERIFY(pane->isVisible());
+    QCOMPARE(Describe(pane), QStringLiteral("Intro[1 2]"));
+    // Every description shown and laid out.
+    for (WContent* c : Items<WContent>(pane)) c->Mark(true);
+    QApplication::processEvents();
+    for (WContent* c : Items<WContent>(pane)) c->Mark(false);
+    Home();
+    QVERIFY(Row(Cid1)->isVisible());
+
+    QStringList kept;
+    for (QLabel* label : win->side->findChildren<QLabel*>())
+      if (label->text().contains(QStringLiteral("fifo"))) kept << label->text();
+    for (WContent* c : Items<WContent>(pane))
+      if (auto* t = qobject_cast<WText*>(c); t && t->text.contains(QStringLiteral("fifo")))
+        kept << t->text;
+    // The next start builds its rows from a harmless library.
+    ResetLibrary();
+    win->side->Home();
+    done = true;
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    ::close(reader);
+    QCOMPARE(int(opened), 0);
+    QVERIFY2(kept.isEmpty(), qPrintable(kept.join('\n')));
   }
 
   void links_data() {
