@@ -38,6 +38,17 @@ constexpr char SyncKind = 11;    // request kind of a course synchronisation
 constexpr int OfflineCode = 18;  // the course opens from the library: notice, not failure
 constexpr int StampBytes = 8;    // "sec": its first 8 bytes are the new sync stamp
 
+constexpr int UpgradeStatus = 550;  // this build is no longer served: the update notice
+
+// Whether an HTTP status of 300 or more says that the course server cannot answer now
+// (a redirect or a portal's page, a time-out, too many requests, a server fault), so that
+// the course opens from the library as without a network; the other statuses refuse.
+bool Unavailable(int status) {
+  if (status == UpgradeStatus) return false;
+  return (status >= 300 && status < 400) || status == 408 || status == 429 ||
+         (status >= 500 && status < 600);
+}
+
 // What the opening read from the library, kept for the answer.
 struct Row {
   QByteArray info, data, user, access;
@@ -169,7 +180,7 @@ void Win::Course(const QByteArray& l, const QByteArray& c, bool) {
   const QByteArray l2 = lid, c2 = cid;
   connect(reply, &QNetworkReply::finished, this, [this, reply, row, l2, c2, serial] {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status >= 300) {
+    if (status >= 300 && !Unavailable(status)) {
       CourseLoad(status, 0, QString());
       return;
     }
@@ -182,7 +193,9 @@ void Win::Course(const QByteArray& l, const QByteArray& c, bool) {
     dir = QDir(row.path);
     dir.mkpath(QStringLiteral("data"));
 
-    const int offline = reply->error() != QNetworkReply::NoError
+    // The notice names the status when there was one, else the network error.
+    const int offline = status >= 300 ? status
+                        : reply->error() != QNetworkReply::NoError
                             ? int(reply->error())
                             : Apply(reply->readAll(), l2, c2, &info, &data, &user);
     if (offline) {

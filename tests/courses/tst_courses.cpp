@@ -21,6 +21,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSqlQuery>
@@ -1265,20 +1266,43 @@ class TstCourses : public QObject {
     QCOMPARE(l.value(0).toString(), licenceInfo);
   }
 
+  // A stored course against the course server's statuses: a server that cannot answer now
+  // (redirects and portals, time-outs, too many requests, server faults) opens the course
+  // from the library with the network notice naming the status; a refusal (the other 4xx,
+  // and 550 for a build no longer served) ends the opening with its own message.
   void failures_data() {
     QTest::addColumn<QByteArray>("faults");
     QTest::addColumn<QString>("host");  // empty: the reference server
     QTest::addColumn<int>("code");
     QTest::addColumn<bool>("open");
-    QTest::newRow("404") << QByteArray(R"([{"host":"course","status":404}])") << "" << 404 << false;
-    QTest::newRow("503") << QByteArray(R"([{"host":"course","status":503}])") << "" << 503 << false;
-    QTest::newRow("no network") << QByteArray("[]") << "127.0.0.1:9" << 18 << true;
+    QTest::addColumn<int>("named");  // the number the network notice names
+    auto status = [](int s) -> QByteArray {
+      return QByteArray(R"([{"host":"course","status":)") + QByteArray::number(s) + "}]";
+    };
+    for (const int s : {302, 307, 408, 429, 500, 502, 503, 504, 599})
+      QTest::newRow(qPrintable(QString::number(s))) << status(s) << "" << 18 << true << s;
+    // With a body that would change the course, were it taken for an answer.
+    const QJsonObject answer{{"sec", "AAAAAAAAAQA="},
+                             {"crs", QJsonObject{{"info", QJsonObject()}, {"data", QJsonArray()}}},
+                             {"lcn", QJsonObject{{"data", QJsonObject()}}}};
+    const QJsonObject portal{
+        {"host", "course"},
+        {"status", 511},
+        {"body", QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact))}};
+    QTest::newRow("511 with a body")
+        << QJsonDocument(QJsonArray{portal}).toJson(QJsonDocument::Compact) << "" << 18 << true
+        << 511;
+    for (const int s : {400, 401, 403, 404, 410, 550})
+      QTest::newRow(qPrintable(QString::number(s))) << status(s) << "" << s << false << 0;
+    QTest::newRow("no network") << QByteArray("[]") << "127.0.0.1:9" << 18 << true
+                                << int(QNetworkReply::ConnectionRefusedError);
   }
   void failures() {
     QFETCH(QByteArray, faults);
     QFETCH(QString, host);
     QFETCH(int, code);
     QFETCH(bool, open);
+    QFETCH(int, named);
     // Course 1 once synchronised, so that offline it opens from the library.
     Open(Cid1);
     Home();
@@ -1287,6 +1311,10 @@ class TstCourses : public QObject {
     if (!host.isEmpty()) qputenv("TOVIMAR_COURSE_HOST", host.toLatin1());
     Open(Cid1);
     QCOMPARE(Shown(), code);
+    if (code == 18) {
+      QCOMPARE(win->view->error->anchor, QStringLiteral("errors#net%1").arg(named));
+      QVERIFY(win->view->error->message->text().contains(QString::number(named)));
+    }
     QCOMPARE(win->courseOpen, open);
     QCOMPARE(pane->isVisible(), open);
     QCOMPARE(win->side->courses->isVisible(), !open);
