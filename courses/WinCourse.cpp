@@ -39,6 +39,7 @@ constexpr int OfflineCode = 18;  // the course opens from the library: notice, n
 constexpr int StampBytes = 8;    // "sec": its first 8 bytes are the new sync stamp
 
 constexpr int UpgradeStatus = 550;  // this build is no longer served: the update notice
+constexpr int FolderCode = 2;       // the course has no folder on disk; the text says why
 
 // Whether an HTTP status of 300 or more says that the course server cannot answer now
 // (a redirect or a portal's page, a time-out, too many requests, a server fault), so that
@@ -167,6 +168,12 @@ void Win::Course(const QByteArray& l, const QByteArray& c, bool) {
   }
   Row row{q.value(0).toByteArray(), q.value(1).toByteArray(), q.value(4).toByteArray(),
           q.value(5).toByteArray(), q.value(2).toString()};
+  if (row.path.isEmpty() || QDir::isRelativePath(row.path)) {
+    // Not a place on disk: the working folder would become the course's. The course's
+    // menu gives it one (Change Storage Location).
+    CourseLoad(FolderCode, 0, tr("Course Folder."));
+    return;
+  }
 
   QByteArray body;
   body.append(SyncKind);

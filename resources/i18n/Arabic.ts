@@ -74,6 +74,10 @@
         <source>App DL</source>
         <translation>تنزيل الإصدار الجديد</translation>
     </message>
+    <message>
+        <source>Course Folder.</source>
+        <translation>ليس لهذه الدورة مجلد حفظ على هذا الحاسوب. اختر مجلدًا من قائمة الدورة عبر «تغيير مكان الحفظ»، ثم افتح الدورة مرة أخرى.</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>

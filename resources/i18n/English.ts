@@ -78,6 +78,10 @@
         <source>App DL</source>
         <translation>Download New Version</translation>
     </message>
+    <message>
+        <source>Course Folder.</source>
+        <translation>This course has no storage folder on this computer. Choose one with Change Storage Location in the course's menu, then open the course again.</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>

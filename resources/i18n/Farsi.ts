@@ -78,6 +78,10 @@
         <source>App DL</source>
         <translation>دانلود نسخه جدید</translation>
     </message>
+    <message>
+        <source>Course Folder.</source>
+        <translation>این دوره روی این رایانه پوشهٔ ذخیره ندارد. از منوی دوره با «تغییر محل ذخیره» پوشه‌ای انتخاب کنید و سپس دوره را دوباره باز کنید.</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>

@@ -78,6 +78,10 @@
         <source>App DL</source>
         <translation>داگرتنی وەشانی نوێ</translation>
     </message>
+    <message>
+        <source>Course Folder.</source>
+        <translation>ئەم خولە لەسەر ئەم کۆمپیوتەرە بوخچەی پاشەکەوتی نییە. لە لیستی خولەکەدا بە «گۆڕینی شوێنی پاشەکەوت» بوخچەیەک هەڵبژێرە، پاشان خولەکە دووبارە بکەرەوە.</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>

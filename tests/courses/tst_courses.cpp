@@ -1331,6 +1331,40 @@ class TstCourses : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(win->side->isEnabled() && win->courseOpen, 30000);
   }
 
+  // A course whose folder is not a place on disk is not opened, as the working folder would
+  // become its folder: a message tells how to give it one, the server is not asked and
+  // nothing is made on disk.
+  void folderNotOnDisk_data() {
+    QTest::addColumn<QString>("path");
+    QTest::newRow("empty") << "";
+    QTest::newRow("relative") << "courses/c1";
+  }
+  void folderNotOnDisk() {
+    QFETCH(QString, path);
+    QSqlQuery q;
+    q.prepare(QStringLiteral("UPDATE courses SET path = ? WHERE cid = ?"));
+    q.addBindValue(path);
+    q.addBindValue(Cid1);
+    QVERIFY(q.exec());
+    win->side->Home();
+    const QString work = env->Scratch() + QStringLiteral("/work");
+    QDir().mkpath(work);
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work));
+    Open(Cid1);
+    QDir::setCurrent(before);
+    QVERIFY(win->view->error->isVisible());
+    QCOMPARE(win->view->error->message->text(),
+             QStringLiteral("This course has no storage folder on this computer. Choose one with "
+                            "Change Storage Location in the course's menu, then open the course "
+                            "again."));
+    QVERIFY(!win->courseOpen);
+    QVERIFY(win->side->courses->isVisible());
+    QVERIFY(win->side->course->isHidden());
+    QVERIFY(Posted().isEmpty());
+    QCOMPARE(QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+  }
+
   // Answers the reference server never sends; the canned server stands in for it.
   void malformed_data() {
     QTest::addColumn<QByteArray>("body");
