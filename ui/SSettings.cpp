@@ -185,11 +185,17 @@ void SSettings::InitNetwork() {
   box->addWidget(bufferLabel);
   box->addWidget(buffer);
   form->addRow(line);
-  connect(buffer, &QSlider::valueChanged, this, &SSettings::BufferText);
-  connect(buffer, &QSlider::sliderReleased, this, [this] {
+  const auto store = [this] {
     CONFS->pcache = buffer->value();
     CONFS->Update(QStringLiteral("pcache"), CONFS->pcache);
+  };
+  // A drag is stored when it ends; the wheel, the keys and a click on the groove move the
+  // slider without one and are stored at once.
+  connect(buffer, &QSlider::valueChanged, this, [this, store](int value) {
+    BufferText(value);
+    if (!buffer->isSliderDown()) store();
   });
+  connect(buffer, &QSlider::sliderReleased, this, store);
   Check(tr("Download Low Complexity File"), CONFS->vlow, [](bool on) {
     CONFS->vlow = on;
     CONFS->Update(QStringLiteral("vlow"), int(on));

@@ -1,6 +1,7 @@
 // The settings pane on the real library: every row writes its key at once, the night
 // download rows drive the download list's window, the buffer label, the device list, and
 // the language and reset questions, which leave through the window's close path.
+#include <QApplication>
 #include <QAudioDeviceInfo>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QTranslator>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <memory>
 
 #include "downloads/SDownloads.h"
@@ -300,6 +302,42 @@ class TstSettings : public QObject {
     pane->buffer->setSliderDown(false);  // released
     QCOMPARE(StoredConfig("pcache"), QString("12"));
     QCOMPARE(CONFS->pcache, 12);
+  }
+
+  // The slider moved without a drag (the wheel, the keys, a click on the groove) is stored
+  // at once, as a drag is at its release.
+  void bufferWithoutDrag_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("wheel") << "wheel";
+    QTest::newRow("key") << "key";
+    QTest::newRow("groove") << "groove";
+  }
+  void bufferWithoutDrag() {
+    QFETCH(QString, how);
+    Store("pcache", "2");
+    Build();
+    QSlider* slider = pane->buffer;
+    QVERIFY(QTest::qWaitForWindowExposed(slider->window()));
+    slider->ensurePolished();
+    if (how == "wheel") {
+      const QPoint at = slider->rect().center();
+      QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(slider, &wheel);
+    } else if (how == "key") {
+      slider->setFocus();
+      QTest::keyClick(slider, Qt::Key_PageUp);
+    } else {
+      // Far from the handle, which sits at the low end.
+      QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier,
+                        QPoint(slider->width() - 3, slider->height() / 2));
+    }
+    const int value = slider->value();
+    QVERIFY(value > 2);
+    QVERIFY(!slider->isSliderDown());
+    QCOMPARE(pane->bufferLabel->text(), QStringLiteral("Buffer %1MB").arg(value));
+    QCOMPARE(StoredConfig("pcache"), QString::number(value));
+    QCOMPARE(CONFS->pcache, value);
   }
 
   // A quality button clicked into the checked state writes its level.
