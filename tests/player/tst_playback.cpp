@@ -463,6 +463,32 @@ class TstPlayback : public QObject {
     QVERIFY(win->findChildren<WDialog*>().isEmpty());
   }
 
+  // A stored fast rate whose warning was never confirmed warns once when the window is
+  // built; the slider and the label show the stored rate.
+  void rateAtStart_data() {
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("warnings");
+    QTest::newRow("normal speed") << 5 << 0;
+    QTest::newRow("slowest") << 0 << 0;
+    QTest::newRow("first fast step") << 6 << 1;
+    QTest::newRow("fastest") << 35 << 1;
+  }
+  void rateAtStart() {
+    QFETCH(int, stored);
+    QFETCH(int, warnings);
+    Idle();
+    win.reset();
+    CONFS->prate = stored;
+    CONFS->pratea = false;
+    win = std::make_unique<Win>();
+    CONFS->pratea = true;
+    QCOMPARE(win->rateSlider->value(), stored);
+    QCOMPARE(win->view->foot->rate->label->text(),
+             QString::asprintf("%01.1fx", stored * 0.1 + 0.5));
+    QCOMPARE(win->decoder->tempo.load(), stored * 0.1 + 0.5);
+    QCOMPARE(win->findChildren<WDialog*>().size(), warnings);
+  }
+
   // Downloading: the on-disk fraction in floating point, for the open item only.
   void downloading() {
     WMedia* m = Media(longClip, 75);
