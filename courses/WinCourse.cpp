@@ -141,6 +141,9 @@ template QByteArray Win::Num2Buf<long long>(long long);
 void Win::Course(const QByteArray& l, const QByteArray& c, bool) {
   if (courseOpen) return;
   courseOpen = true;
+  // An item still open belongs to the course before: it stops while the folder, the
+  // content path and the ids its record is sent with are still its own.
+  if (open) Stop(false, false);
   const quint64 serial = ++opening;
   setCursor(Qt::WaitCursor);
   side->setEnabled(false);

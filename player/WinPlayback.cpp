@@ -113,6 +113,11 @@ void Win::Stop(bool keepView, bool final) {
   exam = nullptr;
 }
 
+void Win::Forget() {
+  media = nullptr;
+  MediaChanged();
+}
+
 void Win::Remove(WMedia* m) {
   if (!m || ExamActive()) return;
   if (current.data() == m) Stop(false, false);

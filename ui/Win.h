@@ -56,6 +56,9 @@ class Win : public QFrame {
   void Start(WContent* item);
   void Stop(bool keepView, bool final);
   void Remove(WMedia* item);
+  // The course was left: its last media item is forgotten, so that the media keys and the
+  // desktop's controls no longer start it behind the course list.
+  void Forget();
   void Jump(int second);
   void Gain(int value);
   void Rate(int value);
