@@ -729,13 +729,7 @@ class TestApp : public QObject {
     QFETCH(int, number);
     QFETCH(int, seconds);
     QFETCH(bool, hold);
-    ClipSpec spec;
-    spec.seconds = 20;
-    spec.width = 160;
-    spec.height = 120;
-    spec.fps = 10;
-    spec.keyint = 10;
-    const QString clip = Fixtures::Clip(QStringLiteral("program"), spec);
+    const QString clip = Fixtures::Clip(QStringLiteral("program"), ClipSpec::Small(20));
     QVERIFY(!clip.isEmpty());
 
     // A library with one course, opened once, whose one video is on disk.

@@ -269,13 +269,7 @@ class TstMpris : public QObject {
   void initTestCase() {
     if (qEnvironmentVariableIsSet(NoBusVariable)) return;
     QVERIFY2(QDBusConnection::sessionBus().isConnected(), "no session bus");
-    ClipSpec s;
-    s.seconds = 20;
-    s.width = 160;
-    s.height = 120;
-    s.fps = 10;
-    s.keyint = 10;
-    clip = Fixtures::Clip(QStringLiteral("mpris"), s);
+    clip = Fixtures::Clip(QStringLiteral("mpris"), ClipSpec::Small(20));
     QVERIFY(!clip.isEmpty());
   }
 

@@ -118,15 +118,8 @@ class TstPlayback : public QObject {
 
  private slots:
   void initTestCase() {
-    ClipSpec s;
-    s.seconds = 20;
-    s.width = 160;
-    s.height = 120;
-    s.fps = 10;
-    s.keyint = 10;
-    shortClip = Fixtures::Clip(QStringLiteral("playback-short"), s);
-    s.seconds = 75;
-    longClip = Fixtures::Clip(QStringLiteral("playback-long"), s);
+    shortClip = Fixtures::Clip(QStringLiteral("playback-short"), ClipSpec::Small(20));
+    longClip = Fixtures::Clip(QStringLiteral("playback-long"), ClipSpec::Small(75));
     ClipSpec a;
     a.seconds = 10;
     a.video = false;
@@ -463,30 +456,23 @@ class TstPlayback : public QObject {
     QVERIFY(win->findChildren<WDialog*>().isEmpty());
   }
 
-  // A stored fast rate whose warning was never confirmed warns once when the window is
-  // built; the slider and the label show the stored rate.
-  void rateAtStart_data() {
-    QTest::addColumn<int>("stored");
-    QTest::addColumn<int>("warnings");
-    QTest::newRow("normal speed") << 5 << 0;
-    QTest::newRow("slowest") << 0 << 0;
-    QTest::newRow("first fast step") << 6 << 1;
-    QTest::newRow("fastest") << 35 << 1;
-  }
+  // The same rates stored, the warning never confirmed: the window built with them shows
+  // them, and warns once for a fast one.
+  void rateAtStart_data() { rate_data(); }
   void rateAtStart() {
-    QFETCH(int, stored);
-    QFETCH(int, warnings);
+    QFETCH(int, value);
+    QFETCH(QString, label);
+    QFETCH(bool, warned);
     Idle();
     win.reset();
-    CONFS->prate = stored;
+    CONFS->prate = value;
     CONFS->pratea = false;
     win = std::make_unique<Win>();
     CONFS->pratea = true;
-    QCOMPARE(win->rateSlider->value(), stored);
-    QCOMPARE(win->view->foot->rate->label->text(),
-             QString::asprintf("%01.1fx", stored * 0.1 + 0.5));
-    QCOMPARE(win->decoder->tempo.load(), stored * 0.1 + 0.5);
-    QCOMPARE(win->findChildren<WDialog*>().size(), warnings);
+    QCOMPARE(win->rateSlider->value(), value);
+    QCOMPARE(win->view->foot->rate->label->text(), label);
+    QCOMPARE(win->decoder->tempo.load(), value * 0.1 + 0.5);
+    QCOMPARE(win->findChildren<WDialog*>().size(), warned ? 1 : 0);
   }
 
   // Downloading: the on-disk fraction in floating point, for the open item only.
