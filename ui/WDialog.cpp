@@ -5,11 +5,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlError>
 #include <QVBoxLayout>
 
 #include "app/Configs.h"
+#include "app/Library.h"
 
 namespace {
 
@@ -100,6 +102,20 @@ WDialog* WDialog::Message(const QString& text, bool open) {
 
 bool WDialog::DbError(QWidget* parent, const QSqlError& error) {
   if (error.type() == QSqlError::NoError) return false;
+  if (Library::Unwritable(error)) {
+    // A full disk or a read-only folder: the library is sound and a reset would only lose
+    // it, so the notice offers none. One at a time, however many writes fail meanwhile.
+    static QPointer<WDialog> shown;
+    if (shown) return true;
+    shown = new WDialog(parent);
+    shown->setAttribute(Qt::WA_DeleteOnClose);
+    shown->Button(QCoreApplication::translate("WDialog", "Close"))
+        ->Message(QStringLiteral("<div>") % QCoreApplication::translate("Win", "DB Write.") %
+                      QStringLiteral("</div><div>") % error.driverText().toHtmlEscaped() %
+                      QStringLiteral("</div>"),
+                  true);
+    return true;
+  }
   auto* dialog = new WDialog(parent);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->Button(QCoreApplication::translate("Win", "Reset APP"), [] { CONFS->Reset(); })
