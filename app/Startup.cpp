@@ -102,9 +102,13 @@ int Startup::DbFailure() {
 
 void Startup::DbDamaged() {
   QPointer<WDialog> dialog = new WDialog();
+  // The name on a line of its own: a path does not break well inside a right-to-left
+  // sentence.
   dialog->Button(QCoreApplication::translate("WDialog", "Close"))
-      ->Message(QCoreApplication::translate("QObject", "Db Damaged %1.")
-                    .arg(QDir::toNativeSeparators(Library::Kept()).toHtmlEscaped()));
+      ->Message(QStringLiteral("<div>") % QCoreApplication::translate("QObject", "Db Damaged.") %
+                QStringLiteral("</div><div dir='ltr'>") %
+                QDir::toNativeSeparators(Library::Kept()).toHtmlEscaped() %
+                QStringLiteral("</div>"));
   dialog->exec();
   delete dialog;
 }

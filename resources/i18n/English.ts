@@ -20,8 +20,8 @@
         <translation>The program could not be started again. Please start it yourself.</translation>
     </message>
     <message>
-        <source>Db Damaged %1.</source>
-        <translation>The program's library was damaged and could not be read. It was kept, unchanged, as %1, and the program goes on with a new, empty library. Your downloaded course files are untouched; activate your courses again to see them.</translation>
+        <source>Db Damaged.</source>
+        <translation>The program's library was damaged and could not be read. It was kept, unchanged, under the name below, and the program goes on with a new, empty library. Your downloaded course files are untouched; activate your courses again to see them.</translation>
     </message>
     <message>
         <source>Error %1 while downloading from %2</source>

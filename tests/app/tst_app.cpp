@@ -577,10 +577,8 @@ class TestApp : public QObject {
         ++languageAsked;
       } else {
         messages << static_cast<QLabel*>(dialog->body)->text();
-        translated << QString("<div>" +
-                              QCoreApplication::translate("QObject", "Db Damaged %1.")
-                                  .arg(Library::Kept().toHtmlEscaped()) +
-                              "</div>");
+        translated << "<div><div>" + QCoreApplication::translate("QObject", "Db Damaged.") +
+                          "</div><div dir='ltr'>" + Library::Kept() + "</div></div>";
       }
       if (QPushButton* button = OnlyButton(dialog)) button->click();
     });
