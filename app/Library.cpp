@@ -108,8 +108,8 @@ bool Library::Damaged(const QString& path) {
   // Opened for writing, so that SQLite rolls back a transaction that a killed run left in
   // its journal before it looks at the pages.
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE,
-                           nullptr);
+  int rc =
+      sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
   bool sound = false;
   if (rc == SQLITE_OK) {
     sqlite3_busy_timeout(db, BusyMs);
@@ -137,8 +137,7 @@ bool Library::SetAside() {
       QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hh-mm-ss"));
   for (int n = 1; n < 100; ++n) {
     const QString name = Folder() + QLatin1Char('/') + QLatin1String(KeptPrefix) + stamp +
-                         (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) +
-                         QStringLiteral(".db");
+                         (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) + QStringLiteral(".db");
     bool taken = QFileInfo(name).exists() || QFileInfo(name).isSymLink();
     for (const char* companion : Companions)
       taken = taken || QFileInfo::exists(name + QLatin1String(companion));

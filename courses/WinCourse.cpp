@@ -74,8 +74,8 @@ int Apply(const QByteArray& body, const QByteArray& lid, const QByteArray& cid, 
   const QJsonValue newInfo = crs.value(QStringLiteral("info"));
   const QJsonValue newData = crs.value(QStringLiteral("data"));
   qint64 stamp = 0;
-  const bool course = newInfo.isObject() && newData.isArray() &&
-                      Stamp(answer.value(QStringLiteral("sec")), &stamp);
+  const bool course =
+      newInfo.isObject() && newData.isArray() && Stamp(answer.value(QStringLiteral("sec")), &stamp);
   const QJsonValue lcn = answer.value(QStringLiteral("lcn"));
   const QJsonValue newUser = lcn.toObject().value(QStringLiteral("data"));
   const bool licence = lcn.isObject() && newUser.isObject();

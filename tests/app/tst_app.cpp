@@ -522,7 +522,8 @@ class TestApp : public QObject {
     CONFS->Lang("English");
     for (int i = 0; i < 40; ++i) {
       QSqlQuery q;
-      q.prepare("INSERT INTO courses (lid, cid, data, info, path) VALUES (x'01', ?, ?, '{}', '/c')");
+      q.prepare(
+          "INSERT INTO courses (lid, cid, data, info, path) VALUES (x'01', ?, ?, '{}', '/c')");
       q.addBindValue(QByteArray(1, char(i)));
       q.addBindValue(QByteArray(3000, 'd'));
       QVERIFY(q.exec());
@@ -591,8 +592,8 @@ class TestApp : public QObject {
         Startup startup;
         QCOMPARE(startup.Run(), -1);
       }
-      const QStringList kept = QDir(folder).entryList({"qv5-damaged@*.db"}, QDir::AllEntries,
-                                                      QDir::Name);
+      const QStringList kept =
+          QDir(folder).entryList({"qv5-damaged@*.db"}, QDir::AllEntries, QDir::Name);
       if (!damaged) {
         QVERIFY(messages.isEmpty());
         QVERIFY(kept.isEmpty());

@@ -28,10 +28,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QSqlDatabase>
-#include <QSqlError>
 #include <QSlider>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -117,8 +116,9 @@ bool Seed(QSqlDatabase db = QSqlDatabase::database()) {
   q.addBindValue(QStringLiteral("{\"name\":\"stored\"}"));
   q.addBindValue(Access);
   ok = ok && q.exec();
-  q.prepare(QStringLiteral("INSERT INTO courses (lid, cid, info, data, path, sync) "
-                           "VALUES (?, ?, ?, '[]', ?, 1)"));
+  q.prepare(
+      QStringLiteral("INSERT INTO courses (lid, cid, info, data, path, sync) "
+                     "VALUES (?, ?, ?, '[]', ?, 1)"));
   q.addBindValue(Lid);
   q.addBindValue(Cid);
   q.addBindValue(OldInfo);
@@ -187,8 +187,8 @@ class Fault {
       const bool full = errno == ENOSPC;
       ::close(fd);
       struct statvfs fs;
-      active = full && ::statvfs(QFile::encodeName(folder).constData(), &fs) == 0 &&
-               fs.f_bavail == 0;
+      active =
+          full && ::statvfs(QFile::encodeName(folder).constData(), &fs) == 0 && fs.f_bavail == 0;
     } else {
       active = true;
       for (const QString& path : Paths()) active = Set(path, true) && active;
@@ -254,8 +254,8 @@ int Open(const char* path, int flags, int mode) {
 }
 
 ssize_t Pwrite(int fd, const void* data, size_t size, off_t at) {
-  const ssize_t done =
-      reinterpret_cast<ssize_t (*)(int, const void*, size_t, off_t)>(realPwrite)(fd, data, size, at);
+  const ssize_t done = reinterpret_cast<ssize_t (*)(int, const void*, size_t, off_t)>(realPwrite)(
+      fd, data, size, at);
   if (armed && journals == journal && Library(fd) && ++writes == write) ::kill(::getpid(), SIGKILL);
   return done;
 }
@@ -520,9 +520,9 @@ class TstLibrary : public QObject {
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home);
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--child"), scenario, QString::number(journal),
-                 QString::number(write)});
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--child"), scenario, QString::number(journal), QString::number(write)});
     QVERIFY(child.waitForStarted());
     const bool ended = child.waitForFinished(120000);
     if (!ended) child.kill();
@@ -538,8 +538,8 @@ class TstLibrary : public QObject {
     QVERIFY(!QFile::exists(file + QStringLiteral("-journal")));
     QVERIFY(QDir(home + QStringLiteral("/Tovimar")).entryList({"qv5-damaged@*"}).isEmpty());
     {
-      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                  QStringLiteral("after"));
+      QSqlDatabase db =
+          QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("after"));
       db.setDatabaseName(file);
       QVERIFY(db.open());
       QCOMPARE(Column(QStringLiteral("PRAGMA integrity_check"), db), QStringList{"ok"});

@@ -271,8 +271,8 @@ class TstPlayback : public QObject {
     QTest::newRow("0 to 10 s") << Pairs{{0, 10}} << Pairs{{0, 2}};
     QTest::newRow("5 s or less: nothing") << Pairs{{0, 5}, {20, 24}} << Pairs{};
     QTest::newRow("6 s") << Pairs{{0, 6}} << Pairs{{0, 1}};
-    QTest::newRow("after a seek to 8 s: 1.6 is 2") << Pairs{{0, 6}, {8, 21}}
-                                                   << Pairs{{0, 1}, {2, 4}};
+    QTest::newRow("after a seek to 8 s: 1.6 is 2")
+        << Pairs{{0, 6}, {8, 21}} << Pairs{{0, 1}, {2, 4}};
   }
   void viewingRecord() {
     QFETCH(Pairs, stretches);
