@@ -73,9 +73,11 @@ bool Stamp(const QJsonValue& sec, qint64* stamp) {
 
 // Applies an answer body to the library and to the description and user data in
 // memory. Returns 0, or the sub-code of the offline notice when the body is not a JSON
-// object (and nothing was changed).
+// object (and nothing was changed). The course row and the licence row change in one
+// transaction: a write that fails (a full disk, a read-only library) leaves both as they
+// were and is given in *failed; the answer is still what the pane shows.
 int Apply(const QByteArray& body, const QByteArray& lid, const QByteArray& cid, QJsonObject* info,
-          QJsonArray* data, QJsonObject* user) {
+          QJsonArray* data, QJsonObject* user, QSqlError* failed) {
   const QJsonDocument doc = QJsonDocument::fromJson(body);
   // Anything but a JSON object (a portal's page, a cut body) changes nothing.
   if (!doc.isObject()) return QNetworkReply::ProtocolFailure;
@@ -84,36 +86,54 @@ int Apply(const QByteArray& body, const QByteArray& lid, const QByteArray& cid, 
   const QJsonValue newInfo = crs.value(QStringLiteral("info"));
   const QJsonValue newData = crs.value(QStringLiteral("data"));
   qint64 stamp = 0;
-  if (newInfo.isObject() && newData.isArray() &&
-      Stamp(answer.value(QStringLiteral("sec")), &stamp)) {
-    *info = newInfo.toObject();
-    *data = newData.toArray();
-    QSqlQuery q;
-    q.prepare(
-        QStringLiteral("UPDATE courses SET info=?, data=?, sync=? WHERE lid = ? AND cid = ?"));
-    q.addBindValue(QString::fromUtf8(Compact(*info)));
-    q.addBindValue(Compact(*data));
-    q.addBindValue(stamp);
-    q.addBindValue(lid);
-    q.addBindValue(cid);
-    q.exec();
-  }
+  const bool course =
+      newInfo.isObject() && newData.isArray() && Stamp(answer.value(QStringLiteral("sec")), &stamp);
   const QJsonValue lcn = answer.value(QStringLiteral("lcn"));
   const QJsonValue newUser = lcn.toObject().value(QStringLiteral("data"));
-  if (!lcn.isObject() || !newUser.isObject()) return 0;
-  *user = newUser.toObject();
-  const QJsonValue licence = lcn.toObject().value(QStringLiteral("info"));
+  const bool licence = lcn.isObject() && newUser.isObject();
+  if (!course && !licence) return 0;
+
+  // BEGIN and COMMIT as statements: their errors then carry SQLite's code, as those of
+  // the updates do.
   QSqlQuery q;
-  if (licence.isObject()) {
-    q.prepare(QStringLiteral("UPDATE licenses SET user = ?, info = ? WHERE lid = ?"));
-    q.addBindValue(Compact(*user));
-    q.addBindValue(QString::fromUtf8(Compact(licence.toObject())));
-  } else {
-    q.prepare(QStringLiteral("UPDATE licenses SET user = ? WHERE lid = ?"));
-    q.addBindValue(Compact(*user));
+  QSqlError error;
+  if (!q.exec(QStringLiteral("BEGIN"))) error = q.lastError();
+  if (course) {
+    *info = newInfo.toObject();
+    *data = newData.toArray();
+    if (error.type() == QSqlError::NoError) {
+      q.prepare(
+          QStringLiteral("UPDATE courses SET info=?, data=?, sync=? WHERE lid = ? AND cid = ?"));
+      q.addBindValue(QString::fromUtf8(Compact(*info)));
+      q.addBindValue(Compact(*data));
+      q.addBindValue(stamp);
+      q.addBindValue(lid);
+      q.addBindValue(cid);
+      if (!q.exec()) error = q.lastError();
+    }
   }
-  q.addBindValue(lid);
-  q.exec();
+  if (licence) {
+    *user = newUser.toObject();
+    const QJsonValue licenceInfo = lcn.toObject().value(QStringLiteral("info"));
+    if (error.type() == QSqlError::NoError) {
+      if (licenceInfo.isObject()) {
+        q.prepare(QStringLiteral("UPDATE licenses SET user = ?, info = ? WHERE lid = ?"));
+        q.addBindValue(Compact(*user));
+        q.addBindValue(QString::fromUtf8(Compact(licenceInfo.toObject())));
+      } else {
+        q.prepare(QStringLiteral("UPDATE licenses SET user = ? WHERE lid = ?"));
+        q.addBindValue(Compact(*user));
+      }
+      q.addBindValue(lid);
+      if (!q.exec()) error = q.lastError();
+    }
+  }
+  if (error.type() == QSqlError::NoError && !q.exec(QStringLiteral("COMMIT")))
+    error = q.lastError();
+  if (error.type() != QSqlError::NoError) {
+    q.exec(QStringLiteral("ROLLBACK"));  // SQLite may have ended the transaction already
+    *failed = error;
+  }
   return 0;
 }
 
@@ -204,14 +224,16 @@ void Win::Course(const QByteArray& l, const QByteArray& c, bool) {
     dir.mkpath(QStringLiteral("data"));
 
     // The notice names the status when there was one, else the network error.
+    QSqlError unstored;
     const int offline = status >= 300 ? status
                         : reply->error() != QNetworkReply::NoError
                             ? int(reply->error())
-                            : Apply(reply->readAll(), l2, c2, &info, &data, &user);
+                            : Apply(reply->readAll(), l2, c2, &info, &data, &user, &unstored);
     if (offline) {
       HideAll();
       ShowError(OfflineCode, offline, QString());
     }
+    DbError(unstored);  // nothing when the answer was stored
 
     if (decoder) {
       decoder->SetFolder(dir);

@@ -16,6 +16,10 @@
         <translation>تعذّر تشغيل البرنامج من جديد. يُرجى تشغيله بنفسك.</translation>
     </message>
     <message>
+        <source>Db Damaged.</source>
+        <translation>كانت مكتبة البرنامج تالفة وتعذّرت قراءتها. احتُفظ بها دون أي تغيير بالاسم المبيّن أدناه، ويتابع البرنامج بمكتبة جديدة فارغة. ملفات الدورات التي نزّلتها لم تُمسّ؛ فعّل دوراتك من جديد لتظهر.</translation>
+    </message>
+    <message>
         <source>Error %1 while downloading from %2</source>
         <translation>الخطأ %1 أثناء التنزيل من %2</translation>
     </message>
@@ -29,6 +33,10 @@
     <message>
         <source>DB %1 Error.</source>
         <translation>حدث الخطأ %1 أثناء الوصول إلى قاعدة البيانات. يُنصح بإعادة ضبط البرنامج.</translation>
+    </message>
+    <message>
+        <source>DB Write.</source>
+        <translation>تعذّر حفظ المكتبة: القرص ممتلئ أو مجلد بيانات البرنامج غير قابل للكتابة. ما حُفظ من قبل باقٍ كما هو. حرّر مساحة على القرص أو اجعل المجلد قابلاً للكتابة.</translation>
     </message>
     <message>
         <source>Exam Active.</source>

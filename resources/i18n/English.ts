@@ -20,6 +20,10 @@
         <translation>The program could not be started again. Please start it yourself.</translation>
     </message>
     <message>
+        <source>Db Damaged.</source>
+        <translation>The program's library was damaged and could not be read. It was kept, unchanged, under the name below, and the program goes on with a new, empty library. Your downloaded course files are untouched; activate your courses again to see them.</translation>
+    </message>
+    <message>
         <source>Error %1 while downloading from %2</source>
         <translation>Error %1 while downloading from %2</translation>
     </message>
@@ -33,6 +37,10 @@
     <message>
         <source>DB %1 Error.</source>
         <translation>Error %1 occurred while accessing the database. Resetting the program is recommended.</translation>
+    </message>
+    <message>
+        <source>DB Write.</source>
+        <translation>The library could not be saved: the disk is full, or the program's data folder cannot be written. What was saved before is kept. Free up disk space or make the folder writable.</translation>
     </message>
     <message>
         <source>Exam Active.</source>

@@ -20,6 +20,10 @@
         <translation>برنامه دوباره اجرا نشد. لطفاً خودتان آن را اجرا کنید.</translation>
     </message>
     <message>
+        <source>Db Damaged.</source>
+        <translation>کتابخانه برنامه آسیب دیده بود و خوانده نشد. این فایل بدون هیچ تغییری با نامی که در زیر آمده نگه داشته شد و برنامه با یک کتابخانه تازه و خالی ادامه می‌دهد. فایل‌های دانلودشده دوره‌ها دست نخورده‌اند؛ برای دیدن دوره‌ها آن‌ها را دوباره فعال کنید.</translation>
+    </message>
+    <message>
         <source>Error %1 while downloading from %2</source>
         <translation>خطای %1 هنگام دانلود از %2</translation>
     </message>
@@ -33,6 +37,10 @@
     <message>
         <source>DB %1 Error.</source>
         <translation>هنگام دسترسی به پایگاه داده خطای %1 رخ داد. توصیه می‌شود برنامه را بازنشانی کنید.</translation>
+    </message>
+    <message>
+        <source>DB Write.</source>
+        <translation>کتابخانه ذخیره نشد: دیسک پر است یا پوشه داده‌های برنامه قابل نوشتن نیست. آنچه پیش‌تر ذخیره شده بود حفظ شده است. فضای دیسک را آزاد کنید یا پوشه را قابل نوشتن کنید.</translation>
     </message>
     <message>
         <source>Exam Active.</source>

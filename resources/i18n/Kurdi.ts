@@ -20,6 +20,10 @@
         <translation>بەرنامەکە دەستی پێنەکردەوە. تکایە خۆت دەستی پێبکەرەوە.</translation>
     </message>
     <message>
+        <source>Db Damaged.</source>
+        <translation>کتێبخانەی بەرنامەکە تێکچووبوو و نەدەخوێنرایەوە. بەبێ هیچ گۆڕانێک بەو ناوەی لە خوارەوە هاتووە هەڵگیرا، و بەرنامەکە بە کتێبخانەیەکی نوێی بەتاڵ بەردەوام دەبێت. فایلە داگیراوەکانی خولەکانت دەستیان لێ نەدراوە؛ بۆ بینینی خولەکانت دووبارە چالاکیان بکەرەوە.</translation>
+    </message>
+    <message>
         <source>Error %1 while downloading from %2</source>
         <translation>هەڵەی %1 لە کاتی داگرتن لە %2</translation>
     </message>
@@ -33,6 +37,10 @@
     <message>
         <source>DB %1 Error.</source>
         <translation>هەڵەی %1 لە کاتی دەستگەیشتن بە بنکەدراوە ڕوویدا. پێشنیار دەکرێت بەرنامەکە ڕێکبخەیتەوە.</translation>
+    </message>
+    <message>
+        <source>DB Write.</source>
+        <translation>کتێبخانەکە پاشەکەوت نەکرا: دیسکەکە پڕە یان بوخچەی داتاکانی بەرنامە ناکرێت تێیدا بنووسرێت. ئەوەی پێشتر پاشەکەوت کرابوو ماوەتەوە. شوێن لەسەر دیسکەکە بەتاڵ بکەرەوە یان بوخچەکە بکە بە نووسراو.</translation>
     </message>
     <message>
         <source>Exam Active.</source>

@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -550,6 +551,163 @@ class TestApp : public QObject {
     QCOMPARE(startup.Run(), -1);  // a dialog would block here
     QCOMPARE(CONFS->plang, QStringLiteral("English"));
     QVERIFY(CONFS->ltr);
+  }
+
+  // A library that SQLite cannot read is never deleted nor written over: it is renamed,
+  // the user is told where it is, and the player goes on with a new library. A second
+  // damaged start keeps its own copy beside the first.
+  void damagedAtStart_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("damaged");
+    QTest::newRow("garbage bytes") << "garbage" << true;
+    QTest::newRow("cut to half") << "half" << true;
+    QTest::newRow("cut inside the header") << "header" << true;
+    QTest::newRow("a directory in its place") << "directory" << true;
+    QTest::newRow("sound library") << "none" << false;
+    QTest::newRow("empty file: a new library") << "empty" << false;
+  }
+  void damagedAtStart() {
+    QFETCH(QString, damage);
+    QFETCH(bool, damaged);
+    // A library with courses and a language, as the next start would find it.
+    const QString folder = NewHome();
+    QVERIFY(Library::Open());
+    Library::Prepare();
+    CONFS = new Configs();
+    CONFS->Lang("English");
+    for (int i = 0; i < 40; ++i) {
+      QSqlQuery q;
+      q.prepare(
+          "INSERT INTO courses (lid, cid, data, info, path) VALUES (x'01', ?, ?, '{}', '/c')");
+      q.addBindValue(QByteArray(1, char(i)));
+      q.addBindValue(QByteArray(3000, 'd'));
+      QVERIFY(q.exec());
+    }
+    CloseLibrary();
+    const QString file = folder + "/qv5.db";
+    QFile library(file);
+    QVERIFY(library.open(QIODevice::ReadOnly));
+    const QByteArray sound = library.readAll();
+    library.close();
+    QVERIFY(sound.size() > 8 * 4096);
+
+    // Damages the file; returns what a kept copy must hold (a directory: its one file).
+    auto harm = [&]() -> QByteArray {
+      QByteArray bytes = sound;
+      if (damage == "garbage") {
+        bytes = QByteArray(8192, Qt::Uninitialized);
+        for (char& c : bytes) c = char(QRandomGenerator::global()->bounded(256));
+      } else if (damage == "half") {
+        bytes = sound.left(sound.size() / 2);
+      } else if (damage == "header") {
+        bytes = sound.left(50);
+      } else if (damage == "empty") {
+        bytes.clear();
+      }
+      QFile::remove(file);
+      if (damage == "directory") {
+        QDir().mkpath(file);
+        bytes = "inside";
+        QFile inner(file + "/note");
+        inner.open(QIODevice::WriteOnly);
+        inner.write(bytes);
+      } else {
+        QFile out(file);
+        out.open(QIODevice::WriteOnly);
+        out.write(bytes);
+      }
+      return bytes;
+    };
+    auto held = [&](const QString& path) {
+      QFile f(damage == "directory" ? path + "/note" : path);
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+    };
+
+    QStringList messages, translated;  // shown, and the catalogue's text for the kept name
+    int languageAsked = 0;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<WDialog*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible()) return;
+      if (qobject_cast<QListWidget*>(dialog->body)) {
+        ++languageAsked;
+      } else {
+        messages << static_cast<QLabel*>(dialog->body)->text();
+        translated << "<div><div>" + QCoreApplication::translate("QObject", "Db Damaged.") +
+                          "</div><div dir='ltr'>" + Library::Kept() + "</div></div>";
+      }
+      if (QPushButton* button = OnlyButton(dialog)) button->click();
+    });
+    answer.start(20);
+
+    QList<QByteArray> expected;
+    for (int start = 1; start <= 2; ++start) {
+      if (damage != "none") expected << harm();
+      {
+        Startup startup;
+        QCOMPARE(startup.Run(), -1);
+      }
+      const QStringList kept =
+          QDir(folder).entryList({"qv5-damaged@*.db"}, QDir::AllEntries, QDir::Name);
+      if (!damaged) {
+        QVERIFY(messages.isEmpty());
+        QVERIFY(kept.isEmpty());
+        QVERIFY(Library::Kept().isEmpty());
+        QCOMPARE(languageAsked, damage == "empty" ? 1 : 0);
+        QCOMPARE(Query("SELECT count(*) FROM courses").first(), damage == "empty" ? "0" : "40");
+        CloseLibrary();
+        break;
+      }
+      // Told once per damaged start, with the name the file now has.
+      QCOMPARE(messages.size(), start);
+      QCOMPARE(kept.size(), start);
+      QVERIFY(kept.contains(QFileInfo(Library::Kept()).fileName()));
+      QCOMPARE(messages, translated);
+      QVERIFY(messages.last().contains(Library::Kept()));
+      QVERIFY(!messages.last().contains("Db Damaged"));  // in the chosen language
+      // Every copy holds what was there, byte for byte.
+      QList<QByteArray> copies;
+      for (const QString& name : kept) copies << held(folder + "/" + name);
+      std::sort(copies.begin(), copies.end());
+      QList<QByteArray> originals = expected;
+      std::sort(originals.begin(), originals.end());
+      QCOMPARE(copies, originals);
+      // A new library took its place: schema, version row and the language asked again.
+      QCOMPARE(languageAsked, start);
+      QVERIFY(QFileInfo(file).isFile());
+      QCOMPARE(Query("SELECT val FROM configs WHERE key = 'ver'"), QStringList{"1"});
+      QCOMPARE(Query("SELECT count(*) FROM courses").first(), "0");
+      QCOMPARE(Query("PRAGMA integrity_check"), QStringList{"ok"});
+      CloseLibrary();
+    }
+    // The next start finds the new library sound and says nothing.
+    const int told = messages.size();
+    {
+      Startup startup;
+      QCOMPARE(startup.Run(), -1);
+    }
+    QCOMPARE(messages.size(), told);
+    QVERIFY(Library::Kept().isEmpty());
+  }
+
+  // Another process writing the library is no damage: the check waits, then leaves it.
+  void busyIsNotDamage() {
+    const QString folder = NewHome();
+    QVERIFY(Library::Open());
+    Library::Prepare();
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "writer");
+    other.setDatabaseName(Library::File());
+    QVERIFY(other.open());
+    for (const char* statement : {"BEGIN EXCLUSIVE", "INSERT INTO configs VALUES ('k', 'v')"}) {
+      QSqlQuery q(other);
+      QVERIFY2(q.exec(statement), qPrintable(q.lastError().text()));
+    }
+    QVERIFY(!Library::Damaged(Library::File()));
+    QSqlQuery("ROLLBACK", other);
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("writer");
+    QVERIFY(QDir(folder).entryList({"qv5-damaged@*"}).isEmpty());
   }
 
   void direction_data() {

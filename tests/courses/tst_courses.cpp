@@ -1372,6 +1372,8 @@ class TstCourses : public QObject {
     QTest::addColumn<bool>("courseKept");  // info, data and sync unchanged
     QTest::addColumn<bool>("userKept");
     const QByteArray sec256 = QByteArray::fromHex("0000000000000100").toBase64();
+    // A stamp the library does not hold yet: a refused description must not store it.
+    const QByteArray sec512 = QByteArray::fromHex("0000000000000200").toBase64();
     const QByteArray crs = "\"crs\":{\"info\":{\"name\":\"New\"},\"data\":[]}";
     const QByteArray lcn = "\"lcn\":{\"data\":{\"exams\":[]}}";
     QTest::newRow("portal page") << QByteArray("<html><body>Sign in</body></html>") << true << true
@@ -1385,14 +1387,14 @@ class TstCourses : public QObject {
     QTest::newRow("sec not Base64")
         << "{\"sec\":\"%%%%%%%%%%%%\"," + crs + "}" << false << true << true;
     QTest::newRow("info not an object")
-        << "{\"sec\":\"" + sec256 + "\",\"crs\":{\"info\":\"x\",\"data\":[]}}" << false << true
+        << "{\"sec\":\"" + sec512 + "\",\"crs\":{\"info\":\"x\",\"data\":[]}}" << false << true
         << true;
     QTest::newRow("data not an array")
-        << "{\"sec\":\"" + sec256 + "\",\"crs\":{\"info\":{},\"data\":{}}}" << false << true
+        << "{\"sec\":\"" + sec512 + "\",\"crs\":{\"info\":{},\"data\":{}}}" << false << true
         << true;
     QTest::newRow("no lcn") << "{\"sec\":\"" + sec256 + "\"," + crs + "}" << false << false << true;
     QTest::newRow("lcn data not an object")
-        << "{\"sec\":\"" + sec256 + "\",\"lcn\":{\"data\":[1],\"info\":{\"name\":\"x\"}}}" << false
+        << "{\"sec\":\"" + sec512 + "\",\"lcn\":{\"data\":[1],\"info\":{\"name\":\"x\"}}}" << false
         << true << true;
   }
   void malformed() {
@@ -1427,6 +1429,7 @@ class TstCourses : public QObject {
              courseKept);
     QVERIFY(u.exec() && u.next());
     QCOMPARE(u.value(0).toByteArray() + u.value(1).toByteArray() == user, userKept);
+    if (courseKept) QCOMPARE(Column("sync", Cid1).toLongLong(), 256);
     if (userKept && courseKept) QVERIFY(Items<WExam>(pane).value(0)->passed);
     if (!courseKept) QCOMPARE(pane->title->text(), QStringLiteral("New"));
   }

@@ -5,6 +5,7 @@
 #include <time.h>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -123,13 +124,29 @@ class TstDownloads : public QObject {
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(bytes), qint64(bytes.size()));
   }
-  // A list pane built from the library, open all day on the injected clock.
+  // A list pane built from the library, open all day on the injected clock. Null, with the
+  // failure recorded, when the window 0-24 does not come out open until the next midnight:
+  // a list that never starts would otherwise keep every test waiting for its time-out.
   SDownloads* Open(int pauseMs = 200) {
     pane.reset(new SDownloads(nullptr));
     pane->clock = [this] { return now; };
     pane->worker->pause = pauseMs;
     pane->Set(0, 24);
-    return pane.get();
+    bool allDay = false;
+    [&] {
+      QVERIFY2(pane->open, "the window 0-24 is closed");
+      QCOMPARE(pane->next, QDateTime(now.date().addDays(1), QTime(0, 0)).addSecs(1));
+      allDay = true;
+    }();
+    return allDay ? pane.get() : nullptr;
+  }
+  // Waits, at most Long, until the content host has had n requests, and returns how many it
+  // has then: a list that asks too often shows as a count above n at once.
+  static int WaitRequests(int n) {
+    QElapsedTimer waited;
+    waited.start();
+    while (ContentRequests().size() < n && waited.elapsed() < Long) QTest::qWait(50);
+    return ContentRequests().size();
   }
   WDownload* Add(const Item& item, const QByteArray& cid = Cid) {
     return pane->Insert(Lid, cid, item.mid, false, item.size,
@@ -271,7 +288,7 @@ class TstDownloads : public QObject {
     Faults(R"([{"host": -1, "stall": true}])");
     now = Local("2026-06-10T02:00:00");
     const Item item = MakeItem(50000);
-    Open();
+    QVERIFY(Open());
     pane->Set(3, 5);
     QVERIFY(Add(item));
     QVERIFY(!pane->open);
@@ -289,7 +306,7 @@ class TstDownloads : public QObject {
     QVERIFY(pane->open);
     QCOMPARE(pane->next, Local("2026-06-10T05:00:01"));
     QVERIFY(pane->worker->running);
-    QTRY_COMPARE_WITH_TIMEOUT(ContentRequests().size(), 1, Long);
+    QCOMPARE(WaitRequests(1), 1);
 
     now = Local("2026-06-10T05:00:01");
     pane->Schedule();
@@ -302,7 +319,7 @@ class TstDownloads : public QObject {
   // "Off" hides the Pause/Download button, shows the notice and stops the list.
   void scheduleOff() {
     Faults(R"([{"host": -1, "stall": true}])");
-    Open();
+    QVERIFY(Open());
     QVERIFY(Add(MakeItem(50000)));
     QVERIFY(pane->worker->running);
     pane->Set(-1, 5);
@@ -319,7 +336,7 @@ class TstDownloads : public QObject {
   void clockJumps() {
     Faults(R"([{"host": -1, "stall": true}])");
     now = Local("2026-06-10T02:00:00");
-    Open();
+    QVERIFY(Open());
     pane->tick = 100;
     pane->Set(3, 5);
     QVERIFY(Add(MakeItem(50000)));
@@ -334,7 +351,7 @@ class TstDownloads : public QObject {
   // A variant can be listed once; another variant of the same item is its own entry.
   void duplicateAdd() {
     Faults(R"([{"host": -1, "stall": true}])");
-    Open();
+    QVERIFY(Open());
     pane->Pause(true, {});
     const Item item = MakeItem(1000);
     QVERIFY(pane->Insert(Lid, Cid, item.mid, false, item.size, "a"));
@@ -357,7 +374,7 @@ class TstDownloads : public QObject {
     const Item done = MakeItem(30000);
     QFile::copy(done.remote, done.local);
     const Item fresh = MakeItem(300000);
-    Open();
+    QVERIFY(Open());
     pane->Pause(true, {});
     QVERIFY(Add(done));
     QVERIFY(Add(fresh));
@@ -384,7 +401,7 @@ class TstDownloads : public QObject {
   void redirect() {
     Faults(R"([{"host": 0, "attempt": 0, "status": 302, "times": 1}])");
     const Item item = MakeItem(200000);
-    Open();
+    QVERIFY(Open());
     QVERIFY(Add(item));
     QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
     const QJsonArray requests = ContentRequests();
@@ -403,7 +420,7 @@ class TstDownloads : public QObject {
     QByteArray other(186 + 5000, 'x');
     other[0] = 0;
     WriteLocal(item.local, other);
-    Open();
+    QVERIFY(Open());
     QVERIFY(Add(item));
     QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
     const QJsonArray requests = ContentRequests();
@@ -426,7 +443,7 @@ class TstDownloads : public QObject {
                {"host": 0, "attempt": 2, "status": 500, "times": 1},
                {"host": 0, "attempt": 0, "status": 302, "times": 1}])");
     const Item item = MakeItem(600000);
-    Open();
+    QVERIFY(Open());
     WDownload* row = Add(item);
     QVERIFY(row);
     QTRY_COMPARE_WITH_TIMEOUT(row->error, 500, Long);
@@ -452,7 +469,7 @@ class TstDownloads : public QObject {
     Faults(R"([{"host": -1, "rate": 100000}])");
     const Item missing = MakeItem(1000, 3, false);  // the server does not have it: 580
     const Item slow = MakeItem(400000);
-    Open(15000);
+    QVERIFY(Open(15000));
     pane->Pause(true, {});
     WDownload* a = Add(missing);
     WDownload* b = Add(slow);
@@ -490,7 +507,7 @@ class TstDownloads : public QObject {
     QVERIFY(Clips::Wrap(clip, item.remote, 3));
     item.size = QFileInfo(clip).size();
     Faults(R"([{"host": -1, "rate": 150000}])");
-    Open();
+    QVERIFY(Open());
     QVERIFY(Add(item));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(item.local).size() > 50000, Long);
     pane->Pause(true, item.mid);
@@ -528,7 +545,7 @@ class TstDownloads : public QObject {
     Faults(R"([{"host": -1, "rate": 100000}])");
     const Item first = MakeItem(800000);
     const Item second = MakeItem(20000);
-    Open();
+    QVERIFY(Open());
     pane->Pause(true, {});
     WDownload* a = Add(first);
     Add(second);
@@ -545,7 +562,7 @@ class TstDownloads : public QObject {
   void releaseBeforeDelete() {
     Faults(R"([{"host": -1, "rate": 150000, "times": 1}])");
     const Item item = MakeItem(300000);
-    Open();
+    QVERIFY(Open());
     QVERIFY(Add(item));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(item.local).size() > 20000, Long);
     QVERIFY(!pane->Release(Lid, Cid, QByteArray(12, 'z')));  // another item: left alone
@@ -607,7 +624,7 @@ class TstDownloads : public QObject {
       QVERIFY(q.exec());
     }
     const Item after = MakeItem(1000);
-    Open(15000);
+    QVERIFY(Open(15000));
     pane->Pause(true, {});
     WDownload* row = pane->Insert(Lid, cid, item.mid, false, item.size, "failing");
     QVERIFY(row);
@@ -654,10 +671,10 @@ class TstDownloads : public QObject {
     Item item = MakeItem(50000);
     WriteLocal(item.local, Read(item.remote).left(1000));
     item.size += extra;
-    Open(15000);
+    QVERIFY(Open(15000));
     WDownload* row = Add(item);
     QVERIFY(row);
-    QTRY_COMPARE_WITH_TIMEOUT(ContentRequests().size(), requests, Long);
+    QCOMPARE(WaitRequests(requests), requests);
     QTest::qWait(1500);
     QCOMPARE(ContentRequests().size(), requests);
     QVERIFY(pane->worker->running);
@@ -668,14 +685,14 @@ class TstDownloads : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(row->error < 0, Long);
     Faults("[]");
     pane->Pause(false, {});
-    QTRY_COMPARE_WITH_TIMEOUT(ContentRequests().size(), 1, Long);
+    QCOMPARE(WaitRequests(1), 1);
   }
 
   // The pause between failed requests is 15 s on the real clock, the scheme alternating.
   void retryEvery15s() {
     Faults(R"([{"host": -1, "cut": 0, "times": 1}])");
     const Item item = MakeItem(20000);
-    Open(15000);
+    QVERIFY(Open(15000));
     QVERIFY(Add(item));
     QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
     const QJsonArray all = ContentRequests();
@@ -698,10 +715,11 @@ class TstDownloads : public QObject {
   void destroyWhileRunning() {
     QFETCH(QByteArray, plan);
     Faults(plan.constData());
-    Open(15000);
+    QVERIFY(Open(15000));
     QVERIFY(Add(MakeItem(20000)));
-    QTRY_COMPARE_WITH_TIMEOUT(ContentRequests().size(), 1, Long);
+    QCOMPARE(WaitRequests(1), 1);
     QTest::qWait(200);
+    QCOMPARE(ContentRequests().size(), 1);  // waiting in the pause, or in the stalled transfer
     SDownloader* worker = pane->worker;
     QVERIFY(worker->isRunning());
     pane.reset();  // must return, with the thread ended
@@ -710,7 +728,7 @@ class TstDownloads : public QObject {
   // The pane's texts and the Pause/Download button.
   void pauseButton() {
     Faults(R"([{"host": -1, "stall": true}])");
-    Open();
+    QVERIFY(Open());
     QVERIFY(Add(MakeItem(20000)));
     QVERIFY(pane->worker->running);
     pane->pauseButton->click();

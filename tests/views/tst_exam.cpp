@@ -105,6 +105,8 @@ QHash<QString, QJsonObject> Exams() {
       {"upper", Exam("ABCDEF0123456789ABCDEF01", 0, 0, 0, false, ThreeQuestions)},
       {"empty", Exam(Id("ec"), 0, 0, 0, false, QJsonArray())},
       {"empty mark", Exam(Id("ed"), 50, 0, 0, false, QJsonArray())},
+      {"half of 50", Exam(Id("f5"), 50, 0, 0, false, {Question(Q1, Two), Question(Q2, Two)})},
+      {"half of 51", Exam(Id("f6"), 51, 0, 0, false, {Question(Q1, Two), Question(Q2, Two)})},
       {"late", Exam(Id("ee"), 50, 2, 0, true, ThreeQuestions)},
       {"check fails", Exam(Id("ef"), 50, 0, 0, true, ThreeQuestions)},
       {"two", Exam(Id("f1"), 50, 0, 0, false, QJsonArray{Question(Q1, Two)})},
@@ -558,22 +560,32 @@ class TstExam : public QObject {
     QCOMPARE(view->timer->pos(), QPoint(18, view->height() - 48));
   }
 
-  // No questions: the score is 0 (no division), against the pass mark.
-  void emptyExam_data() {
+  // The score against the pass mark: a score equal to the mark passes. No questions
+  // score 0 (no division).
+  void passMark_data() {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QList<int>>("answers");
     QTest::addColumn<bool>("passed");
-    QTest::newRow("mark 0 passes") << "empty" << true;
-    QTest::newRow("mark 50 fails") << "empty mark" << false;
+    QTest::addColumn<QString>("counts");  // as the result line shows them
+    QTest::newRow("0 of 0, mark 0 passes") << "empty" << QList<int>{} << true << " 0 از 0 ";
+    QTest::newRow("0 of 0, mark 50 fails") << "empty mark" << QList<int>{} << false << " 0 از 0 ";
+    QTest::newRow("1 of 2, mark 50 passes")
+        << "half of 50" << QList<int>{0, 1} << true << " 1 از 2 ";
+    QTest::newRow("1 of 2, mark 51 fails")
+        << "half of 51" << QList<int>{1, 0} << false << " 1 از 2 ";
   }
-  void emptyExam() {
+  void passMark() {
     QFETCH(QString, name);
+    QFETCH(QList<int>, answers);
     QFETCH(bool, passed);
+    QFETCH(QString, counts);
     WExam* exam = Make(name);
     MExam* view = Open(exam);
     Begin();
-    Answer({});
+    Answer(answers);
     QCOMPARE(exam->passed, passed);
-    QVERIFY(view->result->text().contains(QStringLiteral(" 0 از 0 ")));
+    QVERIFY2(view->result->text().contains(counts), qPrintable(view->result->text()));
+    QCOMPARE(view->result->text().contains(QStringLiteral("حداقل نمره کسب شد.")), passed);
   }
 
   // A running exam holds the player: another item, leaving and closing are refused with
