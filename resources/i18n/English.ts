@@ -323,11 +323,75 @@
     <name>MExam</name>
     <message>
         <source>End Exam</source>
-        <translation>End exam</translation>
+        <translation>End Exam</translation>
     </message>
     <message>
         <source>Start Exam</source>
-        <translation>Start exam</translation>
+        <translation>Start Exam</translation>
+    </message>
+    <message>
+        <source>Passed</source>
+        <translation>Passed</translation>
+    </message>
+    <message>
+        <source>Prerequisite</source>
+        <translation>Required for the next lessons</translation>
+    </message>
+    <message>
+        <source>Mark %1</source>
+        <translation>Pass mark: %1%</translation>
+    </message>
+    <message numerus="yes">
+        <source>Time %n</source>
+        <translation>
+            <numerusform>Time limit: %n minute</numerusform>
+            <numerusform>Time limit: %n minutes</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Wait %1</source>
+        <translation>Wait before a retake: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Minutes</source>
+        <translation>
+            <numerusform>%n minute</numerusform>
+            <numerusform>%n minutes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Hours</source>
+        <translation>
+            <numerusform>%n hour</numerusform>
+            <numerusform>%n hours</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Days</source>
+        <translation>
+            <numerusform>%n day</numerusform>
+            <numerusform>%n days</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Check Offline.</source>
+        <translation>Could not connect to the server.</translation>
+    </message>
+    <message>
+        <source>Time Over.</source>
+        <translation>The exam time is over.</translation>
+    </message>
+    <message>
+        <source>Failed %1 of %2.</source>
+        <translation>You answered %1 of %2 questions correctly and did not reach the pass mark.</translation>
+    </message>
+    <message>
+        <source>Passed %1 of %2.</source>
+        <translation>You answered %1 of %2 questions correctly and reached the pass mark.</translation>
+    </message>
+    <message>
+        <source>Retake In %1</source>
+        <translation>You can retake the exam in %1</translation>
     </message>
 </context>
 <context>

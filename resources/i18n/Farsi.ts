@@ -329,6 +329,66 @@
         <source>Start Exam</source>
         <translation>شروع آزمون</translation>
     </message>
+    <message>
+        <source>Passed</source>
+        <translation>گذرانده شده</translation>
+    </message>
+    <message>
+        <source>Prerequisite</source>
+        <translation>پیش نیاز مطالب بعدی</translation>
+    </message>
+    <message>
+        <source>Mark %1</source>
+        <translation>حداقل درصد صحیح: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Time %n</source>
+        <translation>
+            <numerusform>مدت آزمون: %n دقیقه</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Wait %1</source>
+        <translation>شرکت مجدد: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Minutes</source>
+        <translation>
+            <numerusform>%n دقیقه</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Hours</source>
+        <translation>
+            <numerusform>%n ساعت</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Days</source>
+        <translation>
+            <numerusform>%n روز</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Check Offline.</source>
+        <translation>ارتباط با سرور برقرار نشد.</translation>
+    </message>
+    <message>
+        <source>Time Over.</source>
+        <translation>زمان آزمون پایان یافت.</translation>
+    </message>
+    <message>
+        <source>Failed %1 of %2.</source>
+        <translation>پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب نشد.</translation>
+    </message>
+    <message>
+        <source>Passed %1 of %2.</source>
+        <translation>پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب شد.</translation>
+    </message>
+    <message>
+        <source>Retake In %1</source>
+        <translation>شرکت مجدد در آزمون پس از: %1</translation>
+    </message>
 </context>
 <context>
     <name>MError</name>
