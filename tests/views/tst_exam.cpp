@@ -22,6 +22,8 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTranslator>
 #include <memory>
@@ -928,6 +930,18 @@ class TstExam : public QObject {
     win->grab().save(folder + "/text.png");
     win->Stop(false, false);
     QCoreApplication::removeTranslator(&farsi);
+  }
+
+  // A text item's title stands as the course names it, not in the lower case of its search
+  // key.
+  void textTitle() {
+    const QJsonObject entry{
+        {"_id", Id("ab")}, {"type", "txt"}, {"stat", 1}, {"name", "Reading Notes"}};
+    WText text(1, entry, nullptr, nullptr, QStringLiteral("<p>Body.</p>"));
+    win->Start(&text);
+    QVERIFY(win->view->text->isVisible());
+    QCOMPARE(win->view->text->document()->begin().text(), QStringLiteral("Reading Notes"));
+    win->Stop(false, false);
   }
 
   // An exam item deleted with its course and a new one made at the same address: the new
