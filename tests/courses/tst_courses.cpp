@@ -888,7 +888,7 @@ class TstCourses : public QObject {
     QCOMPARE(two->access, Access);
     QCOMPARE(two->lid, Lid1);
     QCOMPARE(two->objectName(), QStringLiteral("course"));
-    QCOMPARE(two->nameLabel->toolTip(), QStringLiteral("stored c2"));
+    QCOMPARE(two->nameLabel->toolTip(), QStringLiteral("Stored c2"));  // as the course names it
     QCOMPARE(two->nameLabel->text(), QChar(0x200E) + QStringLiteral("Stored c2"));
     // Opened courses come first, the last opened on top; a course without "desc" still
     // has its description label.
@@ -904,6 +904,35 @@ class TstCourses : public QObject {
     auto* desc = Row(Cid2)->findChild<QLabel*>(QStringLiteral("desc"));
     QVERIFY(desc);
     QCOMPARE(desc->textInteractionFlags(), Qt::NoTextInteraction);
+  }
+
+  // A description that is one paragraph shows its words without the paragraph (which would
+  // stand under an empty line after the direction mark); anything else as it is.
+  void rowDescription_data() {
+    QTest::addColumn<QString>("desc");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("one paragraph") << "<p>A short course.</p>"
+                                   << "A short course.";
+    QTest::newRow("attributes, capitals, spaces")
+        << "  <P style='color: red'>Text <b>bold</b></P>\n"
+        << "Text <b>bold</b>";
+    QTest::newRow("two paragraphs") << "<p>a</p><p>b</p>"
+                                    << "<p>a</p><p>b</p>";
+    QTest::newRow("a paragraph and more") << "<p>a</p>b"
+                                          << "<p>a</p>b";
+    QTest::newRow("pre") << "<pre>x</pre>"
+                         << "<pre>x</pre>";
+    QTest::newRow("plain words") << "old"
+                                 << "old";
+  }
+  void rowDescription() {
+    QFETCH(QString, desc);
+    QFETCH(QString, shown);
+    WCourse row(win.get(), Lid1, Cid1, QString(), Access,
+                QJsonObject{{"name", "Name"}, {"desc", desc}}, nullptr);
+    auto* label = row.findChild<QLabel*>(QStringLiteral("desc"));
+    QVERIFY(label);
+    QCOMPARE(label->text(), "<div style='line-height: 1.1;'>\u200E" + shown + "</div>");
   }
 
   void listSearch() {
@@ -1021,7 +1050,7 @@ class TstCourses : public QObject {
     QString message;
     QTRY_VERIFY(Dialog(row, QStringLiteral("Delete Files"), &message));
     QVERIFY(ClickDialog(row, QStringLiteral("Delete Files"), &message));
-    QVERIFY(message.contains(QStringLiteral("course one")));
+    QVERIFY(message.contains(QStringLiteral("Course ONE")));
     if (!write) return;
     for (const QString& f : own + images) QCOMPARE(QFile::exists(path + '/' + f), !removed);
     for (const QString& f : foreign) {
@@ -1049,7 +1078,7 @@ class TstCourses : public QObject {
     QString message;
     QTRY_VERIFY(Dialog(row, QStringLiteral("Cancel"), &message));
     QVERIFY(ClickDialog(row, QStringLiteral("Cancel"), &message));
-    QVERIFY(message.contains(QStringLiteral("stored c2")));
+    QVERIFY(message.contains(QStringLiteral("Stored c2")));
     QVERIFY(Row(Cid2));
     MenuEntries([&] { Row(Cid2)->Menu(QCursor::pos()); }, QStringLiteral("Delete Course"));
     QTRY_VERIFY(Dialog(Row(Cid2), QStringLiteral("Delete Course")));
