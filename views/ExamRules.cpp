@@ -56,11 +56,10 @@ qint64 FailedAtFor(qint64 xwait, int waitMinutes, qint64 now) {
 
 QString WaitText(int minutes) {
   if (minutes <= 60) return QCoreApplication::translate("MExam", "%n Minutes", nullptr, minutes);
-  if (minutes <= 1440)
-    return QCoreApplication::translate("MExam", "%n Hours", nullptr,
-                                       int(std::lround(minutes / 60.0)));
-  return QCoreApplication::translate("MExam", "%n Days", nullptr,
-                                     int(std::lround(minutes / 1440.0)));
+  // (lupdate stalls on a cast in a translate call's arguments: the counts come first)
+  const int hours = int(std::lround(minutes / 60.0)), days = int(std::lround(minutes / 1440.0));
+  if (minutes <= 1440) return QCoreApplication::translate("MExam", "%n Hours", nullptr, hours);
+  return QCoreApplication::translate("MExam", "%n Days", nullptr, days);
 }
 
 QString Countdown(qint64 s) {

@@ -122,7 +122,10 @@ QHash<QString, QHash<QString, bool>> ReadTs(const QString& file) {
     } else if (xml.name() == QLatin1String("translation")) {
       const bool unfinished =
           xml.attributes().value(QLatin1String("type")) == QLatin1String("unfinished");
-      out[context][source] = !unfinished && !xml.readElementText().isEmpty();
+      // A plural entry holds its forms as child elements.
+      out[context][source] =
+          !unfinished &&
+          !xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed().isEmpty();
     }
   }
   return out;
