@@ -634,6 +634,14 @@
         <source>Language Change Restart.</source>
         <translation>ستُطبَّق اللغة الجديدة بعد إعادة تشغيل البرنامج. هل تريد إعادة تشغيله الآن؟</translation>
     </message>
+    <message>
+        <source>Default Output Device</source>
+        <translation>الجهاز الافتراضي للنظام</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>تلقائي</translation>
+    </message>
 </context>
 <context>
     <name>WSide</name>
@@ -724,12 +732,23 @@
         <source>All Files</source>
         <translation>كل الملفات</translation>
     </message>
+    <message>
+        <source>Choose Licence File</source>
+        <translation>فتح ملف الترخيص</translation>
+    </message>
 </context>
 <context>
     <name>QGuiApplication</name>
     <message>
         <source>QT_LAYOUT_DIRECTION</source>
         <translation>RTL</translation>
+    </message>
+</context>
+<context>
+    <name>WLogo</name>
+    <message>
+        <source>Version %1</source>
+        <translation>الإصدار %1</translation>
     </message>
 </context>
 </TS>

@@ -618,6 +618,14 @@
         <source>Language Change Restart.</source>
         <translation>زبان جدید پس از اجرای دوباره برنامه اعمال می‌شود. آیا می‌خواهید برنامه همین حالا دوباره اجرا شود؟</translation>
     </message>
+    <message>
+        <source>Default Output Device</source>
+        <translation>خروجی پیش‌فرض سیستم</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>خودکار</translation>
+    </message>
 </context>
 <context>
     <name>WSide</name>
@@ -708,12 +716,23 @@
         <source>All Files</source>
         <translation>همه فایل‌ها</translation>
     </message>
+    <message>
+        <source>Choose Licence File</source>
+        <translation>باز کردن فایل مجوز</translation>
+    </message>
 </context>
 <context>
     <name>QGuiApplication</name>
     <message>
         <source>QT_LAYOUT_DIRECTION</source>
         <translation>RTL</translation>
+    </message>
+</context>
+<context>
+    <name>WLogo</name>
+    <message>
+        <source>Version %1</source>
+        <translation>نسخه %1</translation>
     </message>
 </context>
 </TS>

@@ -622,6 +622,14 @@
         <source>Language Change Restart.</source>
         <translation>زمانە نوێیەکە دوای دەستپێکردنەوەی بەرنامەکە جێبەجێ دەکرێت. دەتەوێت ئێستا بەرنامەکە دەستپێبکەیتەوە؟</translation>
     </message>
+    <message>
+        <source>Default Output Device</source>
+        <translation>بنەڕەتی سیستەم</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>خۆکار</translation>
+    </message>
 </context>
 <context>
     <name>WSide</name>
@@ -712,12 +720,23 @@
         <source>All Files</source>
         <translation>هەموو فایلەکان</translation>
     </message>
+    <message>
+        <source>Choose Licence File</source>
+        <translation>کردنەوەی فایلی مۆڵەت</translation>
+    </message>
 </context>
 <context>
     <name>QGuiApplication</name>
     <message>
         <source>QT_LAYOUT_DIRECTION</source>
         <translation>RTL</translation>
+    </message>
+</context>
+<context>
+    <name>WLogo</name>
+    <message>
+        <source>Version %1</source>
+        <translation>وەشانی %1</translation>
     </message>
 </context>
 </TS>

@@ -459,7 +459,7 @@ class TestApp : public QObject {
     OnDialog([&](WDialog* dialog) {
       seen = true;
       QVERIFY(dialog->title->isVisible());
-      QCOMPARE(dialog->title->text(), QStringLiteral("Tovimar Language"));
+      QCOMPARE(dialog->title->text(), QStringLiteral("Choose Language"));
       auto* list = qobject_cast<QListWidget*>(dialog->body);
       QVERIFY(list);
       QCOMPARE(list->count(), 2);
@@ -506,7 +506,7 @@ class TestApp : public QObject {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("closeText");  // the catalogue's text for "Close APP"
     QTest::newRow("English") << "English" << true << "/en"
-                             << "Close the Program";
+                             << "Close the App";
     QTest::newRow("Farsi") << "Farsi" << false << "/fa"
                            << "بستن برنامه";
     QTest::newRow("Arabic, no direction entry") << "Arabic" << false << "/ar"

@@ -949,10 +949,10 @@ class TstCourses : public QObject {
   void rowMenu() {
     domain = QStringLiteral("help.example.org/en");
     WCourse* row = Row(Cid1);
-    const QStringList all{"Package Support Page",    "Download Page", "Show Storage Location",
+    const QStringList all{"Course Support Page",     "Download Page", "Show Storage Location",
                           "Change Storage Location", "Delete Files",  "Delete Course"};
     QCOMPARE(MenuEntries([&] { QTest::mouseClick(row, Qt::RightButton); }), all);
-    MenuEntries([&] { row->Menu(QCursor::pos()); }, QStringLiteral("Package Support Page"));
+    MenuEntries([&] { row->Menu(QCursor::pos()); }, QStringLiteral("Course Support Page"));
     MenuEntries([&] { row->Menu(QCursor::pos()); }, QStringLiteral("Download Page"));
     // A folder name with characters that mean something in a URL.
     row->path = env->Scratch() + QStringLiteral("/odd #1 ?x%20");

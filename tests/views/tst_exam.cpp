@@ -42,11 +42,13 @@
 #include "ui/BButton.h"
 #include "ui/WDialog.h"
 #include "ui/WLoad.h"
+#include "ui/WSide.h"
 #include "ui/Win.h"
 #include "views/BLoad.h"
 #include "views/ExamRules.h"
 #include "views/LImage.h"
 #include "views/MExam.h"
+#include "views/MImage.h"
 #include "views/MText.h"
 
 namespace {
@@ -889,47 +891,111 @@ class TstExam : public QObject {
     QCOMPARE(image->pw, 0);  // "../q.png" is not a plain name: no picture
   }
 
-  // Pictures of the exam and of a text item for a person to look at, when TOVIMAR_SHOTS
+  // Pictures of the demo course's exam, of a Persian exam, of the text view and of the
+  // course picture, in English and in Farsi, for a person to look at, when TOVIMAR_SHOTS
   // names a folder.
   void screenshots() {
     const QString folder = qEnvironmentVariable("TOVIMAR_SHOTS");
     if (folder.isEmpty()) QSKIP("TOVIMAR_SHOTS not set");
-    QTranslator farsi;
-    QVERIFY(farsi.load(QStringLiteral(":/qm/Farsi")));
-    QCoreApplication::installTranslator(&farsi);
-    win->resize(1100, 760);
-    MExam* view = Open(Make("picture", true));
-    QTest::qWait(300);
-    win->grab().save(folder + "/exam-head.png");
-    Begin();
-    view->questions[0]->group->button(0)->click();
-    QTest::qWait(300);
-    win->grab().save(folder + "/exam-running.png");
-    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
-    QTest::qWait(200);
-    win->grab().save(folder + "/exam-grid.png");
-    QTest::mouseClick(view->end, Qt::LeftButton);
-    QTest::qWait(300);
-    win->grab().save(folder + "/exam-result.png");
-    QWidget* failed = nullptr;
-    Open(Make("retake 90"));
-    Begin();
-    Answer({1, 1, 1});
-    QTest::qWait(300);
-    win->grab().save(folder + "/exam-retake.png");
-    Q_UNUSED(failed);
-    const QString pic = Course() + "/data/q.png";
-    const QJsonObject entry{{"_id", Id("aa")}, {"type", "txt"}, {"stat", 1}, {"name", "Reading"}};
-    WText text(1, entry, nullptr, nullptr,
-               QString("<p>متن فارسی با <b>تصویر</b> و <a href='https://e.test/'>پیوند</a>.<br>"
-                       " <img src='%1'></p><p>English text follows.<br><img src='%1'><img "
-                       "src='%1'></p><p>end <img src='/dev/zero'></p>")
-                   .arg(pic));
-    win->Start(&text);
-    QTest::qWait(300);
-    win->grab().save(folder + "/text.png");
-    win->Stop(false, false);
-    QCoreApplication::removeTranslator(&farsi);
+    // The demo's exam as the packer makes it (questions of demo/exam.json, with ids), and
+    // colour bars for its picture question.
+    QFile file(QStringLiteral(TOVIMAR_SOURCE_DIR "/demo/exam.json"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QJsonArray questions = QJsonDocument::fromJson(file.readAll()).array();
+    for (int i = 0; i < questions.size(); ++i) {
+      QJsonObject q = questions[i].toObject();
+      q.insert("_id", QString("d%1").arg(i).repeated(12));
+      questions[i] = q;
+    }
+    QImage bars(640, 360, QImage::Format_RGB32);
+    const QColor colours[] = {Qt::white,   Qt::yellow, Qt::cyan, Qt::green,
+                              Qt::magenta, Qt::red,    Qt::blue, Qt::black};
+    for (int x = 0; x < bars.width(); ++x)
+      for (int y = 0; y < bars.height(); ++y) bars.setPixelColor(x, y, colours[x / 80]);
+    QVERIFY(bars.save(Course() + "/data/exam-bars.png"));
+    QVERIFY(bars.save(Course() + "/data/cover.png"));  // 16:9, like the demo's cover
+    const QJsonObject demo =
+        Named(Exam(Id("dd"), 75, 5, 1, false, questions, true), QStringLiteral("Quick check"));
+
+    // The demo's course in the library, for its row in the course list.
+    QFile manifest(QStringLiteral(TOVIMAR_SOURCE_DIR "/demo/manifest.json"));
+    QVERIFY(manifest.open(QIODevice::ReadOnly));
+    const QJsonObject tour =
+        QJsonDocument::fromJson(manifest.readAll()).object().value("courses")[0].toObject();
+    QSqlQuery row;
+    row.prepare(QStringLiteral("INSERT INTO courses (lid, cid, info, path) VALUES (?, ?, ?, ?)"));
+    row.addBindValue(Lid);
+    row.addBindValue(Cid);
+    row.addBindValue(
+        QJsonDocument(QJsonObject{{"name", tour.value("name")}, {"desc", tour.value("desc")}})
+            .toJson(QJsonDocument::Compact));
+    row.addBindValue(Course());
+    QVERIFY(row.exec());
+    const auto forget = qScopeGuard([this] {
+      QSqlQuery().exec(QStringLiteral("DELETE FROM courses"));
+      win->side->Home();
+    });
+
+    const auto shoot = [&](const QString& name) {
+      QTest::qWait(300);
+      QVERIFY(win->grab().save(folder + "/" + name + ".png"));
+    };
+    for (const QString& language : {QStringLiteral("English"), QStringLiteral("Farsi")}) {
+      Language(language);
+      QSqlQuery().exec(QStringLiteral("DELETE FROM metas"));  // no retake wait left over
+      win->side->Home();
+      const QString l = language.left(2).toLower() + "-";
+      win->resize(900, 600);
+      items.push_back(std::make_unique<WExam>(1, demo, nullptr, nullptr, false,
+                                              Course() + QStringLiteral("/data")));
+      MExam* view = Open(items.back().get());
+      shoot(l + "demo-exam-head");
+      Begin();
+      view->questions[0]->group->button(0)->click();
+      view->questions[1]->group->button(2)->click();
+      shoot(l + "demo-exam-options");
+      view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+      shoot(l + "demo-exam-bottom");
+      QTest::mouseClick(view->end, Qt::LeftButton);
+      view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+      shoot(l + "demo-exam-result-retake");
+
+      win->resize(1100, 760);
+      view = Open(Make("picture", true));
+      Begin();
+      view->questions[0]->group->button(0)->click();
+      shoot(l + "persian-exam");
+
+      QFile welcome(QStringLiteral(TOVIMAR_SOURCE_DIR "/demo/texts/welcome.html"));
+      QVERIFY(welcome.open(QIODevice::ReadOnly));
+      const QString pic = Course() + "/data/q.png";
+      const QJsonObject entry{{"_id", Id("aa")}, {"type", "txt"}, {"stat", 1}, {"name", "Welcome"}};
+      WText english(1, entry, nullptr, nullptr,
+                    QString::fromUtf8(welcome.readAll()).replace("/img/", Course() + "/data/"));
+      EndExam(win.get());
+      win->Start(&english);
+      shoot(l + "text-english");
+      win->Stop(false, false);
+      const QJsonObject persian{
+          {"_id", Id("ac")}, {"type", "txt"}, {"stat", 1}, {"name", "خواندنی"}};
+      WText reading(1, persian, nullptr, nullptr,
+                    QString("<p>متن فارسی با <b>تصویر</b> و <a href='https://e.test/'>پیوند</a>."
+                            "<br> <img src='%1'></p><p>English text follows.<br><img src='%1'>"
+                            "<img src='%1'></p><p>پایان</p>")
+                        .arg(pic));
+      win->Start(&reading);
+      shoot(l + "text-persian");
+      win->Stop(false, false);
+
+      win->resize(1000, 560);
+      win->view->image->folder = QDir(Course() + "/data");
+      win->view->HideAll();
+      win->view->image->Show(QStringLiteral("cover.png"));
+      shoot(l + "course-picture");
+      win->view->image->hide();
+    }
+    Language("Farsi");
+    win->resize(1000, 700);
   }
 
   // A text item's title stands as the course names it, not in the lower case of its search
