@@ -124,8 +124,10 @@ QChar Mark(Qt::LayoutDirection direction) {
 }
 
 Qt::LayoutDirection Direction(const QString& html, Qt::LayoutDirection fallback) {
-  const QString words =
-      Qt::mightBeRichText(html) ? QTextDocumentFragment::fromHtml(html).toPlainText() : html;
+  return PlainDirection(QTextDocumentFragment::fromHtml(html).toPlainText(), fallback);
+}
+
+Qt::LayoutDirection PlainDirection(const QString& words, Qt::LayoutDirection fallback) {
   if (words.isRightToLeft()) return Qt::RightToLeft;
   // Not right to left: left to right, or no strong character at all, which a trailing
   // right-to-left mark tells apart.

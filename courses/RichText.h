@@ -31,10 +31,11 @@ QChar Mark();
 // The mark of a direction: U+200F right to left, U+200E otherwise.
 QChar Mark(Qt::LayoutDirection direction);
 
-// The direction of a text's own content (rich text is read as the words it shows): that
-// of its first strong character, as QString::isRightToLeft finds it; fallback when it has
-// none (only digits, punctuation or nothing).
+// The direction of a text's own content: that of its first strong character, as
+// QString::isRightToLeft finds it; fallback when it has none (only digits, punctuation or
+// nothing). Rich text is read as the words it shows; nothing it names is loaded.
 Qt::LayoutDirection Direction(const QString& html, Qt::LayoutDirection fallback);
+Qt::LayoutDirection PlainDirection(const QString& words, Qt::LayoutDirection fallback);
 
 // text elided at the right to 2300 units of the main window's name metrics.
 QString Elide(const QString& text);

@@ -96,9 +96,9 @@ QString MText::Show(const QString& title, const QString& body) {
   // direction stays automatic); the view takes the direction of the body, else the title's.
   QTextCursor words(document()->begin().next());
   words.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-  setLayoutDirection(
-      RichText::Direction(words.selectedText(),
-                          RichText::Direction(document()->begin().text(), RichText::Interface())));
+  setLayoutDirection(RichText::PlainDirection(
+      words.selectedText(),
+      RichText::PlainDirection(document()->begin().text(), RichText::Interface())));
   show();
   resizeEvent(nullptr);
   return cleaned;

@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include "app/Startup.h"
+#include "courses/RichText.h"
 #include "resources/Resources.h"
 #include "tests/harness/Browser.h"
 #include "tests/harness/TestEnv.h"
@@ -289,6 +290,29 @@ class TstReading : public QObject {
     for (const QPoint& p :
          {square.topLeft().toPoint() + QPoint(2, 2), square.bottomRight().toPoint() - QPoint(2, 2)})
       QCOMPARE(QColor(shot.pixel(p)) == QColor(Qt::red), drawn == square);
+  }
+
+  // A text's direction is its first strong character's, rich text read as the words it
+  // shows (without loading what it names); none: the fallback.
+  void direction_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("direction");  // with a left-to-right fallback
+    const int ltr = Qt::LeftToRight, rtl = Qt::RightToLeft;
+    QTest::newRow("English") << "Which tone?" << ltr;
+    QTest::newRow("Persian") << "کدام صدا؟" << rtl;
+    QTest::newRow("Arabic after digits") << "12. ما هذا" << rtl;
+    QTest::newRow("tags are not words") << "<p><b>سوال</b> about</p>" << rtl;
+    QTest::newRow("an entity is not a word") << "&laquo;&nbsp;سوال" << rtl;
+    QTest::newRow("digits only") << "2 + 2 = ?" << -1;
+    QTest::newRow("Persian digits only") << "۱۲۳" << -1;
+    QTest::newRow("empty") << "" << -1;
+    QTest::newRow("a picture that is never read") << "<img src='/dev/zero'> 42" << -1;
+  }
+  void direction() {
+    QFETCH(QString, text);
+    QFETCH(int, direction);
+    for (const Qt::LayoutDirection fallback : {Qt::LeftToRight, Qt::RightToLeft})
+      QCOMPARE(int(RichText::Direction(text, fallback)), direction < 0 ? int(fallback) : direction);
   }
 
   // The view reads in the direction of its text's words: of the body, else the title, else
