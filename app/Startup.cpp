@@ -120,7 +120,8 @@ void Startup::Language() {
     return;
   }
   QPointer<WDialog> dialog = new WDialog();
-  dialog->title->setText(QApplication::applicationName() + QStringLiteral(" Language"));
+  // No catalogue is installed yet: English, like the button.
+  dialog->title->setText(QStringLiteral("Choose Language"));
   dialog->title->show();
   auto* list = new QListWidget(dialog);
   list->addItems(names);

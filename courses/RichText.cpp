@@ -128,7 +128,24 @@ void Links(QLabel* label) {
   QObject::connect(label, &QLabel::linkActivated, label, [](const QString& link) { Open(link); });
 }
 
-QChar Mark() { return QChar(CONFS && CONFS->ltr ? 0x200E : 0x200F); }
+Qt::LayoutDirection Interface() { return CONFS && CONFS->ltr ? Qt::LeftToRight : Qt::RightToLeft; }
+
+QChar Mark() { return Mark(Interface()); }
+
+QChar Mark(Qt::LayoutDirection direction) {
+  return QChar(direction == Qt::RightToLeft ? 0x200F : 0x200E);
+}
+
+Qt::LayoutDirection Direction(const QString& html, Qt::LayoutDirection fallback) {
+  return PlainDirection(QTextDocumentFragment::fromHtml(html).toPlainText(), fallback);
+}
+
+Qt::LayoutDirection PlainDirection(const QString& words, Qt::LayoutDirection fallback) {
+  if (words.isRightToLeft()) return Qt::RightToLeft;
+  // Not right to left: left to right, or no strong character at all, which a trailing
+  // right-to-left mark tells apart.
+  return QString(words + QChar(0x200F)).isRightToLeft() ? fallback : Qt::LeftToRight;
+}
 
 QString Elide(const QString& text) {
   return Win::fmetrics ? Win::fmetrics->elidedText(text, Qt::ElideRight, NameWidth) : text;

@@ -62,7 +62,7 @@ void Downloader::Start(const QString& name, qint64 needed, int mask) {
   const QStorageInfo volume(QFileInfo(file->fileName()).absolutePath());
   const qint64 missing = needed - size;
   if (volume.bytesAvailable() - missing < 0)
-    throw EX(14, int((missing - volume.bytesAvailable()) / MiB),
+    throw EX(14, int((missing - volume.bytesAvailable() + MiB - 1) / MiB),  // rounded up
              volume.displayName() + QChar(0x200E));
 
   hosts.clear();
@@ -108,10 +108,8 @@ void Downloader::Download() {
   const int k = attempt;
   const int host = hosts[k % n] * 2 + (k / n) % 2;
   const QString pattern = Build::ContentHost();
-  const QString start = QStringLiteral("http://") +
-                        pattern.left(std::max(0, int(pattern.indexOf(QLatin1String("%1"))))) +
-                        QString::number(host);
-  const QUrl url(QStringLiteral("http://") + pattern.arg(host) + QLatin1Char('/') + request +
+  const QString hostName = pattern.arg(host);  // named in the status text of a failure
+  const QUrl url(QStringLiteral("http://") + hostName + QLatin1Char('/') + request +
                  QStringLiteral("?bytes=%1&r=%2&f=%3&v=%4")
                      .arg(size.load())
                      .arg(k)
@@ -125,8 +123,8 @@ void Downloader::Download() {
   reply = manager->get(req);
   QNetworkReply* r = reply;
   connect(r, &QIODevice::readyRead, this, [this] { Chunk(); });
-  connect(r, &QNetworkReply::finished, this, [this, r, index = k % n, n, start] {
-    if (r == reply) Finished(index, n, start);
+  connect(r, &QNetworkReply::finished, this, [this, r, index = k % n, n, hostName] {
+    if (r == reply) Finished(index, n, hostName);
   });
 }
 
@@ -158,7 +156,7 @@ void Downloader::Chunk() {
   }
 }
 
-void Downloader::Finished(int index, int n, const QString& start) {
+void Downloader::Finished(int index, int n, const QString& hostName) {
   const QNetworkReply::NetworkError net = reply->error();
   const int http = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   reply->deleteLater();
@@ -191,7 +189,7 @@ void Downloader::Finished(int index, int n, const QString& start) {
     if (j >= StatusFromPass)
       SetStatus(QCoreApplication::translate("QObject", "Error %1 while downloading from %2")
                     .arg(int(net))
-                    .arg(start));
+                    .arg(hostName));
     for (int i = 0; i < 2 * j + 2 && !stop; ++i) QThread::msleep(PauseStepMs);
     Download();
   }

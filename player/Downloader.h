@@ -49,7 +49,7 @@ class Downloader : public QThread {
  private:
   void Download();
   void Chunk();
-  void Finished(int index, int n, const QString& start);
+  void Finished(int index, int n, const QString& hostName);
 
   // Downloader thread only (Start fills them while no download runs).
   QList<int> hosts;     // host pairs still in use, shuffled

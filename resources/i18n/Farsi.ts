@@ -341,6 +341,66 @@
         <source>Start Exam</source>
         <translation>شروع آزمون</translation>
     </message>
+    <message>
+        <source>Passed</source>
+        <translation>گذرانده شده</translation>
+    </message>
+    <message>
+        <source>Prerequisite</source>
+        <translation>پیش نیاز مطالب بعدی</translation>
+    </message>
+    <message>
+        <source>Mark %1</source>
+        <translation>حداقل درصد صحیح: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Time %n</source>
+        <translation>
+            <numerusform>مدت آزمون: %n دقیقه</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Wait %1</source>
+        <translation>شرکت مجدد: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Minutes</source>
+        <translation>
+            <numerusform>%n دقیقه</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Hours</source>
+        <translation>
+            <numerusform>%n ساعت</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Days</source>
+        <translation>
+            <numerusform>%n روز</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Check Offline.</source>
+        <translation>ارتباط با سرور برقرار نشد.</translation>
+    </message>
+    <message>
+        <source>Time Over.</source>
+        <translation>زمان آزمون پایان یافت.</translation>
+    </message>
+    <message>
+        <source>Failed %1 of %2.</source>
+        <translation>پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب نشد.</translation>
+    </message>
+    <message>
+        <source>Passed %1 of %2.</source>
+        <translation>پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب شد.</translation>
+    </message>
+    <message>
+        <source>Retake In %1</source>
+        <translation>شرکت مجدد در آزمون پس از: %1</translation>
+    </message>
 </context>
 <context>
     <name>MError</name>
@@ -570,6 +630,14 @@
         <source>Language Change Restart.</source>
         <translation>زبان جدید پس از اجرای دوباره برنامه اعمال می‌شود. آیا می‌خواهید برنامه همین حالا دوباره اجرا شود؟</translation>
     </message>
+    <message>
+        <source>Default Output Device</source>
+        <translation>خروجی پیش‌فرض سیستم</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>خودکار</translation>
+    </message>
 </context>
 <context>
     <name>WSide</name>
@@ -660,12 +728,23 @@
         <source>All Files</source>
         <translation>همه فایل‌ها</translation>
     </message>
+    <message>
+        <source>Choose Licence File</source>
+        <translation>باز کردن فایل مجوز</translation>
+    </message>
 </context>
 <context>
     <name>QGuiApplication</name>
     <message>
         <source>QT_LAYOUT_DIRECTION</source>
         <translation>RTL</translation>
+    </message>
+</context>
+<context>
+    <name>WLogo</name>
+    <message>
+        <source>Version %1</source>
+        <translation>نسخه %1</translation>
     </message>
 </context>
 </TS>

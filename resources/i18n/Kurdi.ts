@@ -341,6 +341,70 @@
         <source>Start Exam</source>
         <translation>دەستپێکردنی تاقیکردنەوە</translation>
     </message>
+    <message>
+        <source>Passed</source>
+        <translation>تێپەڕێنراوە</translation>
+    </message>
+    <message>
+        <source>Prerequisite</source>
+        <translation>پێشمەرجی وانەکانی دواتر</translation>
+    </message>
+    <message>
+        <source>Mark %1</source>
+        <translation>کەمترین ڕێژەی وەڵامی دروست: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Time %n</source>
+        <translation>
+            <numerusform>ماوەی تاقیکردنەوە: %n خولەک</numerusform>
+            <numerusform>ماوەی تاقیکردنەوە: %n خولەک</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Wait %1</source>
+        <translation>بەشداریی دووبارە: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Minutes</source>
+        <translation>
+            <numerusform>%n خولەک</numerusform>
+            <numerusform>%n خولەک</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Hours</source>
+        <translation>
+            <numerusform>%n کاتژمێر</numerusform>
+            <numerusform>%n کاتژمێر</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Days</source>
+        <translation>
+            <numerusform>%n ڕۆژ</numerusform>
+            <numerusform>%n ڕۆژ</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Check Offline.</source>
+        <translation>پەیوەندی بە ڕاژەکارەوە نەکرا.</translation>
+    </message>
+    <message>
+        <source>Time Over.</source>
+        <translation>کاتی تاقیکردنەوە تەواو بوو.</translation>
+    </message>
+    <message>
+        <source>Failed %1 of %2.</source>
+        <translation>وەڵامی دروست: %1 لە %2 پرسیار، کەمترین نمرە بەدەست نەهات.</translation>
+    </message>
+    <message>
+        <source>Passed %1 of %2.</source>
+        <translation>وەڵامی دروست: %1 لە %2 پرسیار، کەمترین نمرە بەدەست هات.</translation>
+    </message>
+    <message>
+        <source>Retake In %1</source>
+        <translation>بەشداریی دووبارە لە تاقیکردنەوە دوای: %1</translation>
+    </message>
 </context>
 <context>
     <name>MError</name>
@@ -570,6 +634,14 @@
         <source>Language Change Restart.</source>
         <translation>زمانە نوێیەکە دوای دەستپێکردنەوەی بەرنامەکە جێبەجێ دەکرێت. دەتەوێت ئێستا بەرنامەکە دەستپێبکەیتەوە؟</translation>
     </message>
+    <message>
+        <source>Default Output Device</source>
+        <translation>بنەڕەتی سیستەم</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>خۆکار</translation>
+    </message>
 </context>
 <context>
     <name>WSide</name>
@@ -660,12 +732,23 @@
         <source>All Files</source>
         <translation>هەموو فایلەکان</translation>
     </message>
+    <message>
+        <source>Choose Licence File</source>
+        <translation>کردنەوەی فایلی مۆڵەت</translation>
+    </message>
 </context>
 <context>
     <name>QGuiApplication</name>
     <message>
         <source>QT_LAYOUT_DIRECTION</source>
         <translation>RTL</translation>
+    </message>
+</context>
+<context>
+    <name>WLogo</name>
+    <message>
+        <source>Version %1</source>
+        <translation>وەشانی %1</translation>
     </message>
 </context>
 </TS>

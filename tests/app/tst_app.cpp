@@ -141,7 +141,10 @@ QHash<QString, QHash<QString, bool>> ReadTs(const QString& file) {
     } else if (xml.name() == QLatin1String("translation")) {
       const bool unfinished =
           xml.attributes().value(QLatin1String("type")) == QLatin1String("unfinished");
-      out[context][source] = !unfinished && !xml.readElementText().isEmpty();
+      // A plural entry holds its forms as child elements.
+      out[context][source] =
+          !unfinished &&
+          !xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed().isEmpty();
     }
   }
   return out;
@@ -512,7 +515,7 @@ class TestApp : public QObject {
     OnDialog([&](WDialog* dialog) {
       seen = true;
       QVERIFY(dialog->title->isVisible());
-      QCOMPARE(dialog->title->text(), QStringLiteral("Tovimar Language"));
+      QCOMPARE(dialog->title->text(), QStringLiteral("Choose Language"));
       auto* list = qobject_cast<QListWidget*>(dialog->body);
       QVERIFY(list);
       QCOMPARE(list->count(), 2);
@@ -716,7 +719,7 @@ class TestApp : public QObject {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("closeText");  // the catalogue's text for "Close APP"
     QTest::newRow("English") << "English" << true << "/en"
-                             << "Close the Program";
+                             << "Close the App";
     QTest::newRow("Farsi") << "Farsi" << false << "/fa"
                            << "بستن برنامه";
     QTest::newRow("Arabic, no direction entry") << "Arabic" << false << "/ar"

@@ -983,7 +983,7 @@ class TstCourses : public QObject {
     QCOMPARE(two->access, Access);
     QCOMPARE(two->lid, Lid1);
     QCOMPARE(two->objectName(), QStringLiteral("course"));
-    QCOMPARE(two->nameLabel->toolTip(), QStringLiteral("stored c2"));
+    QCOMPARE(two->nameLabel->toolTip(), QStringLiteral("Stored c2"));  // as the course names it
     QCOMPARE(two->nameLabel->text(), QChar(0x200E) + QStringLiteral("Stored c2"));
     // Opened courses come first, the last opened on top; a course without "desc" still
     // has its description label.
@@ -1001,6 +1001,35 @@ class TstCourses : public QObject {
     QCOMPARE(desc->textInteractionFlags(), Qt::NoTextInteraction);
   }
 
+  // A description that is one paragraph shows its words without the paragraph (which would
+  // stand under an empty line after the direction mark); anything else as it is.
+  void rowDescription_data() {
+    QTest::addColumn<QString>("desc");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("one paragraph") << "<p>A short course.</p>"
+                                   << "A short course.";
+    QTest::newRow("attributes, capitals, spaces")
+        << "  <P style='color: red'>Text <b>bold</b></P>\n"
+        << "Text <b>bold</b>";
+    QTest::newRow("two paragraphs") << "<p>a</p><p>b</p>"
+                                    << "<p>a</p><p>b</p>";
+    QTest::newRow("a paragraph and more") << "<p>a</p>b"
+                                          << "<p>a</p>b";
+    QTest::newRow("pre") << "<pre>x</pre>"
+                         << "<pre>x</pre>";
+    QTest::newRow("plain words") << "old"
+                                 << "old";
+  }
+  void rowDescription() {
+    QFETCH(QString, desc);
+    QFETCH(QString, shown);
+    WCourse row(win.get(), Lid1, Cid1, QString(), Access,
+                QJsonObject{{"name", "Name"}, {"desc", desc}}, nullptr);
+    auto* label = row.findChild<QLabel*>(QStringLiteral("desc"));
+    QVERIFY(label);
+    QCOMPARE(label->text(), "<div style='line-height: 1.1;'>\u200E" + shown + "</div>");
+  }
+
   void listSearch() {
     SCourses* list = win->side->courses;
     list->Search(QStringLiteral("c3"));
@@ -1015,10 +1044,10 @@ class TstCourses : public QObject {
   void rowMenu() {
     domain = QStringLiteral("help.example.org/en");
     WCourse* row = Row(Cid1);
-    const QStringList all{"Package Support Page",    "Download Page", "Show Storage Location",
+    const QStringList all{"Course Support Page",     "Download Page", "Show Storage Location",
                           "Change Storage Location", "Delete Files",  "Delete Course"};
     QCOMPARE(MenuEntries([&] { QTest::mouseClick(row, Qt::RightButton); }), all);
-    MenuEntries([&] { row->Menu(QCursor::pos()); }, QStringLiteral("Package Support Page"));
+    MenuEntries([&] { row->Menu(QCursor::pos()); }, QStringLiteral("Course Support Page"));
     MenuEntries([&] { row->Menu(QCursor::pos()); }, QStringLiteral("Download Page"));
     // A folder name with characters that mean something in a URL.
     row->path = env->Scratch() + QStringLiteral("/odd #1 ?x%20");
@@ -1116,7 +1145,7 @@ class TstCourses : public QObject {
     QString message;
     QTRY_VERIFY(Dialog(row, QStringLiteral("Delete Files"), &message));
     QVERIFY(ClickDialog(row, QStringLiteral("Delete Files"), &message));
-    QVERIFY(message.contains(QStringLiteral("course one")));
+    QVERIFY(message.contains(QStringLiteral("Course ONE")));
     if (!write) return;
     for (const QString& f : own + images) QCOMPARE(QFile::exists(path + '/' + f), !removed);
     for (const QString& f : foreign) {
@@ -1144,7 +1173,7 @@ class TstCourses : public QObject {
     QString message;
     QTRY_VERIFY(Dialog(row, QStringLiteral("Cancel"), &message));
     QVERIFY(ClickDialog(row, QStringLiteral("Cancel"), &message));
-    QVERIFY(message.contains(QStringLiteral("stored c2")));
+    QVERIFY(message.contains(QStringLiteral("Stored c2")));
     QVERIFY(Row(Cid2));
     MenuEntries([&] { Row(Cid2)->Menu(QCursor::pos()); }, QStringLiteral("Delete Course"));
     QTRY_VERIFY(Dialog(Row(Cid2), QStringLiteral("Delete Course")));

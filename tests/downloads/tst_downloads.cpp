@@ -587,7 +587,7 @@ class TstDownloads : public QObject {
     QTest::newRow("first byte 9") << "version" << 581 << "";
     QTest::newRow("disk full") << "full" << 3 << "Error 4 occurred while writing the file.";
     QTest::newRow("no space") << "space" << 1
-                              << "There was not enough disk space to save the file.";
+                              << "There is not enough disk space to save the file.";
     QTest::newRow("not on the server") << "missing" << 580 << "";
   }
   void failures() {
@@ -738,7 +738,7 @@ class TstDownloads : public QObject {
     QVERIFY(!pane->paused);
     QVERIFY(pane->worker->running);
     QCOMPARE(pane->title->text(), QString("Download List"));
-    QVERIFY(pane->empty->text().contains("No file has been added"));
+    QVERIFY(pane->empty->text().contains("The download list is empty."));
   }
 };
 

@@ -255,9 +255,10 @@ class TstDownloader : public QObject {
     int tenth = -1;
     for (const auto& r : Requests())
       if (Query(r, "r") == 9) tenth = Host(r);
-    QCOMPARE(shown(), QStringLiteral("Error %1 while downloading from http://127.0.%2")
+    // The host named in full, as the request gave it.
+    QCOMPARE(shown(), QStringLiteral("Error %1 while downloading from %2")
                           .arg(int(QNetworkReply::ContentNotFoundError))
-                          .arg(tenth));
+                          .arg(server.ContentHost().arg(tenth)));
     QElapsedTimer t;
     t.start();
     rig.d->Stop();

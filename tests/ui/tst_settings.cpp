@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTranslator>
 #include <QVBoxLayout>
@@ -110,10 +111,10 @@ class TstSettings : public QObject {
     QStringList headings;
     for (QLabel* l : pane->content->findChildren<QLabel*>())
       if (l->objectName() == "sect") headings << l->text();
-    QCOMPARE(headings, (QStringList{"General Settings", "Night Download", "Network Settings",
+    QCOMPARE(headings, (QStringList{"General Settings", "Scheduled Downloads", "Network Settings",
                                     "Video Settings", "Audio Settings"}));
     QCOMPARE(pane->resetButton->objectName(), QString("reset"));
-    QCOMPARE(pane->resetButton->text(), QString("Reset Application Database"));
+    QCOMPARE(pane->resetButton->text(), QString("Reset the App"));
     QCOMPARE(pane->title->text(), QString("Settings"));
   }
 
@@ -191,11 +192,11 @@ class TstSettings : public QObject {
   void checks_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("key");
-    QTest::newRow("pcont") << "Continue Playback On Video Start"
+    QTest::newRow("pcont") << "Resume Where You Left Off"
                            << "pcont";
     QTest::newRow("ppause") << "Pause and Resume on Window Focus"
                             << "ppause";
-    QTest::newRow("vlow") << "Download Low Complexity File"
+    QTest::newRow("vlow") << "Download Low-Complexity Files"
                           << "vlow";
     QTest::newRow("vgpu") << "Render Video Using GPU"
                           << "vgpu";
@@ -276,7 +277,7 @@ class TstSettings : public QObject {
   // The device list: the default entry, then every output of the realm "default".
   void devices() {
     Build();
-    QStringList expect{"Default Output Device"};
+    QStringList expect{"System Default"};
     for (const QAudioDeviceInfo& d : QAudioDeviceInfo::availableDevices(QAudio::AudioOutput))
       if (d.realm() == "default") expect << d.deviceName();
     QCOMPARE(Entries(pane->device), expect);
@@ -288,17 +289,48 @@ class TstSettings : public QObject {
     }
   }
 
+  // The default device and "Auto" show in the interface language and are stored as they
+  // always were.
+  void storedUntranslated() {
+    QTranslator farsi;
+    QVERIFY(farsi.load(QStringLiteral(":/qm/Farsi")));
+    QCoreApplication::installTranslator(&farsi);
+    const auto remove = qScopeGuard([&] { QCoreApplication::removeTranslator(&farsi); });
+    Store("asample", "Float");
+    Store("arate", "8000");
+    Store("adevice", "Some Device");
+    Build();
+    QCOMPARE(pane->sampleType->itemText(0), QStringLiteral("خودکار"));
+    QCOMPARE(pane->sampleRate->itemText(0), QStringLiteral("خودکار"));
+    QCOMPARE(pane->device->itemText(0), QStringLiteral("خروجی پیش‌فرض سیستم"));
+    pane->sampleType->setCurrentIndex(0);
+    QCOMPARE(StoredConfig("asample"), QString("Auto"));
+    QCOMPARE(CONFS->asample, QString("Auto"));
+    pane->sampleRate->setCurrentIndex(0);
+    QCOMPARE(StoredConfig("arate"), QString("0"));
+    if (pane->device->count() > 1) {
+      pane->device->setCurrentIndex(1);
+      pane->device->setCurrentIndex(0);
+      QCOMPARE(StoredConfig("adevice"), QString("Default Output Device"));
+      QCOMPARE(CONFS->adevice, QString("Default Output Device"));
+    }
+    // Read back: the stored values select the translated entries.
+    Build();
+    QCOMPARE(pane->sampleType->currentIndex(), 0);
+    QCOMPARE(pane->device->currentIndex(), 0);
+  }
+
   // The label follows the slider; the key is written at the release only.
   void buffer() {
     Store("pcache", "2");
     Build();
-    QCOMPARE(pane->bufferLabel->text(), QString("Buffer 2MB"));
+    QCOMPARE(pane->bufferLabel->text(), QString("Buffer 2 MB"));
     pane->buffer->setSliderDown(true);
     pane->buffer->setValue(7);
-    QCOMPARE(pane->bufferLabel->text(), QString("Buffer 7MB"));
+    QCOMPARE(pane->bufferLabel->text(), QString("Buffer 7 MB"));
     QCOMPARE(StoredConfig("pcache"), QString("2"));
     pane->buffer->setValue(12);
-    QCOMPARE(pane->bufferLabel->text(), QString("Buffer 12MB"));
+    QCOMPARE(pane->bufferLabel->text(), QString("Buffer 12 MB"));
     pane->buffer->setSliderDown(false);  // released
     QCOMPARE(StoredConfig("pcache"), QString("12"));
     QCOMPARE(CONFS->pcache, 12);
@@ -367,7 +399,7 @@ class TstSettings : public QObject {
     QCOMPARE(StoredConfig("plang"), QString("Farsi"));
     WDialog* dialog = Dialog();
     QVERIFY(dialog);
-    QVERIFY(Message(dialog).contains("The new language applies after the program starts again"));
+    QVERIFY(Message(dialog).contains("The new language takes effect when the app restarts"));
     QVERIFY(Button(dialog, "Later"));
     QPushButton* go = Button(dialog, restart ? "Restart" : "Later");
     QVERIFY(go);
@@ -390,7 +422,7 @@ class TstSettings : public QObject {
     pane->resetButton->click();
     WDialog* dialog = Dialog();
     QVERIFY(dialog);
-    QVERIFY(Message(dialog).contains("Resetting the program deletes all registered courses"));
+    QVERIFY(Message(dialog).contains("Resetting the app removes all registered courses"));
     QVERIFY(Button(dialog, "Cancel"));
     QPushButton* go = Button(dialog, confirm ? "Reset" : "Cancel");
     QVERIFY(go);
