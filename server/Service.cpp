@@ -241,6 +241,10 @@ void Service::Serve(const httplib::Request& req, httplib::Response& res, bool is
     Listener::Drop();  // no status: the connection closes and the client tries again
     return;
   }
+  if (fault.whole && answer.file) {
+    answer.offset = 0;
+    answer.length = answer.file->Size();
+  }
   Send(res, std::move(answer), fault, entry);
 }
 

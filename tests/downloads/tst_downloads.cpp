@@ -1,7 +1,8 @@
 // The download list against the reference server on loopback, with fault plans, real
 // files in a temporary course folder, the real library file, and an injected wall clock
 // for the nightly window: adding, finishing, failures and their codes, redirects, restarts,
-// retries, pausing for playback, deleting, and the window across sleeps and time changes.
+// retries, pausing for playback, deleting, the window across sleeps and time changes,
+// answers that do not fit the file, another writer of the same file, and a disk that fills.
 #include <time.h>
 #include <QApplication>
 #include <QDir>
@@ -27,6 +28,7 @@
 #include "player/Downloader.h"
 #include "resources/Resources.h"
 #include "tests/harness/Fixtures.h"
+#include "tests/harness/SmallDisk.h"
 #include "tests/harness/TestEnv.h"
 #include "tests/harness/TestServer.h"
 #include "tests/ui/tst_window_fixture.h"
@@ -555,6 +557,102 @@ class TstDownloads : public QObject {
     QVERIFY(QFile::remove(item.local));
     QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
     QCOMPARE(Read(item.local), Read(item.remote));
+  }
+
+  void answersThatDoNotFit_data() {
+    QTest::addColumn<QByteArray>("plan");
+    // A server that ignores the offset and sends the file from its first byte.
+    QTest::newRow("whole file for an offset")
+        << QByteArray(R"([{"host": -1, "times": 2, "whole": true}])");
+    // A proxy's page: shorter than the rest of the file.
+    QTest::newRow("short page") << QByteArray(R"([{"host": -1, "times": 2, "status": 200,
+        "body": "<html><body>Sign in to use this network.</body></html>"}])");
+  }
+  // An answer whose length is not the rest of the file is a failed attempt that writes
+  // nothing; once the answers fit again the file completes byte for byte.
+  void answersThatDoNotFit() {
+    QFETCH(QByteArray, plan);
+    Faults(plan.constData());
+    const Item item = MakeItem(200000);
+    const QByteArray remote = Read(item.remote);
+    const qint64 part = 50000;
+    WriteLocal(item.local, remote.left(part));
+    Open(1500);
+    QVERIFY(Add(item));
+    QTRY_VERIFY_WITH_TIMEOUT(!ContentRequests().isEmpty() &&
+                                 ContentRequests().at(0).toObject().value("status").toInt() != 0,
+                             Long);
+    QVERIFY(pane->worker->running);  // in the pause after the refused answer
+    QVERIFY(Read(item.local) == remote.left(part));
+    QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
+    const QJsonArray all = ContentRequests();
+    const QJsonArray requests = Attempts(all);
+    QVERIFY2(requests.size() == 3, Summary(all).constData());
+    for (const QJsonValue& r : requests) QCOMPARE(Query(r, "bytes"), part);
+    QVERIFY(Read(item.local) == remote);
+  }
+
+  // Another writer appends between the worker's request and its first chunk: nothing is
+  // written behind those bytes, and the worker asks again from the file's real size.
+  void secondWriter() {
+    Faults(R"([{"host": -1, "attempt": 0, "delay": 1500, "times": 1}])");
+    const Item item = MakeItem(200000);
+    const QByteArray remote = Read(item.remote);
+    const qint64 part = 1000, appended = 30000;
+    WriteLocal(item.local, remote.left(part));
+    Open();
+    QVERIFY(Add(item));
+    QTRY_VERIFY_WITH_TIMEOUT(!ContentRequests().isEmpty(), Long);
+    {
+      QFile other(item.local);
+      QVERIFY(other.open(QIODevice::Append));
+      QCOMPARE(other.write(remote.mid(part, appended)), appended);
+    }
+    QCOMPARE(ContentRequests().at(0).toObject().value("status").toInt(), 0);  // not answered yet
+    QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
+    const QJsonArray all = ContentRequests();
+    QVERIFY2(all.size() >= 2, Summary(all).constData());
+    QCOMPARE(Query(all.first(), "bytes"), part);
+    QCOMPARE(Query(all.last(), "bytes"), part + appended);
+    QVERIFY(Read(item.local) == remote);
+  }
+
+  // The disk fills while the list writes: the row shows the write error and the file
+  // stays a prefix of the publisher's; on the still full disk the next try shows the
+  // disk-space error; once space is freed the entry completes byte for byte.
+  void diskFull() {
+    SmallDisk disk(Folder(), 3 * 1048576);  // over the course folder
+    if (!disk.Ok()) TOVIMAR_SKIP(qPrintable(disk.Why()));
+    Faults(R"([{"host": -1, "rate": 150000}])");
+    const Item item = MakeItem(1500000);
+    const QByteArray remote = Read(item.remote);
+    Open();
+    WDownload* row = Add(item);
+    QVERIFY(row);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(item.local).size() > 100000, Long);
+    QVERIFY(disk.Fill());
+    QTRY_VERIFY_WITH_TIMEOUT(row->error == 3 && !pane->worker->running, Long);
+    QVERIFY(row->errorIcon && !row->errorIcon->isHidden());
+    QCOMPARE(row->errorIcon->toolTip(),
+             QStringLiteral("Error %1 occurred while writing the file.")
+                 .arg(int(QFileDevice::ResourceError)));
+    const QByteArray part = Read(item.local);
+    QVERIFY(part.size() < remote.size());
+    QVERIFY(part == remote.left(part.size()));
+
+    pane->Reset();
+    QTRY_VERIFY_WITH_TIMEOUT(row->error == 1 && !pane->worker->running, Long);
+    QCOMPARE(row->errorIcon->toolTip(),
+             QStringLiteral("There was not enough disk space to save the file."));
+    QVERIFY(Read(item.local) == part);
+
+    disk.Free();
+    Faults("[]");
+    QVERIFY(server->ClearRequests());
+    pane->Reset();
+    QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
+    QCOMPARE(Query(ContentRequests().at(0), "bytes"), qint64(part.size()));
+    QVERIFY(Read(item.local) == remote);
   }
 
   // Failures that end an entry at once, without touching a file they must not touch.

@@ -1,6 +1,7 @@
 // The progressive downloader against the reference server on loopback, with fault plans:
 // host walk, redirects, restarts, fatal statuses, broken transfers, stop during a retry
-// pause, and the decoder's waits for data.
+// pause, the decoder's waits for data, answers that do not fit the file, another writer of
+// the same file, and a disk that fills while it writes.
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -11,6 +12,7 @@
 #include "app/Configs.h"
 #include "player/Downloader.h"
 #include "player/Player.h"
+#include "tests/harness/SmallDisk.h"
 #include "tests/harness/TestEnv.h"
 #include "tests/harness/TestServer.h"
 #include "tests/player/Rig.h"
@@ -70,6 +72,15 @@ class TstDownloader : public QObject {
     QVERIFY(server.ClearRequests());
   }
   QJsonArray Requests() { return server.Requests(); }
+  static QByteArray Read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  // Stops the rig's playback and waits until the decoder has closed the file.
+  static void Finish(Rig& rig) {
+    rig.d->Stop();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.d->pending.load(), 0, Long);
+  }
   static int Query(const QJsonValue& r, const char* key) {
     return r.toObject().value("query").toObject().value(key).toString().toInt();
   }
@@ -110,6 +121,7 @@ class TstDownloader : public QObject {
   void init() {
     delete CONFS;
     CONFS = new Configs;
+    folder = env->Scratch() + "/course";
   }
 
   // An empty local file plays from the first chunks, long before the transfer ends: the
@@ -277,11 +289,15 @@ class TstDownloader : public QObject {
     // an empty body while the player waits for the header's end.
     QTest::newRow("empty answer") << 0.0 << 0 << false;
     QTest::newRow("server file cut short") << 0.5 << 0 << false;
-    QTest::newRow("container complete, size larger") << 1.0 << 100000 << true;
+    // The item's size claims more than the server has: the answer does not fit the file
+    // and is not written, whatever the container holds.
+    QTest::newRow("container complete, size larger") << 1.0 << 100000 << false;
+    // A complete answer plays to its end.
+    QTest::newRow("complete") << 1.0 << 0 << true;
   }
-  // A download that ends without a fault short of the item's size does not leave the
-  // loading overlay turning: an incomplete container fails with 582 ("not completely
-  // uploaded yet"), a complete one plays to its end.
+  // A download that ends without a fault short of the item's size, or whose answer is
+  // shorter than the rest of the file, does not leave the loading overlay turning: it
+  // fails with 582 ("not completely uploaded yet").
   void shortFile() {
     QFETCH(double, share);
     QFETCH(int, extra);
@@ -346,6 +362,123 @@ class TstDownloader : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(rig.error.count(), 1, Long);
     QCOMPARE(rig.error.at(0).at(0).toInt(), 12);
     QCOMPARE(rig.error.at(0).at(1).toInt(), 99);
+  }
+
+  void answersThatDoNotFit_data() {
+    QTest::addColumn<QByteArray>("plan");
+    QTest::addColumn<int>("code");  // the error that ends the download; 0: it completes
+    // A server that ignores the offset and sends the file from its first byte: refused
+    // twice, then the next answer fits and completes the file.
+    QTest::newRow("whole file for an offset")
+        << QByteArray(R"([{"host": -1, "times": 2, "whole": true}])") << 0;
+    // A proxy's page: shorter than the rest of the file.
+    QTest::newRow("short page") << QByteArray(R"([{"host": -1, "status": 200,
+        "body": "<html><body>Sign in to use this network.</body></html>"}])")
+                                << 582;
+  }
+  // An answer whose length is not the rest of the file writes nothing: the partial file
+  // stays as it was.
+  void answersThatDoNotFit() {
+    QFETCH(QByteArray, plan);
+    QFETCH(int, code);
+    Faults(plan.constData());
+    const qint64 part = 150000;
+    const MediaItem item = Item(part);
+    const QByteArray remote = Read(Remote(item));
+    Rig rig;
+    Begin(rig, item);
+    if (code) {
+      QTRY_COMPARE_WITH_TIMEOUT(rig.error.count(), 1, Long);
+      QCOMPARE(rig.error.at(0).at(0).toInt(), code);
+      Finish(rig);
+      QCOMPARE(Read(Local(item)), remote.left(part));
+      return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(
+        rig.d->downloader->size == remote.size() && !rig.d->downloader->running, Long);
+    Finish(rig);
+    const QJsonArray requests = Requests();
+    QCOMPARE(requests.size(), 3);
+    for (const QJsonValue& r : requests) QCOMPARE(Query(r, "bytes"), int(part));
+    QCOMPARE(Read(Local(item)), remote);
+    QCOMPARE(rig.error.count(), 0);
+  }
+
+  void secondWriter_data() {
+    QTest::addColumn<qint64>("appended");  // by the other writer; 0: it empties the file
+    QTest::newRow("appends") << qint64(50000);
+    QTest::newRow("empties") << qint64(0);
+  }
+  // Another writer changes the file between the request and its first chunk: nothing is
+  // written at the wrong place, and the next request asks from the file's real size.
+  void secondWriter() {
+    QFETCH(qint64, appended);
+    Faults(R"([{"host": -1, "attempt": 0, "delay": 700}])");  // within the 1 s time-out
+    const qint64 part = 100;  // less than a header: the decoder waits for the first chunk
+    const MediaItem item = Item(part);
+    const QByteArray remote = Read(Remote(item));
+    Rig rig;
+    Begin(rig, item);
+    QElapsedTimer t;
+    t.start();
+    while (Requests().isEmpty() && t.elapsed() < Long) QTest::qWait(5);
+    {
+      QFile other(Local(item));
+      if (appended) {
+        QVERIFY(other.open(QIODevice::Append));
+        QCOMPARE(other.write(remote.mid(part, appended)), appended);
+      } else {
+        QVERIFY(other.resize(0));
+      }
+    }
+    QCOMPARE(Requests().at(0).toObject().value("status").toInt(), 0);  // not answered yet
+    QTRY_VERIFY_WITH_TIMEOUT(
+        rig.d->downloader->size == remote.size() && !rig.d->downloader->running, Long);
+    Finish(rig);
+    const QJsonArray requests = Requests();
+    QCOMPARE(Query(requests.first(), "bytes"), int(part));
+    QCOMPARE(Query(requests.last(), "bytes"), int(appended ? part + appended : 0));
+    QCOMPARE(Read(Local(item)), remote);
+  }
+
+  // The disk fills while the file downloads: the write error is reported, the file stays
+  // a prefix of the publisher's; started again on the full disk, the disk-space error;
+  // once space is freed the download goes on from there and completes the file.
+  void diskFull() {
+    const QString small = env->Scratch() + "/small";
+    const qint64 clipSize = QFileInfo(clip).size();
+    SmallDisk disk(small, (clipSize + 1048576) / 4096 * 4096);
+    if (!disk.Ok()) TOVIMAR_SKIP(qPrintable(disk.Why()));
+    folder = small;
+    Faults(R"([{"host": -1, "rate": 100000}])");
+    const MediaItem item = Item(0);
+    const QByteArray remote = Read(Remote(item));
+    Rig rig;
+    Begin(rig, item);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(Local(item)).size() > 100000, Long);
+    QVERIFY(disk.Fill());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.error.count(), 1, Long);
+    QCOMPARE(rig.error.at(0).at(0).toInt(), 13);
+    Finish(rig);
+    const QByteArray part = Read(Local(item));
+    QVERIFY(part.size() < remote.size());
+    QVERIFY(part == remote.left(part.size()));
+
+    rig.d->Start(nullptr, item);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.error.count(), 2, Long);
+    QCOMPARE(rig.error.at(1).at(0).toInt(), 14);
+    Finish(rig);
+    QVERIFY(Read(Local(item)) == part);
+
+    disk.Free();
+    Faults("[]");
+    rig.d->Start(nullptr, item);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        rig.d->downloader->size == remote.size() && !rig.d->downloader->running, Long);
+    Finish(rig);
+    QCOMPARE(Query(Requests().at(0), "bytes"), int(part.size()));
+    QVERIFY(Read(Local(item)) == remote);
+    QCOMPARE(rig.error.count(), 2);
   }
 
   void cleanupTestCase() { server.Stop(); }

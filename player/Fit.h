@@ -1,0 +1,29 @@
+// How a content host's answer fits the local media file that asked for it. Both
+// downloaders ask for the bytes of a file from the local file's size onward and write an
+// answer only when it continues that file exactly. Plain values; any thread.
+#pragma once
+
+#include <QtGlobal>
+
+class QFileDevice;
+
+class Fit {
+ public:
+  // The header size of each header version (a media file's first byte).
+  static constexpr qint64 HZ[] = {186, 184, 186, 184};
+  static constexpr int Versions = 4;
+
+  enum Verdict {
+    Write,   // the body continues the file at the asked offset
+    Short,   // a success shorter than the rest of the file: the server has less
+    Refuse,  // anything else: a failed attempt that writes nothing
+  };
+
+  // status: the HTTP status; offset: the asked offset (the local file's size); total: the
+  // complete file's size, header included; length: the body's length (Content-Length),
+  // -1 when the answer does not give it (its writes are then capped at total).
+  static Verdict Judge(int status, qint64 offset, qint64 total, qint64 length);
+  // Writes n bytes at `at`. On failure (a full disk) the file's error is set, also when a
+  // part was written first; that part is in place and continues the file.
+  static bool Put(QFileDevice* file, qint64 at, const char* data, qint64 n);
+};
