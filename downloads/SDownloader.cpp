@@ -131,8 +131,6 @@ void SDownloader::Request() {
                         .arg(Build::Number)
                         .arg(offset));
   QNetworkRequest req(target);
-  // The body as stored: a compressed answer's length would not be the bytes written.
-  req.setRawHeader("Accept-Encoding", "identity");
   // Redirects are the server's way of naming another host: never followed by the network
   // layer, read by their status.
   req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);

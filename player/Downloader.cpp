@@ -123,8 +123,6 @@ void Downloader::Download() {
   judged = moved = false;
 
   QNetworkRequest req(url);
-  // The body as stored: a compressed answer's length would not be the bytes written.
-  req.setRawHeader("Accept-Encoding", "identity");
   req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
   req.setTransferTimeout(std::min(TimeoutMaxMs, (k / (2 * n) + 1) * TimeoutStepMs));
   reply = manager->get(req);

@@ -5,7 +5,10 @@
 Fit::Verdict Fit::Judge(int status, qint64 offset, qint64 total, qint64 length) {
   if (status < 200 || status > 299 || offset < 0 || offset >= total) return Refuse;
   const qint64 rest = total - offset;
-  if (length < 0 || length == rest) return Write;
+  // Without a length (a compressed or chunked answer) only a whole file can be taken: it
+  // is checked by its first byte and cut at total.
+  if (length < 0) return offset == 0 ? Write : Refuse;
+  if (length == rest) return Write;
   // A server that ignored the offset sends more than the rest; a proxy's page or a file
   // shorter than the item's size sends less.
   return length < rest ? Short : Refuse;

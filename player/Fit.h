@@ -21,7 +21,8 @@ class Fit {
 
   // status: the HTTP status; offset: the asked offset (the local file's size); total: the
   // complete file's size, header included; length: the body's length (Content-Length),
-  // -1 when the answer does not give it (its writes are then capped at total).
+  // -1 when the answer does not give it (taken only from offset 0; its writes are then
+  // capped at total).
   static Verdict Judge(int status, qint64 offset, qint64 total, qint64 length);
   // Writes n bytes at `at`. On failure (a full disk) the file's error is set, also when a
   // part was written first; that part is in place and continues the file.

@@ -289,6 +289,9 @@ class TstJourney : public QObject {
       at = size();
       QTRY_VERIFY_WITH_TIMEOUT(size() > at + Step, Long);  // the playback downloader writes
       QTest::mouseClick(win.side->course->back, Qt::LeftButton);  // leave the course
+      // The list waits while the decoder thread still holds the file, then goes on.
+      QVERIFY(!list->worker->running || win.decoder->pending == 0);
+      QTRY_VERIFY_WITH_TIMEOUT(list->worker->running, Long);
       QTRY_VERIFY(win.side->courses->isVisible());
       QVERIFY2(prefix(), qPrintable(QStringLiteral("round %1, %2 bytes").arg(round).arg(size())));
       video = OpenCourse(win);

@@ -564,7 +564,7 @@ class TstDownloads : public QObject {
     // A server that ignores the offset and sends the file from its first byte.
     QTest::newRow("whole file for an offset")
         << QByteArray(R"([{"host": -1, "times": 2, "whole": true}])");
-    // A proxy's page: shorter than the rest of the file.
+    // A proxy's page (sent compressed: no length the list can check).
     QTest::newRow("short page") << QByteArray(R"([{"host": -1, "times": 2, "status": 200,
         "body": "<html><body>Sign in to use this network.</body></html>"}])");
   }

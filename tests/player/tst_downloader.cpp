@@ -366,41 +366,31 @@ class TstDownloader : public QObject {
 
   void answersThatDoNotFit_data() {
     QTest::addColumn<QByteArray>("plan");
-    QTest::addColumn<int>("code");  // the error that ends the download; 0: it completes
-    // A server that ignores the offset and sends the file from its first byte: refused
-    // twice, then the next answer fits and completes the file.
+    // A server that ignores the offset and sends the file from its first byte.
     QTest::newRow("whole file for an offset")
-        << QByteArray(R"([{"host": -1, "times": 2, "whole": true}])") << 0;
-    // A proxy's page: shorter than the rest of the file.
-    QTest::newRow("short page") << QByteArray(R"([{"host": -1, "status": 200,
-        "body": "<html><body>Sign in to use this network.</body></html>"}])")
-                                << 582;
+        << QByteArray(R"([{"host": -1, "times": 2, "whole": true}])");
+    // A proxy's page (sent compressed: no length the player can check).
+    QTest::newRow("short page") << QByteArray(R"([{"host": -1, "times": 2, "status": 200,
+        "body": "<html><body>Sign in to use this network.</body></html>"}])");
   }
-  // An answer whose length is not the rest of the file writes nothing: the partial file
-  // stays as it was.
+  // An answer whose length is not the rest of the file is a failed attempt that writes
+  // nothing: after two such answers the next one fits and completes the file byte for
+  // byte.
   void answersThatDoNotFit() {
     QFETCH(QByteArray, plan);
-    QFETCH(int, code);
     Faults(plan.constData());
     const qint64 part = 150000;
     const MediaItem item = Item(part);
     const QByteArray remote = Read(Remote(item));
     Rig rig;
     Begin(rig, item);
-    if (code) {
-      QTRY_COMPARE_WITH_TIMEOUT(rig.error.count(), 1, Long);
-      QCOMPARE(rig.error.at(0).at(0).toInt(), code);
-      Finish(rig);
-      QCOMPARE(Read(Local(item)), remote.left(part));
-      return;
-    }
     QTRY_VERIFY_WITH_TIMEOUT(
         rig.d->downloader->size == remote.size() && !rig.d->downloader->running, Long);
     Finish(rig);
     const QJsonArray requests = Requests();
     QCOMPARE(requests.size(), 3);
     for (const QJsonValue& r : requests) QCOMPARE(Query(r, "bytes"), int(part));
-    QCOMPARE(Read(Local(item)), remote);
+    QVERIFY(Read(Local(item)) == remote);
     QCOMPARE(rig.error.count(), 0);
   }
 
