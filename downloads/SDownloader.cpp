@@ -123,6 +123,7 @@ void SDownloader::End(int code, int s) {
 void SDownloader::Request() {
   offset = file->size();
   judged = moved = false;
+  skip = 0;
   const QString secure = attempt % 2 ? QStringLiteral("s") : QString();
   const QUrl target(url.arg(secure, QString::number(host)) +
                     QStringLiteral("?r=%1&f=%2&v=%3&bytes=%4")
@@ -131,6 +132,7 @@ void SDownloader::Request() {
                         .arg(Build::Number)
                         .arg(offset));
   QNetworkRequest req(target);
+  if (offset > 0) req.setRawHeader("Range", Fit::Range(offset));
   // Redirects are the server's way of naming another host: never followed by the network
   // layer, read by their status.
   req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -147,8 +149,14 @@ void SDownloader::Request() {
 void SDownloader::Receive() {
   const int http = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   if (!keepGoing || result > 0 || reply->error() != QNetworkReply::NoError || http > 299) return;
-  const QByteArray bytes = reply->readAll();
+  QByteArray bytes = reply->readAll();
   if (bytes.isEmpty() || (!judged && !Accept(bytes))) return;
+  if (skip > 0) {  // the part of a whole-file answer that the file has already
+    const qint64 d = std::min<qint64>(skip, bytes.size());
+    bytes.remove(0, int(d));
+    skip -= d;
+    if (bytes.isEmpty()) return;
+  }
   // One writer per file: it must still end where this answer continues it. Another
   // writer's bytes end the attempt, and the next one asks from the real size.
   if (file->size() != offset) {
@@ -187,8 +195,11 @@ bool SDownloader::Accept(const QByteArray& bytes) {
   }
   const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
   const int http = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  judged = Fit::Judge(http, offset, total, length.isValid() ? length.toLongLong() : -1) ==
-           Fit::Write;
+  const Fit::Verdict verdict = Fit::Judge(http, offset, total,
+                                         length.isValid() ? length.toLongLong() : -1,
+                                         reply->rawHeader("Content-Range"));
+  judged = verdict == Fit::Write || verdict == Fit::Skip;
+  if (verdict == Fit::Skip) skip = offset;
   if (!judged) reply->abort();  // a failed attempt: asked again after the pause
   return judged;
 }

@@ -22,6 +22,7 @@ constexpr int TimeoutMaxMs = 20000;
 constexpr int PauseStepMs = 100;   // retry pause is (2j + 2) steps
 constexpr int StatusFromPass = 5;  // j from which the retry message is shown
 constexpr qint64 MiB = 1048576;
+constexpr int RangeNotSatisfiable = 416;
 
 }  // namespace
 
@@ -121,8 +122,10 @@ void Downloader::Download() {
                      .arg(Build::Number));
   ++attempt;
   judged = moved = false;
+  skip = 0;
 
   QNetworkRequest req(url);
+  if (size > 0) req.setRawHeader("Range", Fit::Range(size));
   req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
   req.setTransferTimeout(std::min(TimeoutMaxMs, (k / (2 * n) + 1) * TimeoutStepMs));
   reply = manager->get(req);
@@ -145,8 +148,14 @@ void Downloader::Chunk() {
     return;
   }
   SetStatus(QString());
-  const QByteArray bytes = reply->readAll();
+  QByteArray bytes = reply->readAll();
   if (bytes.isEmpty() || (!judged && !Accept(bytes))) return;
+  if (skip > 0) {  // the part of a whole-file answer that the file has already
+    const qint64 d = std::min<qint64>(skip, bytes.size());
+    bytes.remove(0, int(d));
+    skip -= d;
+    if (bytes.isEmpty()) return;
+  }
   mutex.lock();
   // One writer per file: it must still end where this answer continues it. Another
   // writer's bytes end the attempt, and the next one asks from the real size.
@@ -188,13 +197,18 @@ bool Downloader::Accept(const QByteArray& bytes) {
   }
   const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
   const int http = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  switch (Fit::Judge(http, size, expected, length.isValid() ? length.toLongLong() : -1)) {
+  switch (Fit::Judge(http, size, expected, length.isValid() ? length.toLongLong() : -1,
+                     reply->rawHeader("Content-Range"))) {
+    case Fit::Skip:
+      skip = size;
+      Q_FALLTHROUGH();
     case Fit::Write:
       judged = true;
       return true;
     case Fit::Short:
       error = Short;
       break;
+    case Fit::Complete:
     case Fit::Refuse:
       break;  // a failed attempt: asked again after the pause
   }
@@ -205,6 +219,7 @@ bool Downloader::Accept(const QByteArray& bytes) {
 void Downloader::Finished(int index, int n, const QString& start) {
   const QNetworkReply::NetworkError net = reply->error();
   const int http = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  const QByteArray range = reply->rawHeader("Content-Range");
   reply->deleteLater();
   reply = nullptr;
 
@@ -217,6 +232,9 @@ void Downloader::Finished(int index, int n, const QString& start) {
     // means the server has no more.
     if (size < expected) error = Short;
     running = false;
+  } else if (http == RangeNotSatisfiable &&
+             Fit::Judge(http, size, expected, -1, range) == Fit::Short) {
+    error = Short;  // the server's file ends where the local one does
   } else if (http >= 300 && http <= 399) {
     if (index < hosts.size()) hosts.removeAt(index);
     Download();

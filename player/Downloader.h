@@ -62,6 +62,7 @@ class Downloader : public QThread {
   // longer ended where it asked (another writer appended: ask again at once, from there).
   bool judged = false;
   bool moved = false;
+  qint64 skip = 0;  // bytes of a whole-file answer still to pass over
   Decoder* decoder;
   QFile* file;  // the decoder's file object
   QNetworkAccessManager* manager = nullptr;

@@ -561,17 +561,21 @@ class TstDownloads : public QObject {
 
   void answersThatDoNotFit_data() {
     QTest::addColumn<QByteArray>("plan");
-    // A server that ignores the offset and sends the file from its first byte.
+    QTest::addColumn<int>("requests");  // until the file is complete
+    // A server that ignores the offset and sends the file from its first byte: the bytes
+    // the file has are passed over.
     QTest::newRow("whole file for an offset")
-        << QByteArray(R"([{"host": -1, "times": 2, "whole": true}])");
-    // A proxy's page (sent compressed: no length the list can check).
+        << QByteArray(R"([{"host": -1, "times": 2, "whole": true}])") << 1;
+    // A proxy's page (sent compressed: no length the list can check), twice.
     QTest::newRow("short page") << QByteArray(R"([{"host": -1, "times": 2, "status": 200,
-        "body": "<html><body>Sign in to use this network.</body></html>"}])");
+        "body": "<html><body>Sign in to use this network.</body></html>"}])")
+                                << 3;
   }
   // An answer whose length is not the rest of the file is a failed attempt that writes
-  // nothing; once the answers fit again the file completes byte for byte.
+  // nothing; the file ends byte for byte the publisher's.
   void answersThatDoNotFit() {
     QFETCH(QByteArray, plan);
+    QFETCH(int, requests);
     Faults(plan.constData());
     const Item item = MakeItem(200000);
     const QByteArray remote = Read(item.remote);
@@ -579,16 +583,19 @@ class TstDownloads : public QObject {
     WriteLocal(item.local, remote.left(part));
     Open(1500);
     QVERIFY(Add(item));
-    QTRY_VERIFY_WITH_TIMEOUT(!ContentRequests().isEmpty() &&
-                                 ContentRequests().at(0).toObject().value("status").toInt() != 0,
-                             Long);
-    QVERIFY(pane->worker->running);  // in the pause after the refused answer
-    QVERIFY(Read(item.local) == remote.left(part));
+    if (requests > 1) {
+      QTRY_VERIFY_WITH_TIMEOUT(
+          !ContentRequests().isEmpty() &&
+              ContentRequests().at(0).toObject().value("status").toInt() != 0,
+          Long);
+      QVERIFY(pane->worker->running);  // in the pause after the refused answer
+      QVERIFY(Read(item.local) == remote.left(part));
+    }
     QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
     const QJsonArray all = ContentRequests();
-    const QJsonArray requests = Attempts(all);
-    QVERIFY2(requests.size() == 3, Summary(all).constData());
-    for (const QJsonValue& r : requests) QCOMPARE(Query(r, "bytes"), part);
+    const QJsonArray made = Attempts(all);
+    QVERIFY2(made.size() == requests, Summary(all).constData());
+    for (const QJsonValue& r : made) QCOMPARE(Query(r, "bytes"), part);
     QVERIFY(Read(item.local) == remote);
   }
 
