@@ -151,12 +151,7 @@ void SDownloader::Receive() {
   if (!keepGoing || result > 0 || reply->error() != QNetworkReply::NoError || http > 299) return;
   QByteArray bytes = reply->readAll();
   if (bytes.isEmpty() || (!judged && !Accept(bytes))) return;
-  if (skip > 0) {  // the part of a whole-file answer that the file has already
-    const qint64 d = std::min<qint64>(skip, bytes.size());
-    bytes.remove(0, int(d));
-    skip -= d;
-    if (bytes.isEmpty()) return;
-  }
+  if (skip > 0 && !Fit::Pass(&bytes, &skip)) return;  // what the file has already
   // One writer per file: it must still end where this answer continues it. Another
   // writer's bytes end the attempt, and the next one asks from the real size.
   if (file->size() != offset) {

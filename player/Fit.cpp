@@ -2,6 +2,7 @@
 
 #include <QFileDevice>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -63,6 +64,13 @@ bool Fit::Put(QFileDevice* file, qint64 at, const char* data, qint64 n) {
     done += w;
   }
   return true;
+}
+
+bool Fit::Pass(QByteArray* bytes, qint64* skip) {
+  const qint64 d = std::min<qint64>(*skip, bytes->size());
+  bytes->remove(0, int(d));
+  *skip -= d;
+  return !bytes->isEmpty();
 }
 
 QByteArray Fit::Range(qint64 offset) {

@@ -32,6 +32,9 @@ class Fit {
   // Writes n bytes at `at`. On failure (a full disk) the file's error is set, also when a
   // part was written first; that part is in place and continues the file.
   static bool Put(QFileDevice* file, qint64 at, const char* data, qint64 n);
+  // Passes over what is left of the `skip` bytes of a whole-file answer at the start of
+  // bytes (Skip). Returns whether any bytes remain to be written.
+  static bool Pass(QByteArray* bytes, qint64* skip);
   // The Range header that asks for the bytes from offset to the end; empty for offset 0.
   static QByteArray Range(qint64 offset);
 };

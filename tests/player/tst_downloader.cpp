@@ -13,6 +13,7 @@
 #include "player/Downloader.h"
 #include "player/Fit.h"
 #include "player/Player.h"
+#include "tests/harness/Misfits.h"
 #include "tests/harness/SmallDisk.h"
 #include "tests/harness/TestEnv.h"
 #include "tests/harness/TestServer.h"
@@ -427,18 +428,7 @@ class TstDownloader : public QObject {
     QCOMPARE(int(Fit::Judge(status, offset, 1000, length, range)), verdict);
   }
 
-  void answersThatDoNotFit_data() {
-    QTest::addColumn<QByteArray>("plan");
-    QTest::addColumn<int>("requests");  // until the file is complete
-    // A server that ignores the offset and sends the file from its first byte: the bytes
-    // the file has are passed over.
-    QTest::newRow("whole file for an offset")
-        << QByteArray(R"([{"host": -1, "whole": true}])") << 1;
-    // A proxy's page (sent compressed: no length the player can check), twice.
-    QTest::newRow("short page") << QByteArray(R"([{"host": -1, "times": 2, "status": 200,
-        "body": "<html><body>Sign in to use this network.</body></html>"}])")
-                                << 3;
-  }
+  void answersThatDoNotFit_data() { MisfitRows(); }
   // An answer whose length is not the rest of the file is a failed attempt that writes
   // nothing; the file ends byte for byte the publisher's.
   void answersThatDoNotFit() {
