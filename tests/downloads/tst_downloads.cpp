@@ -2,7 +2,8 @@
 // files in a temporary course folder, the real library file, and an injected wall clock
 // for the nightly window: adding, finishing, failures and their codes, redirects, restarts,
 // retries, pausing for playback, deleting, the window across sleeps and time changes,
-// answers that do not fit the file, another writer of the same file, and a disk that fills.
+// answers that do not fit the file, another writer of the same file, a disk that fills, and
+// both downloaders against nginx serving the media alone.
 #include <time.h>
 #include <QApplication>
 #include <QDir>
@@ -30,6 +31,7 @@
 #include "tests/harness/Fixtures.h"
 #include "tests/harness/Misfits.h"
 #include "tests/harness/SmallDisk.h"
+#include "tests/harness/TestNginx.h"
 #include "tests/harness/TestEnv.h"
 #include "tests/harness/TestServer.h"
 #include "tests/ui/tst_window_fixture.h"
@@ -649,6 +651,74 @@ class TstDownloads : public QObject {
     pane->Reset();
     QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
     QCOMPARE(Query(ContentRequests().at(0), "bytes"), qint64(part.size()));
+    QVERIFY(Read(item.local) == remote);
+  }
+
+  void nginx_data() {
+    QTest::addColumn<bool>("playback");  // the playback downloader; else the list
+    QTest::addColumn<bool>("partial");   // from a partial file of an earlier run; else cut
+    QTest::newRow("list, cut by a restart") << false << false;
+    QTest::newRow("list, from a partial file") << false << true;
+    QTest::newRow("playback, cut by a restart") << true << false;
+    QTest::newRow("playback, from a partial file") << true << true;
+  }
+  // The media served by nginx alone (standard byte ranges, no query): both downloaders
+  // complete the item byte for byte, after nginx was stopped and started again in the
+  // middle of the transfer, and from a partial file left by an earlier run.
+  void nginx() {
+    QFETCH(bool, playback);
+    QFETCH(bool, partial);
+    if (playback && qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+      TOVIMAR_SKIP("needs PULSE_SERVER (a PulseAudio null sink)");
+    const QString clip =
+        Clips::Make(QStringLiteral("dl6.mp4"), 6, QStringLiteral("320x240"), 25, 2);
+    QVERIFY(!clip.isEmpty());
+    Item item = MakeItem(0);
+    QVERIFY(Clips::Wrap(clip, item.remote, 3));
+    item.size = QFileInfo(clip).size();
+    const QByteArray remote = Read(item.remote);
+    if (partial) WriteLocal(item.local, remote.left(remote.size() / 3));
+    const qint64 rate = 100000;  // bytes per second: the restart comes mid-transfer
+    TestNginx web;
+    if (!web.Start(PubDir(), rate)) TOVIMAR_SKIP(qPrintable(web.Why()));
+    const QByteArray reference = qgetenv("TOVIMAR_CONTENT_HOST");
+    qputenv("TOVIMAR_CONTENT_HOST", web.ContentHost().toUtf8());
+    struct Restore {
+      QByteArray value;
+      ~Restore() { qputenv("TOVIMAR_CONTENT_HOST", value); }
+    } restore{reference};
+
+    std::unique_ptr<Rig> rig;
+    if (playback) {
+      MediaItem media = Clips::Item(item.size, 1);
+      media.id = item.mid;
+      rig = std::make_unique<Rig>();
+      rig->d->downloader->SetPath(
+          QStringLiteral("%1/%2/%3/")
+              .arg(QString(Lid.toHex()), QString(Access.toHex()), QString(Cid.toHex())));
+      rig->d->SetFolder(QDir(Folder()));
+      rig->d->Resize(320, 240);
+      rig->d->Start(nullptr, media);
+    } else {
+      Open(200);
+      QVERIFY(Add(item));
+    }
+    if (!partial) {
+      QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(item.local).size() > remote.size() / 4, Long);
+      web.Stop();
+      QVERIFY(QFileInfo(item.local).size() < remote.size());
+      QVERIFY2(web.Start(PubDir(), rate), qPrintable(web.Why()));
+    }
+    if (playback) {
+      QTRY_VERIFY_WITH_TIMEOUT(rig->d->downloader->size == remote.size() &&
+                                   !rig->d->downloader->running,
+                               Long);
+      rig->d->Stop();
+      QTRY_COMPARE_WITH_TIMEOUT(rig->d->pending.load(), 0, Long);
+      QCOMPARE(rig->error.count(), 0);
+    } else {
+      QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
+    }
     QVERIFY(Read(item.local) == remote);
   }
 
