@@ -12,6 +12,7 @@
 #include "app/Build.h"
 #include "player/Decoder.h"
 #include "player/EX.h"
+#include "player/Fit.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ constexpr int TimeoutMaxMs = 20000;
 constexpr int PauseStepMs = 100;   // retry pause is (2j + 2) steps
 constexpr int StatusFromPass = 5;  // j from which the retry message is shown
 constexpr qint64 MiB = 1048576;
+constexpr int RangeNotSatisfiable = 416;
 
 }  // namespace
 
@@ -81,6 +83,7 @@ void Downloader::Start(const QString& name, qint64 needed, int mask) {
     request = path + name + QStringLiteral(".qorv");
   }
   expected = needed;
+  media = needed - Fit::HZ[std::clamp(version.load(), 0, Fit::Versions - 1)];
   running = true;
   QMetaObject::invokeMethod(
       this, [this] { Download(); }, Qt::QueuedConnection);
@@ -116,8 +119,11 @@ void Downloader::Download() {
                      .arg(version.load())
                      .arg(Build::Number));
   ++attempt;
+  judged = moved = false;
+  skip = 0;
 
   QNetworkRequest req(url);
+  if (size > 0) req.setRawHeader("Range", Fit::Range(size));
   req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
   req.setTransferTimeout(std::min(TimeoutMaxMs, (k / (2 * n) + 1) * TimeoutStepMs));
   reply = manager->get(req);
@@ -140,14 +146,28 @@ void Downloader::Chunk() {
     return;
   }
   SetStatus(QString());
-  const QByteArray bytes = reply->readAll();
+  QByteArray bytes = reply->readAll();
+  if (bytes.isEmpty() || (!judged && !Accept(bytes))) return;
+  if (skip > 0 && !Fit::Pass(&bytes, &skip)) return;  // what the file has already
   mutex.lock();
-  const bool ok = file->seek(size) && file->write(bytes) == bytes.size();
+  // One writer per file: it must still end where this answer continues it. Another
+  // writer's bytes end the attempt, and the next one asks from the real size.
+  const qint64 at = file->size();
+  if (at != size) {
+    size = at;
+    moved = true;
+    mutex.unlock();
+    reply->abort();
+    return;
+  }
+  const qint64 n = std::min<qint64>(bytes.size(), expected - at);  // never past the end
+  const bool ok = Fit::Put(file, at, bytes.constData(), n);
   if (ok) {
-    size += bytes.size();
+    size += n;
     mutex.unlock();
     ready = true;
     decoder->DlTimeEmit();
+    if (n < bytes.size()) reply->abort();  // complete: the rest is not the file's
   } else {
     stop = true;
     error = 13;
@@ -156,19 +176,58 @@ void Downloader::Chunk() {
   }
 }
 
+bool Downloader::Accept(const QByteArray& bytes) {
+  if (size == 0) {
+    // A file started from scratch takes its header size from the version the server sends.
+    const int first = quint8(bytes.at(0));
+    if (first >= Fit::Versions) {
+      error = 581;  // a header this player does not know
+      reply->abort();
+      return false;
+    }
+    version = first;
+    expected = media + Fit::HZ[first];
+  }
+  const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+  const int http = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  switch (Fit::Judge(http, size, expected, length.isValid() ? length.toLongLong() : -1,
+                     reply->rawHeader("Content-Range"))) {
+    case Fit::Skip:
+      skip = size;
+      Q_FALLTHROUGH();
+    case Fit::Write:
+      judged = true;
+      return true;
+    case Fit::Short:
+      error = Short;
+      break;
+    case Fit::Complete:
+    case Fit::Refuse:
+      break;  // a failed attempt: asked again after the pause
+  }
+  reply->abort();
+  return false;
+}
+
 void Downloader::Finished(int index, int n, const QString& hostName) {
   const QNetworkReply::NetworkError net = reply->error();
   const int http = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  const QByteArray range = reply->rawHeader("Content-Range");
   reply->deleteLater();
   reply = nullptr;
 
-  if (stop) {
-    running = false;
+  if (stop || error || size >= expected) {
+    running = false;  // stopped, failed, or complete
+  } else if (moved) {
+    Download();  // from the real size
   } else if (net == QNetworkReply::NoError && http < 300) {
     // One reply carries the whole rest of the file: ending short of it without a fault
     // means the server has no more.
     if (size < expected) error = Short;
     running = false;
+  } else if (http == RangeNotSatisfiable &&
+             Fit::Judge(http, size, expected, -1, range) == Fit::Short) {
+    error = Short;  // the server's file ends where the local one does
   } else if (http >= 300 && http <= 399) {
     if (index < hosts.size()) hosts.removeAt(index);
     Download();

@@ -90,6 +90,7 @@ Win::Win() : QFrame(nullptr) {
   connect(decoder, &Decoder::Started, this, &Win::Started);
   connect(decoder, &Decoder::Downloading, this, &Win::Downloading);
   connect(decoder, &Decoder::Playing, this, &Win::Playing);
+  connect(decoder, &Decoder::Released, this, &Win::ListReleased);
   Rescale();
 
   view->installEventFilter(this);

@@ -162,9 +162,11 @@ class Win : public QFrame {
   // Makes the player view's video surface for the current settings (or keeps it) and has
   // the decoder's video graph make frames in that surface's format.
   void Surface();
-  // The download list pauses its download of item mid while it plays, and resumes.
+  // The download list pauses its download of item mid while it plays, and resumes once
+  // the decoder has let go of the item's file (ListReleased, on Decoder::Released).
   void ListPause(const QByteArray& mid);
   void ListResume();
+  void ListReleased();
   // Whether the decoder's reports are the open item's: its Started has arrived.
   bool Live() const { return open && begun; }
   // Decoder::Error: dropped when no item is open (it was stopped meanwhile).
@@ -182,6 +184,7 @@ class Win : public QFrame {
   bool open = false;      // a media item is open (started and not stopped)
   bool begun = false;     // the open item's Started has arrived
   bool reported = false;  // the open item has reported a position
+  bool listWaits = false;  // a stopped item's file is still the decoder's: the list waits
   MediaItem openItem;     // what playback needs of the open media item, copied at start
   Viewing viewing;        // of the open media item
 };

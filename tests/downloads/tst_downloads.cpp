@@ -1,7 +1,9 @@
 // The download list against the reference server on loopback, with fault plans, real
 // files in a temporary course folder, the real library file, and an injected wall clock
 // for the nightly window: adding, finishing, failures and their codes, redirects, restarts,
-// retries, pausing for playback, deleting, and the window across sleeps and time changes.
+// retries, pausing for playback, deleting, the window across sleeps and time changes,
+// answers that do not fit the file, another writer of the same file, a disk that fills, and
+// both downloaders against nginx serving the media alone.
 #include <time.h>
 #include <QApplication>
 #include <QDir>
@@ -28,6 +30,9 @@
 #include "player/Downloader.h"
 #include "resources/Resources.h"
 #include "tests/harness/Fixtures.h"
+#include "tests/harness/Misfits.h"
+#include "tests/harness/SmallDisk.h"
+#include "tests/harness/TestNginx.h"
 #include "tests/harness/TestEnv.h"
 #include "tests/harness/TestServer.h"
 #include "tests/ui/tst_window_fixture.h"
@@ -572,6 +577,166 @@ class TstDownloads : public QObject {
     QVERIFY(QFile::remove(item.local));
     QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
     QCOMPARE(Read(item.local), Read(item.remote));
+  }
+
+  void answersThatDoNotFit_data() { MisfitRows(); }
+  // An answer whose length is not the rest of the file is a failed attempt that writes
+  // nothing; the file ends byte for byte the publisher's.
+  void answersThatDoNotFit() {
+    QFETCH(QByteArray, plan);
+    QFETCH(int, requests);
+    Faults(plan.constData());
+    const Item item = MakeItem(200000);
+    const QByteArray remote = Read(item.remote);
+    const qint64 part = 50000;
+    WriteLocal(item.local, remote.left(part));
+    Open(1500);
+    QVERIFY(Add(item));
+    if (requests > 1) {
+      QTRY_VERIFY_WITH_TIMEOUT(
+          !ContentRequests().isEmpty() &&
+              ContentRequests().at(0).toObject().value("status").toInt() != 0,
+          Long);
+      QVERIFY(pane->worker->running);  // in the pause after the refused answer
+      QVERIFY(Read(item.local) == remote.left(part));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
+    const QJsonArray all = ContentRequests();
+    const QJsonArray made = Attempts(all);
+    QVERIFY2(made.size() == requests, Summary(all).constData());
+    for (const QJsonValue& r : made) QCOMPARE(Query(r, "bytes"), part);
+    QVERIFY(Read(item.local) == remote);
+  }
+
+  // Another writer appends between the worker's request and its first chunk: nothing is
+  // written behind those bytes, and the worker asks again from the file's real size.
+  void secondWriter() {
+    Faults(R"([{"host": -1, "attempt": 0, "delay": 1500, "times": 1}])");
+    const Item item = MakeItem(200000);
+    const QByteArray remote = Read(item.remote);
+    const qint64 part = 1000, appended = 30000;
+    WriteLocal(item.local, remote.left(part));
+    Open();
+    QVERIFY(Add(item));
+    QTRY_VERIFY_WITH_TIMEOUT(!ContentRequests().isEmpty(), Long);
+    {
+      QFile other(item.local);
+      QVERIFY(other.open(QIODevice::Append));
+      QCOMPARE(other.write(remote.mid(part, appended)), appended);
+    }
+    QCOMPARE(ContentRequests().at(0).toObject().value("status").toInt(), 0);  // not answered yet
+    QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
+    const QJsonArray all = ContentRequests();
+    QVERIFY2(all.size() >= 2, Summary(all).constData());
+    QCOMPARE(Query(all.first(), "bytes"), part);
+    QCOMPARE(Query(all.last(), "bytes"), part + appended);
+    QVERIFY(Read(item.local) == remote);
+  }
+
+  // The disk fills while the list writes: the row shows the write error and the file
+  // stays a prefix of the publisher's; on the still full disk the next try shows the
+  // disk-space error; once space is freed the entry completes byte for byte.
+  void diskFull() {
+    SmallDisk disk(Folder(), 3 * 1048576);  // over the course folder
+    if (!disk.Ok()) TOVIMAR_SKIP(qPrintable(disk.Why()));
+    Faults(R"([{"host": -1, "rate": 150000}])");
+    const Item item = MakeItem(1500000);
+    const QByteArray remote = Read(item.remote);
+    Open();
+    WDownload* row = Add(item);
+    QVERIFY(row);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(item.local).size() > 100000, Long);
+    QVERIFY(disk.Fill());
+    QTRY_VERIFY_WITH_TIMEOUT(row->error == 3 && !pane->worker->running, Long);
+    QVERIFY(row->errorIcon && !row->errorIcon->isHidden());
+    QCOMPARE(row->errorIcon->toolTip(),
+             QStringLiteral("Error %1 occurred while writing the file.")
+                 .arg(int(QFileDevice::ResourceError)));
+    const QByteArray part = Read(item.local);
+    QVERIFY(part.size() < remote.size());
+    QVERIFY(part == remote.left(part.size()));
+
+    pane->Reset();
+    QTRY_VERIFY_WITH_TIMEOUT(row->error == 1 && !pane->worker->running, Long);
+    QCOMPARE(row->errorIcon->toolTip(),
+             QStringLiteral("There was not enough disk space to save the file."));
+    QVERIFY(Read(item.local) == part);
+
+    disk.Free();
+    Faults("[]");
+    QVERIFY(server->ClearRequests());
+    pane->Reset();
+    QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
+    QCOMPARE(Query(ContentRequests().at(0), "bytes"), qint64(part.size()));
+    QVERIFY(Read(item.local) == remote);
+  }
+
+  void nginx_data() {
+    QTest::addColumn<bool>("playback");  // the playback downloader; else the list
+    QTest::addColumn<bool>("partial");   // from a partial file of an earlier run; else cut
+    QTest::newRow("list, cut by a restart") << false << false;
+    QTest::newRow("list, from a partial file") << false << true;
+    QTest::newRow("playback, cut by a restart") << true << false;
+    QTest::newRow("playback, from a partial file") << true << true;
+  }
+  // The media served by nginx alone (standard byte ranges, no query): both downloaders
+  // complete the item byte for byte, after nginx was stopped and started again in the
+  // middle of the transfer, and from a partial file left by an earlier run.
+  void nginx() {
+    QFETCH(bool, playback);
+    QFETCH(bool, partial);
+    if (playback && qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+      TOVIMAR_SKIP("needs PULSE_SERVER (a PulseAudio null sink)");
+    const QString clip =
+        Clips::Make(QStringLiteral("dl6.mp4"), 6, QStringLiteral("320x240"), 25, 2);
+    QVERIFY(!clip.isEmpty());
+    Item item = MakeItem(0);
+    QVERIFY(Clips::Wrap(clip, item.remote, 3));
+    item.size = QFileInfo(clip).size();
+    const QByteArray remote = Read(item.remote);
+    if (partial) WriteLocal(item.local, remote.left(remote.size() / 3));
+    const qint64 rate = 100000;  // bytes per second: the restart comes mid-transfer
+    TestNginx web;
+    if (!web.Start(PubDir(), rate)) TOVIMAR_SKIP(qPrintable(web.Why()));
+    const QByteArray reference = qgetenv("TOVIMAR_CONTENT_HOST");
+    qputenv("TOVIMAR_CONTENT_HOST", web.ContentHost().toUtf8());
+    struct Restore {
+      QByteArray value;
+      ~Restore() { qputenv("TOVIMAR_CONTENT_HOST", value); }
+    } restore{reference};
+
+    std::unique_ptr<Rig> rig;
+    if (playback) {
+      MediaItem media = Clips::Item(item.size, 1);
+      media.id = item.mid;
+      rig = std::make_unique<Rig>();
+      rig->d->downloader->SetPath(
+          QStringLiteral("%1/%2/%3/")
+              .arg(QString(Lid.toHex()), QString(Access.toHex()), QString(Cid.toHex())));
+      rig->d->SetFolder(QDir(Folder()));
+      rig->d->Resize(320, 240);
+      rig->d->Start(nullptr, media);
+    } else {
+      Open(200);
+      QVERIFY(Add(item));
+    }
+    if (!partial) {
+      QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(item.local).size() > remote.size() / 4, Long);
+      web.Stop();
+      QVERIFY(QFileInfo(item.local).size() < remote.size());
+      QVERIFY2(web.Start(PubDir(), rate), qPrintable(web.Why()));
+    }
+    if (playback) {
+      QTRY_VERIFY_WITH_TIMEOUT(rig->d->downloader->size == remote.size() &&
+                                   !rig->d->downloader->running,
+                               Long);
+      rig->d->Stop();
+      QTRY_COMPARE_WITH_TIMEOUT(rig->d->pending.load(), 0, Long);
+      QCOMPARE(rig->error.count(), 0);
+    } else {
+      QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
+    }
+    QVERIFY(Read(item.local) == remote);
   }
 
   // Failures that end an entry at once, without touching a file they must not touch.
