@@ -124,6 +124,28 @@ class TstDownloads : public QObject {
     }
     return item;
   }
+  // A new item whose server file is a short generated clip, so that it can be played.
+  bool MakeClipItem(Item* item) {
+    const QString clip =
+        Clips::Make(QStringLiteral("dl6.mp4"), 6, QStringLiteral("320x240"), 25, 2);
+    if (clip.isEmpty()) return false;
+    *item = MakeItem(0);
+    item->size = QFileInfo(clip).size();
+    return Clips::Wrap(clip, item->remote, 3);
+  }
+  // Starts the playback of the item on a decoder of its own, from the course folder.
+  static std::unique_ptr<Rig> Play(const Item& item) {
+    MediaItem media = Clips::Item(item.size, 1);
+    media.id = item.mid;
+    auto rig = std::make_unique<Rig>();
+    rig->d->downloader->SetPath(
+        QStringLiteral("%1/%2/%3/")
+            .arg(QString(Lid.toHex()), QString(Access.toHex()), QString(Cid.toHex())));
+    rig->d->SetFolder(QDir(Folder()));
+    rig->d->Resize(320, 240);
+    rig->d->Start(nullptr, media);
+    return rig;
+  }
   static void WriteLocal(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -505,12 +527,8 @@ class TstDownloads : public QObject {
   void pausedByPlayback() {
     if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
       TOVIMAR_SKIP("needs PULSE_SERVER (a PulseAudio null sink)");
-    const QString clip =
-        Clips::Make(QStringLiteral("dl6.mp4"), 6, QStringLiteral("320x240"), 25, 2);
-    QVERIFY(!clip.isEmpty());
-    Item item = MakeItem(0);
-    QVERIFY(Clips::Wrap(clip, item.remote, 3));
-    item.size = QFileInfo(clip).size();
+    Item item;
+    QVERIFY(MakeClipItem(&item));
     Faults(R"([{"host": -1, "rate": 150000}])");
     QVERIFY(Open());
     QVERIFY(Add(item));
@@ -521,16 +539,9 @@ class TstDownloads : public QObject {
     QVERIFY(listed < QFileInfo(item.remote).size());
 
     Faults("[]");
-    MediaItem media = Clips::Item(item.size, 1);
-    media.id = item.mid;
     {
-      Rig rig;
-      rig.d->downloader->SetPath(
-          QStringLiteral("%1/%2/%3/")
-              .arg(QString(Lid.toHex()), QString(Access.toHex()), QString(Cid.toHex())));
-      rig.d->SetFolder(QDir(Folder()));
-      rig.d->Resize(320, 240);
-      rig.d->Start(nullptr, media);
+      const std::unique_ptr<Rig> playing = Play(item);
+      Rig& rig = *playing;
       QTRY_VERIFY_WITH_TIMEOUT(
           rig.d->downloader->size == QFileInfo(item.remote).size() && !rig.d->downloader->running,
           Long);
@@ -687,12 +698,8 @@ class TstDownloads : public QObject {
     QFETCH(bool, partial);
     if (playback && qEnvironmentVariableIsEmpty("PULSE_SERVER"))
       TOVIMAR_SKIP("needs PULSE_SERVER (a PulseAudio null sink)");
-    const QString clip =
-        Clips::Make(QStringLiteral("dl6.mp4"), 6, QStringLiteral("320x240"), 25, 2);
-    QVERIFY(!clip.isEmpty());
-    Item item = MakeItem(0);
-    QVERIFY(Clips::Wrap(clip, item.remote, 3));
-    item.size = QFileInfo(clip).size();
+    Item item;
+    QVERIFY(MakeClipItem(&item));
     const QByteArray remote = Read(item.remote);
     if (partial) WriteLocal(item.local, remote.left(remote.size() / 3));
     const qint64 rate = 100000;  // bytes per second: the restart comes mid-transfer
@@ -707,15 +714,7 @@ class TstDownloads : public QObject {
 
     std::unique_ptr<Rig> rig;
     if (playback) {
-      MediaItem media = Clips::Item(item.size, 1);
-      media.id = item.mid;
-      rig = std::make_unique<Rig>();
-      rig->d->downloader->SetPath(
-          QStringLiteral("%1/%2/%3/")
-              .arg(QString(Lid.toHex()), QString(Access.toHex()), QString(Cid.toHex())));
-      rig->d->SetFolder(QDir(Folder()));
-      rig->d->Resize(320, 240);
-      rig->d->Start(nullptr, media);
+      rig = Play(item);
     } else {
       Open(200);
       QVERIFY(Add(item));
