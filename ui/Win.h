@@ -76,7 +76,8 @@ class Win : public QFrame {
   // True while the exam shown last runs: then a dialog says so and the caller refuses
   // (closing the window, leaving the course, starting another item).
   bool ExamActive();
-  // Reports a library error with the reset dialog; false when error has no type.
+  // Reports a library error with the reset dialog, or a write refused for a full disk or a
+  // read-only library with the write notice; false when error has no type.
   bool DbError(const QSqlError& error);
 
   // Player view: every overlay hidden and the idle logo shown; controls shown or one more

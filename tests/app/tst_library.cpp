@@ -393,13 +393,9 @@ class TstLibrary : public QObject {
 
  private slots:
   void initTestCase() {
-    ClipSpec s;
-    s.seconds = 20;
-    s.width = 160;
-    s.height = 120;
-    s.fps = 10;
-    s.keyint = 10;
-    clip = Fixtures::Clip(QStringLiteral("library-clip"), s);
+    ClipSpec spec;
+    spec.seconds = 20;  // played at 4x to 8 s: a viewing record is due
+    clip = Fixtures::Clip(QStringLiteral("library-clip"), spec);
     QVERIFY(!clip.isEmpty());
   }
   void init() {
@@ -578,13 +574,10 @@ int main(int argc, char* argv[]) {
   TestServer testServer;
   server = &testServer;
   QApplication app(argc, argv);
-  if (!testServer.Serve(WritePublisher(), Publisher,
-                        {QStringLiteral("--state"), testEnv.Scratch() + "/server.db"}))
-    return 1;
-  PrepareShell(app);
-  CONFS->ltr = true;
   QTranslator english;
-  if (!InstallEnglish(app, english)) return 1;
+  if (!ServeAndPrepare(app, testServer, WritePublisher(), Publisher,
+                       testEnv.Scratch() + QStringLiteral("/server.db"), english))
+    return 1;
   TstLibrary test;
   const int result = QTest::qExec(&test, argc, argv);
   QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).close();
