@@ -367,7 +367,7 @@ class TstSettings : public QObject {
     const int value = slider->value();
     QVERIFY(value > 2);
     QVERIFY(!slider->isSliderDown());
-    QCOMPARE(pane->bufferLabel->text(), QStringLiteral("Buffer %1MB").arg(value));
+    QCOMPARE(pane->bufferLabel->text(), QStringLiteral("Buffer %1 MB").arg(value));
     QCOMPARE(StoredConfig("pcache"), QString::number(value));
     QCOMPARE(CONFS->pcache, value);
   }
