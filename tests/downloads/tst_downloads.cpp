@@ -670,7 +670,7 @@ class TstDownloads : public QObject {
     pane->Reset();
     QTRY_VERIFY_WITH_TIMEOUT(row->error == 1 && !pane->worker->running, Long);
     QCOMPARE(row->errorIcon->toolTip(),
-             QStringLiteral("There was not enough disk space to save the file."));
+             QStringLiteral("There is not enough disk space to save the file."));
     QVERIFY(Read(item.local) == part);
 
     disk.Free();

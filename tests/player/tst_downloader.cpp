@@ -300,7 +300,7 @@ class TstDownloader : public QObject {
   }
   // A download that ends without a fault short of the item's size, or whose answer is
   // shorter than the rest of the file, does not leave the loading overlay turning: it
-  // fails with 582 ("not completely uploaded yet").
+  // fails with 582 ("not fully uploaded yet").
   void shortFile() {
     QFETCH(double, share);
     QFETCH(int, extra);
