@@ -4,18 +4,25 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <QVariant>
+
+#include <sqlite3.h>
 
 namespace {
 
 constexpr const char* FileName = "qv5.db";
 constexpr const char* OldFileName = "qv.db";  // library of the previous major version
 constexpr const char* OldConnection = "qv4";
+constexpr const char* KeptPrefix = "qv5-damaged@";  // + local time + ".db": a damaged library
+constexpr const char* Companions[] = {"-journal", "-wal", "-shm"};  // SQLite's files beside it
+constexpr int BusyMs = 2000;  // how long the check waits for another process's write lock
 
 constexpr const char* Schema[] = {
     "CREATE TABLE licenses (lid BLOB PRIMARY KEY, user BLOB, info TEXT, access BLOB)",
@@ -77,6 +84,7 @@ void CopyOld(const QSqlDatabase& old) {
 
 QString Library::program;
 Library::Leave Library::leave = Library::Leave::None;
+QString Library::kept;
 
 QString Library::Folder() {
   return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
@@ -92,8 +100,78 @@ bool Library::Open() {
   if (db.isOpen()) db.close();
   const QString folder = Folder();
   if (folder.isEmpty() || !QDir().mkpath(folder)) return false;
+  kept.clear();
+  if (Damaged(File()) && !SetAside()) return false;
   db.setDatabaseName(File());
   return db.open();
+}
+
+bool Library::Damaged(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.exists()) return false;
+  if (!info.isFile()) return true;     // a directory or a device where the file belongs
+  if (info.size() == 0) return false;  // SQLite's new database: a first start cut short
+  // Opened for writing, so that SQLite rolls back a transaction that a killed run left in
+  // its journal before it looks at the pages.
+  sqlite3* db = nullptr;
+  int rc =
+      sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  bool sound = false;
+  if (rc == SQLITE_OK) {
+    sqlite3_busy_timeout(db, BusyMs);
+    sqlite3_stmt* check = nullptr;
+    rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
+    if (rc == SQLITE_OK) {
+      rc = sqlite3_step(check);
+      // One row "ok" when sound; otherwise a row per problem found.
+      sound = rc == SQLITE_ROW &&
+              qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok") == 0;
+      if (rc == SQLITE_ROW) rc = sqlite3_step(check);
+      if (rc == SQLITE_ROW) sound = false;
+      if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    sqlite3_finalize(check);
+  }
+  sqlite3_close(db);
+  if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT) return true;
+  return rc == SQLITE_OK && !sound;
+}
+
+bool Library::SetAside() {
+  const QString file = File();
+  const QString stamp =
+      QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hh-mm-ss"));
+  for (int n = 1; n < 100; ++n) {
+    const QString name = Folder() + QLatin1Char('/') + QLatin1String(KeptPrefix) + stamp +
+                         (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) + QStringLiteral(".db");
+    bool taken = QFileInfo(name).exists() || QFileInfo(name).isSymLink();
+    for (const char* companion : Companions)
+      taken = taken || QFileInfo::exists(name + QLatin1String(companion));
+    if (taken) continue;
+    // QDir::rename never replaces an existing file, and moves a directory as well.
+    if (!QDir().rename(file, name)) return false;
+    for (const char* companion : Companions) {
+      const QString from = file + QLatin1String(companion);
+      if (QFileInfo::exists(from)) QDir().rename(from, name + QLatin1String(companion));
+    }
+    kept = name;
+    return true;
+  }
+  return false;
+}
+
+bool Library::Unwritable(const QSqlError& error) {
+  if (error.type() == QSqlError::NoError) return false;
+  switch (error.nativeErrorCode().toInt() & 0xff) {  // the primary code of an extended one
+    case SQLITE_FULL:
+    case SQLITE_READONLY:
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+      return true;
+    default:
+      return false;
+  }
 }
 
 void Library::Prepare() {

@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QIcon>
@@ -85,6 +86,8 @@ int Startup::Run() {
 
   if (CONFS->plang.isEmpty()) Language();
   Translate();
+  // After the language: the library that held it is the one set aside.
+  if (!Library::Kept().isEmpty()) DbDamaged();
   return -1;
 }
 
@@ -97,6 +100,19 @@ int Startup::DbFailure() {
   return result;
 }
 
+void Startup::DbDamaged() {
+  QPointer<WDialog> dialog = new WDialog();
+  // The name on a line of its own: a path does not break well inside a right-to-left
+  // sentence.
+  dialog->Button(QCoreApplication::translate("WDialog", "Close"))
+      ->Message(QStringLiteral("<div>") % QCoreApplication::translate("QObject", "Db Damaged.") %
+                QStringLiteral("</div><div dir='ltr'>") %
+                QDir::toNativeSeparators(Library::Kept()).toHtmlEscaped() %
+                QStringLiteral("</div>"));
+  dialog->exec();
+  delete dialog;
+}
+
 void Startup::Language() {
   const QStringList names = QString::fromLatin1(Languages).split(QLatin1Char('&'));
   if (names.size() == 1) {
@@ -104,7 +120,8 @@ void Startup::Language() {
     return;
   }
   QPointer<WDialog> dialog = new WDialog();
-  dialog->title->setText(QApplication::applicationName() + QStringLiteral(" Language"));
+  // No catalogue is installed yet: English, like the button.
+  dialog->title->setText(QStringLiteral("Choose Language"));
   dialog->title->show();
   auto* list = new QListWidget(dialog);
   list->addItems(names);

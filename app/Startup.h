@@ -31,6 +31,8 @@ class Startup {
   static int Fonts();
   // The database error dialog; returns its result.
   static int DbFailure();
+  // Tells that the library was damaged and where it was kept (Library::Kept()).
+  static void DbDamaged();
   // Asks for the interface language and stores it (Configs::Lang).
   static void Language();
   // domain, catalogue and direction for CONFS->plang.

@@ -2,10 +2,12 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextFormat>
 #include <QUrl>
 #include <QVector>
@@ -18,14 +20,19 @@ namespace {
 constexpr int NameWidth = 2300;  // units of Win::fmetrics to which names are elided
 
 // A document that records every resource the rich text asks for and loads none of them.
+// An image is answered with a placeholder: for an empty answer Qt would open the named
+// file itself, and a FIFO or a device there would block the window.
 class Probe : public QTextDocument {
  public:
   QStringList asked;
 
  protected:
-  QVariant loadResource(int, const QUrl& name) override {
+  QVariant loadResource(int type, const QUrl& name) override {
     asked << name.toString(QUrl::None);
-    return QVariant();
+    if (type != QTextDocument::ImageResource) return QVariant();
+    QImage placeholder(1, 1, QImage::Format_ARGB32_Premultiplied);
+    placeholder.fill(Qt::transparent);
+    return placeholder;
   }
 };
 
@@ -101,6 +108,13 @@ QString Safe(const QString& html, const QString& dataDir) {
   return doc.toPlainText().toHtmlEscaped();
 }
 
+QString Plain(const QString& html) {
+  // Without a document of ours to ask, the fragment's own would read the style sheets
+  // and backgrounds the text names.
+  const Probe resources;
+  return QTextDocumentFragment::fromHtml(html, &resources).toPlainText();
+}
+
 bool Allowed(const QString& link) {
   const QString scheme = QUrl(link).scheme().toLower();
   return scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
@@ -114,7 +128,24 @@ void Links(QLabel* label) {
   QObject::connect(label, &QLabel::linkActivated, label, [](const QString& link) { Open(link); });
 }
 
-QChar Mark() { return QChar(CONFS && CONFS->ltr ? 0x200E : 0x200F); }
+Qt::LayoutDirection Interface() { return CONFS && CONFS->ltr ? Qt::LeftToRight : Qt::RightToLeft; }
+
+QChar Mark() { return Mark(Interface()); }
+
+QChar Mark(Qt::LayoutDirection direction) {
+  return QChar(direction == Qt::RightToLeft ? 0x200F : 0x200E);
+}
+
+Qt::LayoutDirection Direction(const QString& html, Qt::LayoutDirection fallback) {
+  return PlainDirection(QTextDocumentFragment::fromHtml(html).toPlainText(), fallback);
+}
+
+Qt::LayoutDirection PlainDirection(const QString& words, Qt::LayoutDirection fallback) {
+  if (words.isRightToLeft()) return Qt::RightToLeft;
+  // Not right to left: left to right, or no strong character at all, which a trailing
+  // right-to-left mark tells apart.
+  return QString(words + QChar(0x200F)).isRightToLeft() ? fallback : Qt::LeftToRight;
+}
 
 QString Elide(const QString& text) {
   return Win::fmetrics ? Win::fmetrics->elidedText(text, Qt::ElideRight, NameWidth) : text;

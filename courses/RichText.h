@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <Qt>
 
 class QLabel;
 
@@ -14,6 +15,9 @@ namespace RichText {
 // allows no local file.
 QString Safe(const QString& html, const QString& dataDir);
 
+// The text of html without its markup; no file it names is opened.
+QString Plain(const QString& html);
+
 // Whether a link may be opened: http, https and mailto only.
 bool Allowed(const QString& link);
 
@@ -23,8 +27,18 @@ bool Open(const QString& link);
 // Makes the label's links open through Open instead of Qt's own external opening.
 void Links(QLabel* label);
 
+// The direction of the interface language.
+Qt::LayoutDirection Interface();
 // The direction mark of the interface language: U+200E left to right, U+200F otherwise.
 QChar Mark();
+// The mark of a direction: U+200F right to left, U+200E otherwise.
+QChar Mark(Qt::LayoutDirection direction);
+
+// The direction of a text's own content: that of its first strong character, as
+// QString::isRightToLeft finds it; fallback when it has none (only digits, punctuation or
+// nothing). Rich text is read as the words it shows; nothing it names is loaded.
+Qt::LayoutDirection Direction(const QString& html, Qt::LayoutDirection fallback);
+Qt::LayoutDirection PlainDirection(const QString& words, Qt::LayoutDirection fallback);
 
 // text elided at the right to 2300 units of the main window's name metrics.
 QString Elide(const QString& text);

@@ -11,7 +11,6 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTapAndHoldGesture>
-#include <QTextDocumentFragment>
 #include <QTime>
 #include <QVBoxLayout>
 #include <QVariant>
@@ -44,7 +43,7 @@ qint64 HeaderSize(int version) {
 // Whether a description has anything to show once markup and white space are gone.
 bool Visible(const QString& html) {
   static const QRegularExpression spaces(QStringLiteral("\\s"));
-  return !QTextDocumentFragment::fromHtml(html).toPlainText().remove(spaces).isEmpty();
+  return !RichText::Plain(html).remove(spaces).isEmpty();
 }
 
 QLabel* DescLabel(const QString& html, QWidget* parent) {

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTapAndHoldGesture>
 #include <QTimer>
@@ -27,12 +28,27 @@
 #include "ui/WSide.h"
 #include "ui/Win.h"
 
+namespace {
+
+// The words of a description that is one paragraph, without the paragraph: a paragraph
+// after the direction mark would stand under an empty line of its own. Anything else as
+// it is.
+QString Unwrapped(const QString& desc) {
+  static const QRegularExpression one(
+      QStringLiteral("^\\s*<p(?:\\s[^>]*)?>((?:(?!<p[\\s>]).)*)</p>\\s*$"),
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+  const QRegularExpressionMatch m = one.match(desc);
+  return m.hasMatch() ? m.captured(1) : desc;
+}
+
+}  // namespace
+
 WCourse::WCourse(Win* w, const QByteArray& l, const QByteArray& c, const QString& p,
                  const QByteArray& a, const QJsonObject& info, QWidget* parent)
     : QWidget(parent), win(w), path(p), lid(l), cid(c), access(a) {
   setObjectName(QStringLiteral("course"));
   grabGesture(Qt::TapAndHoldGesture);
-  const QString name = info.value(QStringLiteral("name")).toString();
+  name = info.value(QStringLiteral("name")).toString();
   const QString desc = info.value(QStringLiteral("desc")).toString();
   searchName = name.toLower();
   searchDesc = desc.toLower();
@@ -43,7 +59,7 @@ WCourse::WCourse(Win* w, const QByteArray& l, const QByteArray& c, const QString
   nameLabel = new QLabel(RichText::Elide(RichText::Mark() + name), this);
   nameLabel->setObjectName(QStringLiteral("name"));
   nameLabel->setCursor(Qt::PointingHandCursor);
-  nameLabel->setToolTip(searchName);
+  nameLabel->setToolTip(name);
   box->addWidget(nameLabel);
 
   auto* descLabel = new QLabel(this);
@@ -51,7 +67,7 @@ WCourse::WCourse(Win* w, const QByteArray& l, const QByteArray& c, const QString
   descLabel->setTextFormat(Qt::RichText);
   descLabel->setText(
       QStringLiteral("<div style='line-height: 1.1;'>") % RichText::Mark() %
-      RichText::Safe(desc, path.isEmpty() ? QString() : path + QStringLiteral("/data")) %
+      RichText::Safe(Unwrapped(desc), path.isEmpty() ? QString() : path + QStringLiteral("/data")) %
       QStringLiteral("</div>"));
   descLabel->setTextInteractionFlags(Qt::NoTextInteraction);  // clicks reach the row
   descLabel->setContentsMargins(0, 0, 0, 0);
@@ -132,13 +148,13 @@ void WCourse::ChangeLocation() {
 void WCourse::DeleteFiles() {
   auto* dialog = new WDialog(this);
   dialog->Button(tr("Cancel"))->Button(tr("Delete Files"), [this] { RemoveFiles(); });
-  dialog->Message(tr("Delete %1 Files?").arg(searchName.toHtmlEscaped()), true);
+  dialog->Message(tr("Delete %1 Files?").arg(name.toHtmlEscaped()), true);
 }
 
 void WCourse::DeleteCourse() {
   auto* dialog = new WDialog(this);
   dialog->Button(tr("Cancel"))->Button(tr("Delete Course"), [this] { RemoveCourse(); });
-  dialog->Message(tr("Delete %1 Course?").arg(searchName.toHtmlEscaped()), true);
+  dialog->Message(tr("Delete %1 Course?").arg(name.toHtmlEscaped()), true);
 }
 
 void WCourse::RemoveFiles() {

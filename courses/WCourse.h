@@ -36,6 +36,7 @@ class WCourse : public QWidget {
 
   Win* win;
   QLabel* nameLabel;
+  QString name;  // as the course info gives it
   QString searchName;
   QString searchDesc;
   QString path;

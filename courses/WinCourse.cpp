@@ -38,6 +38,18 @@ constexpr char SyncKind = 11;    // request kind of a course synchronisation
 constexpr int OfflineCode = 18;  // the course opens from the library: notice, not failure
 constexpr int StampBytes = 8;    // "sec": its first 8 bytes are the new sync stamp
 
+constexpr int UpgradeStatus = 550;  // this build is no longer served: the update notice
+constexpr int FolderCode = 2;       // the course has no folder on disk; the text says why
+
+// Whether an HTTP status of 300 or more says that the course server cannot answer now
+// (a redirect or a portal's page, a time-out, too many requests, a server fault), so that
+// the course opens from the library as without a network; the other statuses refuse.
+bool Unavailable(int status) {
+  if (status == UpgradeStatus) return false;
+  return (status >= 300 && status < 400) || status == 408 || status == 429 ||
+         (status >= 500 && status < 600);
+}
+
 // What the opening read from the library, kept for the answer.
 struct Row {
   QByteArray info, data, user, access;
@@ -61,9 +73,11 @@ bool Stamp(const QJsonValue& sec, qint64* stamp) {
 
 // Applies an answer body to the library and to the description and user data in
 // memory. Returns 0, or the sub-code of the offline notice when the body is not a JSON
-// object (and nothing was changed).
+// object (and nothing was changed). The course row and the licence row change in one
+// transaction: a write that fails (a full disk, a read-only library) leaves both as they
+// were and is given in *failed; the answer is still what the pane shows.
 int Apply(const QByteArray& body, const QByteArray& lid, const QByteArray& cid, QJsonObject* info,
-          QJsonArray* data, QJsonObject* user) {
+          QJsonArray* data, QJsonObject* user, QSqlError* failed) {
   const QJsonDocument doc = QJsonDocument::fromJson(body);
   // Anything but a JSON object (a portal's page, a cut body) changes nothing.
   if (!doc.isObject()) return QNetworkReply::ProtocolFailure;
@@ -72,36 +86,54 @@ int Apply(const QByteArray& body, const QByteArray& lid, const QByteArray& cid, 
   const QJsonValue newInfo = crs.value(QStringLiteral("info"));
   const QJsonValue newData = crs.value(QStringLiteral("data"));
   qint64 stamp = 0;
-  if (newInfo.isObject() && newData.isArray() &&
-      Stamp(answer.value(QStringLiteral("sec")), &stamp)) {
-    *info = newInfo.toObject();
-    *data = newData.toArray();
-    QSqlQuery q;
-    q.prepare(
-        QStringLiteral("UPDATE courses SET info=?, data=?, sync=? WHERE lid = ? AND cid = ?"));
-    q.addBindValue(QString::fromUtf8(Compact(*info)));
-    q.addBindValue(Compact(*data));
-    q.addBindValue(stamp);
-    q.addBindValue(lid);
-    q.addBindValue(cid);
-    q.exec();
-  }
+  const bool course =
+      newInfo.isObject() && newData.isArray() && Stamp(answer.value(QStringLiteral("sec")), &stamp);
   const QJsonValue lcn = answer.value(QStringLiteral("lcn"));
   const QJsonValue newUser = lcn.toObject().value(QStringLiteral("data"));
-  if (!lcn.isObject() || !newUser.isObject()) return 0;
-  *user = newUser.toObject();
-  const QJsonValue licence = lcn.toObject().value(QStringLiteral("info"));
+  const bool licence = lcn.isObject() && newUser.isObject();
+  if (!course && !licence) return 0;
+
+  // BEGIN and COMMIT as statements: their errors then carry SQLite's code, as those of
+  // the updates do.
   QSqlQuery q;
-  if (licence.isObject()) {
-    q.prepare(QStringLiteral("UPDATE licenses SET user = ?, info = ? WHERE lid = ?"));
-    q.addBindValue(Compact(*user));
-    q.addBindValue(QString::fromUtf8(Compact(licence.toObject())));
-  } else {
-    q.prepare(QStringLiteral("UPDATE licenses SET user = ? WHERE lid = ?"));
-    q.addBindValue(Compact(*user));
+  QSqlError error;
+  if (!q.exec(QStringLiteral("BEGIN"))) error = q.lastError();
+  if (course) {
+    *info = newInfo.toObject();
+    *data = newData.toArray();
+    if (error.type() == QSqlError::NoError) {
+      q.prepare(
+          QStringLiteral("UPDATE courses SET info=?, data=?, sync=? WHERE lid = ? AND cid = ?"));
+      q.addBindValue(QString::fromUtf8(Compact(*info)));
+      q.addBindValue(Compact(*data));
+      q.addBindValue(stamp);
+      q.addBindValue(lid);
+      q.addBindValue(cid);
+      if (!q.exec()) error = q.lastError();
+    }
   }
-  q.addBindValue(lid);
-  q.exec();
+  if (licence) {
+    *user = newUser.toObject();
+    const QJsonValue licenceInfo = lcn.toObject().value(QStringLiteral("info"));
+    if (error.type() == QSqlError::NoError) {
+      if (licenceInfo.isObject()) {
+        q.prepare(QStringLiteral("UPDATE licenses SET user = ?, info = ? WHERE lid = ?"));
+        q.addBindValue(Compact(*user));
+        q.addBindValue(QString::fromUtf8(Compact(licenceInfo.toObject())));
+      } else {
+        q.prepare(QStringLiteral("UPDATE licenses SET user = ? WHERE lid = ?"));
+        q.addBindValue(Compact(*user));
+      }
+      q.addBindValue(lid);
+      if (!q.exec()) error = q.lastError();
+    }
+  }
+  if (error.type() == QSqlError::NoError && !q.exec(QStringLiteral("COMMIT")))
+    error = q.lastError();
+  if (error.type() != QSqlError::NoError) {
+    q.exec(QStringLiteral("ROLLBACK"));  // SQLite may have ended the transaction already
+    *failed = error;
+  }
   return 0;
 }
 
@@ -129,6 +161,9 @@ template QByteArray Win::Num2Buf<long long>(long long);
 void Win::Course(const QByteArray& l, const QByteArray& c, bool) {
   if (courseOpen) return;
   courseOpen = true;
+  // An item still open belongs to the course before: it stops while the folder, the
+  // content path and the ids its record is sent with are still its own.
+  if (open) Stop(false, false);
   const quint64 serial = ++opening;
   setCursor(Qt::WaitCursor);
   side->setEnabled(false);
@@ -156,6 +191,12 @@ void Win::Course(const QByteArray& l, const QByteArray& c, bool) {
   }
   Row row{q.value(0).toByteArray(), q.value(1).toByteArray(), q.value(4).toByteArray(),
           q.value(5).toByteArray(), q.value(2).toString()};
+  if (row.path.isEmpty() || QDir::isRelativePath(row.path)) {
+    // Not a place on disk: the working folder would become the course's. The course's
+    // menu gives it one (Change Storage Location).
+    CourseLoad(FolderCode, 0, tr("Course Folder."));
+    return;
+  }
 
   QByteArray body;
   body.append(SyncKind);
@@ -169,7 +210,7 @@ void Win::Course(const QByteArray& l, const QByteArray& c, bool) {
   const QByteArray l2 = lid, c2 = cid;
   connect(reply, &QNetworkReply::finished, this, [this, reply, row, l2, c2, serial] {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status >= 300) {
+    if (status >= 300 && !Unavailable(status)) {
       CourseLoad(status, 0, QString());
       return;
     }
@@ -182,13 +223,17 @@ void Win::Course(const QByteArray& l, const QByteArray& c, bool) {
     dir = QDir(row.path);
     dir.mkpath(QStringLiteral("data"));
 
-    const int offline = reply->error() != QNetworkReply::NoError
+    // The notice names the status when there was one, else the network error.
+    QSqlError unstored;
+    const int offline = status >= 300 ? status
+                        : reply->error() != QNetworkReply::NoError
                             ? int(reply->error())
-                            : Apply(reply->readAll(), l2, c2, &info, &data, &user);
+                            : Apply(reply->readAll(), l2, c2, &info, &data, &user, &unstored);
     if (offline) {
       HideAll();
       ShowError(OfflineCode, offline, QString());
     }
+    DbError(unstored);  // nothing when the answer was stored
 
     if (decoder) {
       decoder->SetFolder(dir);

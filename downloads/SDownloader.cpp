@@ -66,7 +66,9 @@ void SDownloader::Start(const QString& u, const QString& path, qint64 s, qint64 
         total = 0;
         QDir().mkpath(QFileInfo(path).absolutePath());  // a course whose files were deleted
         file->setFileName(path);
-        if (!file->open(QIODevice::ReadWrite)) {
+        // Unbuffered: a write that fails (a full disk) leaves nothing behind to be
+        // written later at another place.
+        if (!file->open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
           End(2, int(file->error()));
           return;
         }
@@ -119,14 +121,18 @@ void SDownloader::End(int code, int s) {
 }
 
 void SDownloader::Request() {
+  offset = file->size();
+  judged = moved = false;
+  skip = 0;
   const QString secure = attempt % 2 ? QStringLiteral("s") : QString();
   const QUrl target(url.arg(secure, QString::number(host)) +
                     QStringLiteral("?r=%1&f=%2&v=%3&bytes=%4")
                         .arg(attempt)
                         .arg(version)
                         .arg(Build::Number)
-                        .arg(file->size()));
+                        .arg(offset));
   QNetworkRequest req(target);
+  if (offset > 0) req.setRawHeader("Range", Fit::Range(offset));
   // Redirects are the server's way of naming another host: never followed by the network
   // layer, read by their status.
   req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -142,29 +148,26 @@ void SDownloader::Request() {
 
 void SDownloader::Receive() {
   const int http = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  if (!keepGoing || reply->error() != QNetworkReply::NoError || http > 299) return;
-  const QByteArray bytes = reply->readAll();
-  if (bytes.isEmpty()) return;
-  const qint64 at = file->size();
-  if (at == 0) {
-    // A file started from scratch takes its header size from what the server sends.
-    const char first = bytes.at(0);
-    if (first < 0 || first >= Versions) {
-      result = 581;
-      reply->abort();
-      return;
-    }
-    version = first;
-    total = HZ[version] + size;
+  if (!keepGoing || result > 0 || reply->error() != QNetworkReply::NoError || http > 299) return;
+  QByteArray bytes = reply->readAll();
+  if (bytes.isEmpty() || (!judged && !Accept(bytes))) return;
+  if (skip > 0 && !Fit::Pass(&bytes, &skip)) return;  // what the file has already
+  // One writer per file: it must still end where this answer continues it. Another
+  // writer's bytes end the attempt, and the next one asks from the real size.
+  if (file->size() != offset) {
+    moved = true;
+    reply->abort();
+    return;
   }
-  // The file is ours alone while the run lasts: its position is its end.
-  if ((file->pos() != at && !file->seek(at)) || file->write(bytes) != bytes.size() ||
-      !file->flush()) {
+  const qint64 n = std::min<qint64>(bytes.size(), total - offset);  // never past the end
+  if (!Fit::Put(file, offset, bytes.constData(), n)) {
     result = 3;
     sub = int(file->error());
     reply->abort();
     return;
   }
+  offset += n;
+  if (n < bytes.size()) reply->abort();  // complete: the rest is not the file's
   const double progress = Progress();
   const int now = int(progress * 100);
   if (now != percent || progress >= 1) {
@@ -173,14 +176,44 @@ void SDownloader::Receive() {
   }
 }
 
+bool SDownloader::Accept(const QByteArray& bytes) {
+  if (offset == 0) {
+    // A file started from scratch takes its header size from what the server sends.
+    const char first = bytes.at(0);
+    if (first < 0 || first >= Versions) {
+      result = 581;
+      reply->abort();
+      return false;
+    }
+    version = first;
+    total = HZ[version] + size;
+  }
+  const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+  const int http = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  const Fit::Verdict verdict = Fit::Judge(http, offset, total,
+                                         length.isValid() ? length.toLongLong() : -1,
+                                         reply->rawHeader("Content-Range"));
+  judged = verdict == Fit::Write || verdict == Fit::Skip;
+  if (verdict == Fit::Skip) skip = offset;
+  if (!judged) reply->abort();  // a failed attempt: asked again after the pause
+  return judged;
+}
+
 void SDownloader::Finish() {
-  const QNetworkReply::NetworkError net = reply->error();
   const int http = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   reply->deleteLater();
   reply = nullptr;
 
   if (result > 0 || !keepGoing) {
     End(result, sub);
+    return;
+  }
+  if (file->size() >= total) {
+    End(-1, 0);  // complete: progress 1
+    return;
+  }
+  if (moved) {
+    Request();  // from the real size
     return;
   }
   if (http >= 300 && http <= 399) {
@@ -212,12 +245,8 @@ void SDownloader::Finish() {
     return;
   }
   if (http < 300) {
-    // A network failure, a time-out, or a transfer that ended cleanly: ask again unless
-    // the file is complete.
-    if (net == QNetworkReply::NoError && file->size() >= total) {
-      End(-1, 0);
-      return;
-    }
+    // A network failure, a time-out, an answer that did not fit, or a transfer that ended
+    // cleanly short of the total: ask again after the pause.
     Retry();
     return;
   }

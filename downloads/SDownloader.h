@@ -8,6 +8,8 @@
 #include <QThread>
 #include <atomic>
 
+#include "player/Fit.h"
+
 class QFile;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -35,14 +37,16 @@ class SDownloader : public QThread {
   std::atomic<int> pause{15000};
 
   // The header size of each header version (the file's first byte).
-  static constexpr qint64 HZ[] = {186, 184, 186, 184};
-  static constexpr int Versions = 4;
+  static constexpr const qint64* HZ = Fit::HZ;
+  static constexpr int Versions = Fit::Versions;
   static constexpr int EmptyVersion = 3;  // taken for an empty file
 
  private:
   // Worker thread only.
   void Request();
   void Receive();
+  // Judges the first bytes of an answer (Fit); false when it is not to be written.
+  bool Accept(const QByteArray& bytes);
   void Finish();
   // Waits out the retry pause, then asks again on the same host with the next attempt
   // number (so the scheme alternates); a stop during the pause ends the run.
@@ -67,5 +71,12 @@ class SDownloader : public QThread {
   int attempt = 0;       // sent as r; odd attempts are secure
   int redirects = 0;     // redirects followed since the last pause
   bool emptied = false;  // a 400 has emptied the file in this run
+  // Of the request in flight: where its next byte goes (the asked offset, then past each
+  // chunk written); whether its answer was judged to continue the file; whether the file
+  // no longer ended there (another writer appended: ask again at once, from its size).
+  qint64 offset = 0;
+  bool judged = false;
+  bool moved = false;
+  qint64 skip = 0;  // bytes of a whole-file answer still to pass over
   int percent = -1;      // last reported whole percentage, to spare the main thread
 };

@@ -1,14 +1,28 @@
 // The main window's side of the download list: playback pauses the list for the item it
 // opens (returning once the list's worker has let go of that item's file) and resumes it
-// when the item stops. Main thread.
+// once the stopped item's file is closed on the decoder thread, so that the two never
+// write one file at once. Main thread.
 #include "downloads/SDownloads.h"
+#include "player/Decoder.h"
 #include "ui/WSide.h"
 #include "ui/Win.h"
 
 void Win::ListPause(const QByteArray& mid) {
+  listWaits = false;
   if (side && side->downloads) side->downloads->Pause(true, mid);
 }
 
 void Win::ListResume() {
+  // Every start queued on the decoder thread ends with Released: until the last one has,
+  // the playback downloader may still write the stopped item's file.
+  if (decoder && decoder->pending > 0) {
+    listWaits = true;
+    return;
+  }
+  listWaits = false;
   if (side && side->downloads) side->downloads->Pause(false, QByteArray());
+}
+
+void Win::ListReleased() {
+  if (listWaits && !open && !decoder->quitting) ListResume();
 }

@@ -10,6 +10,7 @@
 
 #include "app/Configs.h"
 #include "player/Downloader.h"
+#include "player/Fit.h"
 #include "player/Graphs.h"
 #include "player/Player.h"
 
@@ -25,7 +26,7 @@ extern "C" {
 
 namespace {
 
-constexpr qint64 HZ[] = {186, 184, 186, 184};  // header size by version
+constexpr const qint64* HZ = Fit::HZ;  // header size by version
 constexpr int HighestVersion = 3;
 constexpr int HeaderRead = 186;          // bytes read to learn the header
 constexpr int HeaderMinimum = 184;       // fewer: the file is unusable (12, 99)
@@ -131,6 +132,7 @@ void Decoder::Start(WMedia* media, const MediaItem& item) {
       [this, media, second, next] {
         if (!quitting && next.number > cancelled) START(media, second, next);
         --pending;
+        emit Released();
       },
       Qt::QueuedConnection);
 }

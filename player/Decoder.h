@@ -104,6 +104,9 @@ class Decoder : public QThread {
   void Playing(int second, bool seeked = false);
   void Paint(AVFrame* frame);  // the receiver owns the frame
   void Error(int code, int sub = 0, QString text = QString());
+  // After each start queued by Start, played or cancelled: the item's file is closed
+  // and its download ended (or was never begun).
+  void Released();
 
  private:
   // Queues the first FFmpeg calls (the log level, the packet and frames) to this thread,

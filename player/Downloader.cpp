@@ -12,6 +12,7 @@
 #include "app/Build.h"
 #include "player/Decoder.h"
 #include "player/EX.h"
+#include "player/Fit.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ constexpr int TimeoutMaxMs = 20000;
 constexpr int PauseStepMs = 100;   // retry pause is (2j + 2) steps
 constexpr int StatusFromPass = 5;  // j from which the retry message is shown
 constexpr qint64 MiB = 1048576;
+constexpr int RangeNotSatisfiable = 416;
 
 }  // namespace
 
@@ -62,7 +64,7 @@ void Downloader::Start(const QString& name, qint64 needed, int mask) {
   const QStorageInfo volume(QFileInfo(file->fileName()).absolutePath());
   const qint64 missing = needed - size;
   if (volume.bytesAvailable() - missing < 0)
-    throw EX(14, int((missing - volume.bytesAvailable()) / MiB),
+    throw EX(14, int((missing - volume.bytesAvailable() + MiB - 1) / MiB),  // rounded up
              volume.displayName() + QChar(0x200E));
 
   hosts.clear();
@@ -81,6 +83,7 @@ void Downloader::Start(const QString& name, qint64 needed, int mask) {
     request = path + name + QStringLiteral(".qorv");
   }
   expected = needed;
+  media = needed - Fit::HZ[std::clamp(version.load(), 0, Fit::Versions - 1)];
   running = true;
   QMetaObject::invokeMethod(
       this, [this] { Download(); }, Qt::QueuedConnection);
@@ -108,25 +111,26 @@ void Downloader::Download() {
   const int k = attempt;
   const int host = hosts[k % n] * 2 + (k / n) % 2;
   const QString pattern = Build::ContentHost();
-  const QString start = QStringLiteral("http://") +
-                        pattern.left(std::max(0, int(pattern.indexOf(QLatin1String("%1"))))) +
-                        QString::number(host);
-  const QUrl url(QStringLiteral("http://") + pattern.arg(host) + QLatin1Char('/') + request +
+  const QString hostName = pattern.arg(host);  // named in the status text of a failure
+  const QUrl url(QStringLiteral("http://") + hostName + QLatin1Char('/') + request +
                  QStringLiteral("?bytes=%1&r=%2&f=%3&v=%4")
                      .arg(size.load())
                      .arg(k)
                      .arg(version.load())
                      .arg(Build::Number));
   ++attempt;
+  judged = moved = false;
+  skip = 0;
 
   QNetworkRequest req(url);
+  if (size > 0) req.setRawHeader("Range", Fit::Range(size));
   req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
   req.setTransferTimeout(std::min(TimeoutMaxMs, (k / (2 * n) + 1) * TimeoutStepMs));
   reply = manager->get(req);
   QNetworkReply* r = reply;
   connect(r, &QIODevice::readyRead, this, [this] { Chunk(); });
-  connect(r, &QNetworkReply::finished, this, [this, r, index = k % n, n, start] {
-    if (r == reply) Finished(index, n, start);
+  connect(r, &QNetworkReply::finished, this, [this, r, index = k % n, n, hostName] {
+    if (r == reply) Finished(index, n, hostName);
   });
 }
 
@@ -142,14 +146,28 @@ void Downloader::Chunk() {
     return;
   }
   SetStatus(QString());
-  const QByteArray bytes = reply->readAll();
+  QByteArray bytes = reply->readAll();
+  if (bytes.isEmpty() || (!judged && !Accept(bytes))) return;
+  if (skip > 0 && !Fit::Pass(&bytes, &skip)) return;  // what the file has already
   mutex.lock();
-  const bool ok = file->seek(size) && file->write(bytes) == bytes.size();
+  // One writer per file: it must still end where this answer continues it. Another
+  // writer's bytes end the attempt, and the next one asks from the real size.
+  const qint64 at = file->size();
+  if (at != size) {
+    size = at;
+    moved = true;
+    mutex.unlock();
+    reply->abort();
+    return;
+  }
+  const qint64 n = std::min<qint64>(bytes.size(), expected - at);  // never past the end
+  const bool ok = Fit::Put(file, at, bytes.constData(), n);
   if (ok) {
-    size += bytes.size();
+    size += n;
     mutex.unlock();
     ready = true;
     decoder->DlTimeEmit();
+    if (n < bytes.size()) reply->abort();  // complete: the rest is not the file's
   } else {
     stop = true;
     error = 13;
@@ -158,19 +176,58 @@ void Downloader::Chunk() {
   }
 }
 
-void Downloader::Finished(int index, int n, const QString& start) {
+bool Downloader::Accept(const QByteArray& bytes) {
+  if (size == 0) {
+    // A file started from scratch takes its header size from the version the server sends.
+    const int first = quint8(bytes.at(0));
+    if (first >= Fit::Versions) {
+      error = 581;  // a header this player does not know
+      reply->abort();
+      return false;
+    }
+    version = first;
+    expected = media + Fit::HZ[first];
+  }
+  const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+  const int http = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  switch (Fit::Judge(http, size, expected, length.isValid() ? length.toLongLong() : -1,
+                     reply->rawHeader("Content-Range"))) {
+    case Fit::Skip:
+      skip = size;
+      Q_FALLTHROUGH();
+    case Fit::Write:
+      judged = true;
+      return true;
+    case Fit::Short:
+      error = Short;
+      break;
+    case Fit::Complete:
+    case Fit::Refuse:
+      break;  // a failed attempt: asked again after the pause
+  }
+  reply->abort();
+  return false;
+}
+
+void Downloader::Finished(int index, int n, const QString& hostName) {
   const QNetworkReply::NetworkError net = reply->error();
   const int http = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  const QByteArray range = reply->rawHeader("Content-Range");
   reply->deleteLater();
   reply = nullptr;
 
-  if (stop) {
-    running = false;
+  if (stop || error || size >= expected) {
+    running = false;  // stopped, failed, or complete
+  } else if (moved) {
+    Download();  // from the real size
   } else if (net == QNetworkReply::NoError && http < 300) {
     // One reply carries the whole rest of the file: ending short of it without a fault
     // means the server has no more.
     if (size < expected) error = Short;
     running = false;
+  } else if (http == RangeNotSatisfiable &&
+             Fit::Judge(http, size, expected, -1, range) == Fit::Short) {
+    error = Short;  // the server's file ends where the local one does
   } else if (http >= 300 && http <= 399) {
     if (index < hosts.size()) hosts.removeAt(index);
     Download();
@@ -191,7 +248,7 @@ void Downloader::Finished(int index, int n, const QString& start) {
     if (j >= StatusFromPass)
       SetStatus(QCoreApplication::translate("QObject", "Error %1 while downloading from %2")
                     .arg(int(net))
-                    .arg(start));
+                    .arg(hostName));
     for (int i = 0; i < 2 * j + 2 && !stop; ++i) QThread::msleep(PauseStepMs);
     Download();
   }

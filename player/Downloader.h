@@ -49,12 +49,20 @@ class Downloader : public QThread {
  private:
   void Download();
   void Chunk();
-  void Finished(int index, int n, const QString& start);
+  void Finished(int index, int n, const QString& hostName);
+  // Judges the first bytes of an answer (Fit); false when it is not to be written.
+  bool Accept(const QByteArray& bytes);
 
   // Downloader thread only (Start fills them while no download runs).
   QList<int> hosts;     // host pairs still in use, shuffled
   QString request;      // content path + file name
   qint64 expected = 0;  // file size, header included, of the download in progress
+  qint64 media = 0;     // the item's media bytes, without the header
+  // Of the request in flight: its answer was judged to continue the file; the file no
+  // longer ended where it asked (another writer appended: ask again at once, from there).
+  bool judged = false;
+  bool moved = false;
+  qint64 skip = 0;  // bytes of a whole-file answer still to pass over
   Decoder* decoder;
   QFile* file;  // the decoder's file object
   QNetworkAccessManager* manager = nullptr;

@@ -38,7 +38,7 @@ WLogo::WLogo(QWidget* parent) : QWidget(parent) {
   image->setFixedSize(LogoSide, LogoSide);
   box->addWidget(image, 0, Qt::AlignCenter);
   box->addSpacing(10);
-  auto* version = new QLabel(QStringLiteral("Version ") + QApplication::applicationVersion(), this);
+  auto* version = new QLabel(tr("Version %1").arg(QApplication::applicationVersion()), this);
   version->setStyleSheet(QStringLiteral("font-size: 15px"));
   version->setAlignment(Qt::AlignCenter);
   box->addWidget(version);

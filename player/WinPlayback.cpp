@@ -106,11 +106,16 @@ void Win::Stop(bool keepView, bool final) {
       viewing.intervals.clear();
     }
     decoder->Stop();
-    ListResume();
+    if (!final) ListResume();  // at once, or when the decoder has let go of the file
   }
   if (final && decoder) decoder->Quit();
   current = nullptr;
   exam = nullptr;
+}
+
+void Win::Forget() {
+  media = nullptr;
+  MediaChanged();
 }
 
 void Win::Remove(WMedia* m) {

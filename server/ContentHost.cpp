@@ -5,6 +5,9 @@
 #include <QRegularExpression>
 
 #include <openssl/crypto.h>
+
+#include <algorithm>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -20,6 +23,33 @@ constexpr int StatusUnknown = 580;      // the file is not on the server
 constexpr int StatusNewer = 581;        // the file needs a newer player
 constexpr int StatusIncomplete = 582;   // the file is not completely uploaded
 constexpr int StatusForbidden = 403;    // licence, access segment or course do not match
+constexpr int StatusPartial = 206;
+constexpr int StatusBadRange = 416;
+
+// A Range header of one range, "bytes=FIRST-[LAST]" or "bytes=-SUFFIX", for a file of
+// `size` bytes: the first and last byte it asks for. False when the header is malformed,
+// names several ranges or none of the file's bytes.
+bool ParseRange(const std::string& header, qint64 size, qint64* first, qint64* last) {
+  static const QRegularExpression form(QStringLiteral("^\\s*bytes=(\\d*)-(\\d*)\\s*$"));
+  const QRegularExpressionMatch m = form.match(QString::fromStdString(header));
+  if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(2).isEmpty())) return false;
+  bool ok = true;
+  if (m.captured(1).isEmpty()) {  // the last SUFFIX bytes
+    const qint64 suffix = m.captured(2).toLongLong(&ok);
+    if (!ok || suffix <= 0 || size <= 0) return false;
+    *first = std::max<qint64>(0, size - suffix);
+    *last = size - 1;
+    return true;
+  }
+  *first = m.captured(1).toLongLong(&ok);
+  if (!ok) return false;
+  *last = size - 1;
+  if (!m.captured(2).isEmpty()) {
+    *last = std::min(*last, m.captured(2).toLongLong(&ok));
+    if (!ok || m.captured(2).toLongLong() < *first) return false;
+  }
+  return *first < size;
+}
 
 }  // namespace
 
@@ -51,9 +81,13 @@ Answer ContentHost::Handle(const httplib::Request& req) const {
   if (version < 0 || version > MaxVersion) return Answer::Status(StatusNewer);
   if (size < HeaderSize[int(version)]) return Answer::Status(StatusIncomplete);
 
-  bool okBytes = false;
+  // A standard byte range, as any web server answers it; the player's query, when there
+  // is one, still decides whether its partial file is this file.
+  const bool ranged = req.has_header("Range");
+  bool okBytes = ranged && !req.has_param("bytes");
   bool okVersion = true;
-  const qint64 from = QString::fromStdString(req.get_param_value("bytes")).toLongLong(&okBytes);
+  const qint64 from =
+      okBytes ? 0 : QString::fromStdString(req.get_param_value("bytes")).toLongLong(&okBytes);
   const int asked = req.has_param("f")
                         ? QString::fromStdString(req.get_param_value("f")).toInt(&okVersion)
                         : version;
@@ -71,5 +105,18 @@ Answer ContentHost::Handle(const httplib::Request& req) const {
   a.file = file;
   a.offset = from;
   a.length = size - from;
+  if (ranged) {
+    qint64 first = 0, last = 0;
+    if (!ParseRange(req.get_header_value("Range"), size, &first, &last)) {
+      Answer bad = Answer::Status(StatusBadRange);
+      bad.headers.emplace("Content-Range", "bytes */" + std::to_string(size));
+      return bad;
+    }
+    a.status = StatusPartial;
+    a.offset = first;
+    a.length = last - first + 1;
+    a.headers.emplace("Content-Range", "bytes " + std::to_string(first) + "-" +
+                                           std::to_string(last) + "/" + std::to_string(size));
+  }
   return a;
 }

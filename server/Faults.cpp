@@ -24,7 +24,8 @@ bool Faults::Set(const QByteArray& json, QString* error) {
   static const QStringList keys = {
       QStringLiteral("host"),   QStringLiteral("attempt"), QStringLiteral("times"),
       QStringLiteral("status"), QStringLiteral("delay"),   QStringLiteral("rate"),
-      QStringLiteral("cut"),    QStringLiteral("stall"),   QStringLiteral("body")};
+      QStringLiteral("cut"),    QStringLiteral("stall"),   QStringLiteral("body"),
+      QStringLiteral("whole")};
   QList<Rule> plan;
   const QJsonArray arr = doc.array();
   for (int i = 0; i < arr.size(); ++i) {
@@ -38,7 +39,8 @@ bool Faults::Set(const QByteArray& json, QString* error) {
         *error = QStringLiteral("fault rule %1: unknown key \"%2\"").arg(i).arg(it.key());
         return false;
       }
-      const bool ok = it.key() == QLatin1String("stall") ? it.value().isBool()
+      const bool ok = it.key() == QLatin1String("stall") || it.key() == QLatin1String("whole")
+                          ? it.value().isBool()
                       : it.key() == QLatin1String("body")
                           ? it.value().isString()
                           : IsInt(it.value()) || (it.key() == QLatin1String("host") &&
@@ -58,6 +60,7 @@ bool Faults::Set(const QByteArray& json, QString* error) {
     r.fault.rate = qint64(o.value(QStringLiteral("rate")).toDouble(0));
     r.fault.cut = qint64(o.value(QStringLiteral("cut")).toDouble(-1));
     r.fault.stall = o.value(QStringLiteral("stall")).toBool(false);
+    r.fault.whole = o.value(QStringLiteral("whole")).toBool(false);
     r.fault.body = o.value(QStringLiteral("body")).toString().toStdString();
     if ((r.fault.status && (r.fault.status < MinStatus || r.fault.status > MaxStatus)) ||
         (!r.fault.body.empty() && !r.fault.status) || r.fault.delay < 0 || r.fault.rate < 0 ||
@@ -88,6 +91,7 @@ QByteArray Faults::Json() {
     if (r.fault.rate) o.insert(QStringLiteral("rate"), r.fault.rate);
     if (r.fault.cut >= 0) o.insert(QStringLiteral("cut"), r.fault.cut);
     if (r.fault.stall) o.insert(QStringLiteral("stall"), true);
+    if (r.fault.whole) o.insert(QStringLiteral("whole"), true);
     if (!r.fault.body.empty())
       o.insert(QStringLiteral("body"), QString::fromStdString(r.fault.body));
     arr.append(o);

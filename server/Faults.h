@@ -17,6 +17,7 @@ struct Fault {
   qint64 rate = 0;     // bytes per second of the body
   qint64 cut = -1;     // close the connection after this many body bytes; -1: never
   bool stall = false;  // send the headers, then nothing
+  bool whole = false;  // send a file whole from its first byte, whatever offset was asked
 };
 
 class Faults {

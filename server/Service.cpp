@@ -213,6 +213,9 @@ void Service::Serve(const httplib::Request& req, httplib::Response& res, bool is
       {QStringLiteral("query"), query},
       {QStringLiteral("body"), QString::fromLatin1(Hex(req.body, LoggedBodyBytes))}});
 
+  // Byte ranges are answered by the content hosts themselves (206 and Content-Range); the
+  // HTTP library must not cut the answer again.
+  const_cast<httplib::Request&>(req).ranges.clear();
   bool numeric = false;
   int attempt = QString::fromStdString(req.get_param_value("r")).toInt(&numeric);
   if (!numeric) attempt = -1;
@@ -240,6 +243,12 @@ void Service::Serve(const httplib::Request& req, httplib::Response& res, bool is
   if (answer.drop) {
     Listener::Drop();  // no status: the connection closes and the client tries again
     return;
+  }
+  if (fault.whole && answer.file) {  // a server that knows neither offsets nor ranges
+    answer.status = 200;
+    answer.headers.erase("Content-Range");
+    answer.offset = 0;
+    answer.length = answer.file->Size();
   }
   Send(res, std::move(answer), fault, entry);
 }

@@ -134,7 +134,7 @@ void SActivate::Finished(QNetworkReply* reply) {
 void SActivate::Choose() {
   if (busy) return;
   const QString path =
-      QFileDialog::getOpenFileName(this, tr("Open Licence File"), QDir::homePath(),
+      QFileDialog::getOpenFileName(this, tr("Choose Licence File"), QDir::homePath(),
                                    tr("Licence Files") + QStringLiteral(" (*.json *.lic);;") +
                                        tr("All Files") + QStringLiteral(" (*)"));
   if (!path.isEmpty()) OpenFile(path);

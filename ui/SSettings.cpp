@@ -37,6 +37,12 @@ const char* const SampleTypes[] = {"Auto", "Float", "Int16", "Int32", "UInt8"};
 const char* const SampleRates[] = {"48000", "44100", "32000", "24000", "22050",
                                    "16000", "12000", "11025", "8000"};
 
+// The buffer slider's caption, "Buffer 20 MB".
+QString BufferCaption(int value) {
+  return SSettings::tr("Buffer") + QLatin1Char(' ') + QString::number(value) +
+         QStringLiteral(" MB");
+}
+
 }  // namespace
 
 SSettings::SSettings(SDownloads* d, QWidget* parent) : WPane(parent), downloads(d) {
@@ -73,9 +79,10 @@ void SSettings::Section(const QString& text, bool first) {
   form->addRow(label);
 }
 
-QComboBox* SSettings::Combo(const QStringList& entries, const QString& current) {
+QComboBox* SSettings::Combo(const QStringList& entries, const QString& current,
+                            const QStringList& shown) {
   auto* box = new QComboBox(content);
-  box->addItems(entries);
+  for (int i = 0; i < entries.size(); ++i) box->addItem(shown.value(i, entries[i]), entries[i]);
   box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   box->setLayoutDirection(Qt::LeftToRight);
   const int at = entries.indexOf(current);
@@ -175,9 +182,9 @@ void SSettings::InitNetwork() {
   box->setContentsMargins(0, 0, 0, 0);
   bufferLabel = new QLabel(line);
   // 70 pixels, or what the widest value needs in this font and language.
-  bufferLabel->setFixedWidth(std::max(
-      BufferLabelWidth,
-      bufferLabel->fontMetrics().horizontalAdvance(tr("Buffer") + QStringLiteral(" 99MB")) + 4));
+  bufferLabel->setFixedWidth(
+      std::max(BufferLabelWidth,
+               bufferLabel->fontMetrics().horizontalAdvance(BufferCaption(BufferMax)) + 4));
   buffer = new QSlider(Qt::Horizontal, line);
   buffer->setRange(BufferMin, BufferMax);
   buffer->setValue(CONFS->pcache);
@@ -185,21 +192,24 @@ void SSettings::InitNetwork() {
   box->addWidget(bufferLabel);
   box->addWidget(buffer);
   form->addRow(line);
-  connect(buffer, &QSlider::valueChanged, this, &SSettings::BufferText);
-  connect(buffer, &QSlider::sliderReleased, this, [this] {
+  const auto store = [this] {
     CONFS->pcache = buffer->value();
     CONFS->Update(QStringLiteral("pcache"), CONFS->pcache);
+  };
+  // A drag is stored when it ends; the wheel, the keys and a click on the groove move the
+  // slider without one and are stored at once.
+  connect(buffer, &QSlider::valueChanged, this, [this, store](int value) {
+    BufferText(value);
+    if (!buffer->isSliderDown()) store();
   });
+  connect(buffer, &QSlider::sliderReleased, this, store);
   Check(tr("Download Low Complexity File"), CONFS->vlow, [](bool on) {
     CONFS->vlow = on;
     CONFS->Update(QStringLiteral("vlow"), int(on));
   });
 }
 
-void SSettings::BufferText(int value) {
-  bufferLabel->setText(tr("Buffer") + QLatin1Char(' ') + QString::number(value) +
-                       QStringLiteral("MB"));
-}
+void SSettings::BufferText(int value) { bufferLabel->setText(BufferCaption(value)); }
 
 void SSettings::InitVideo() {
   Section(tr("Video Settings"));
@@ -227,29 +237,32 @@ void SSettings::InitVideo() {
 
 void SSettings::InitAudio() {
   Section(tr("Audio Settings"));
+  // The stored values stay as they are ("Default Output Device", "Auto"); only what the
+  // lists show of them is translated.
   QStringList devices{QString::fromLatin1(DefaultDevice)};
   for (const QAudioDeviceInfo& info : QAudioDeviceInfo::availableDevices(QAudio::AudioOutput))
     if (info.realm() == QLatin1String(Realm)) devices << info.deviceName();
-  device = Combo(devices, CONFS->adevice);
+  device = Combo(devices, CONFS->adevice, {tr("Default Output Device")});
   device->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  connect(device, &QComboBox::currentTextChanged, this, [](const QString& text) {
-    CONFS->adevice = text;
-    CONFS->Update(QStringLiteral("adevice"), text);
+  connect(device, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
+    CONFS->adevice = device->itemData(index).toString();
+    CONFS->Update(QStringLiteral("adevice"), CONFS->adevice);
   });
   form->addRow(tr("Device"), device);
 
   QStringList types;
   for (const char* t : SampleTypes) types << QString::fromLatin1(t);
-  sampleType = Combo(types, CONFS->asample);
-  connect(sampleType, &QComboBox::currentTextChanged, this, [](const QString& text) {
-    CONFS->asample = text;
-    CONFS->Update(QStringLiteral("asample"), text);
+  sampleType = Combo(types, CONFS->asample, {tr("Auto")});
+  connect(sampleType, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
+    CONFS->asample = sampleType->itemData(index).toString();
+    CONFS->Update(QStringLiteral("asample"), CONFS->asample);
   });
   form->addRow(tr("Sample Type"), sampleType);
 
   QStringList rates{QStringLiteral("Auto")};
   for (const char* r : SampleRates) rates << QString::fromLatin1(r);
-  sampleRate = Combo(rates, CONFS->arate ? QString::number(CONFS->arate) : rates.first());
+  sampleRate =
+      Combo(rates, CONFS->arate ? QString::number(CONFS->arate) : rates.first(), {tr("Auto")});
   connect(sampleRate, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
     CONFS->arate = index <= 0 ? 0 : sampleRate->itemText(index).toInt();
     CONFS->Update(QStringLiteral("arate"), CONFS->arate);

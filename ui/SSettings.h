@@ -53,7 +53,9 @@ class SSettings : public WPane {
   void InitAudio();
   void InitActions();
   void Section(const QString& text, bool first = false);
-  QComboBox* Combo(const QStringList& entries, const QString& current);
+  // entries are the stored values (item data); shown replaces the first ones' texts.
+  QComboBox* Combo(const QStringList& entries, const QString& current,
+                   const QStringList& shown = {});
   void Check(const QString& text, bool value, const std::function<void(bool)>& store);
   void Off(bool store);
   void BufferText(int value);

@@ -5,11 +5,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlError>
 #include <QVBoxLayout>
 
 #include "app/Configs.h"
+#include "app/Library.h"
 
 namespace {
 
@@ -85,14 +87,11 @@ WDialog* WDialog::Message(const QString& text, bool open) {
   delete layout()->replaceWidget(body, label);  // the old item is handed back to us
   delete body;
   body = label;
-  if (open) {
-    QDialog::open();
-  } else {
-    // Lay the label out at the dialog's final width before its height is read; an explicit
-    // size also keeps show() from choosing another one.
-    resize(sizeHint().expandedTo(minimumSize()));
-    layout()->activate();
-  }
+  // Lay the label out at the dialog's final width before its height is read; an explicit
+  // size also keeps show() from choosing another one.
+  resize(sizeHint().expandedTo(minimumSize()));
+  layout()->activate();
+  if (open) QDialog::open();
   setFixedHeight(label->height() + Chrome);
   if (isVisible()) Centre();
   return this;
@@ -100,6 +99,21 @@ WDialog* WDialog::Message(const QString& text, bool open) {
 
 bool WDialog::DbError(QWidget* parent, const QSqlError& error) {
   if (error.type() == QSqlError::NoError) return false;
+  if (Library::Unwritable(error)) {
+    // A full disk or a read-only folder: the library is sound and a reset would only lose
+    // it, so the notice offers none; SQLite's own words say which. One at a time, however
+    // many writes fail meanwhile.
+    static QPointer<WDialog> shown;
+    if (shown) return true;
+    shown = new WDialog(parent);
+    shown->setAttribute(Qt::WA_DeleteOnClose);
+    shown->Button(QCoreApplication::translate("WDialog", "Close"))
+        ->Message(QStringLiteral("<div>") % QCoreApplication::translate("Win", "DB Write.") %
+                      QStringLiteral("</div><div>") % error.databaseText().toHtmlEscaped() %
+                      QStringLiteral("</div>"),
+                  true);
+    return true;
+  }
   auto* dialog = new WDialog(parent);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->Button(QCoreApplication::translate("Win", "Reset APP"), [] { CONFS->Reset(); })

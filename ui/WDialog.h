@@ -22,7 +22,9 @@ class WDialog : public QDialog {
   WDialog* Message(const QString& text, bool open = false);
 
   // The library error dialog behind Win::DbError: false when error has no type, else
-  // opens (without blocking) the "Reset APP" dialog over parent and returns true.
+  // opens (without blocking) the "Reset APP" dialog over parent and returns true. A write
+  // that failed for a full disk or a read-only library opens the "DB Write." notice
+  // instead (a Close button only; no second one while it is open).
   static bool DbError(QWidget* parent, const QSqlError& error);
 
   QLabel* title;    // "head"; hidden until a caller sets a text and shows it

@@ -107,6 +107,7 @@ void WSide::Leave() {
   if (!win->courseOpen) return;
   if (win->ExamActive()) return;
   win->Stop(true, false);
+  win->Forget();
   win->courseOpen = false;
   QApplication::processEvents();
   win->HideAll();

@@ -90,6 +90,7 @@ Win::Win() : QFrame(nullptr) {
   connect(decoder, &Decoder::Started, this, &Win::Started);
   connect(decoder, &Decoder::Downloading, this, &Win::Downloading);
   connect(decoder, &Decoder::Playing, this, &Win::Playing);
+  connect(decoder, &Decoder::Released, this, &Win::ListReleased);
   Rescale();
 
   view->installEventFilter(this);
@@ -128,10 +129,14 @@ Win::Win() : QFrame(nullptr) {
   connect(rateSlider, &QSlider::valueChanged, this, &Win::Rate);
   const int gain = CONFS ? CONFS->pgain : 50;
   const int rate = CONFS ? CONFS->prate : 5;
+  const int gainBefore = gainSlider->value();
+  const int rateBefore = rateSlider->value();
   gainSlider->setValue(gain);
   rateSlider->setValue(rate);
-  Gain(gainSlider->value());  // also when the value did not change
-  Rate(rateSlider->value());
+  // Each runs once: through its slider when the value changed (the rate's warning would
+  // show twice otherwise), here when it did not.
+  if (gainSlider->value() == gainBefore) Gain(gainBefore);
+  if (rateSlider->value() == rateBefore) Rate(rateBefore);
   connect(view->side, &QAbstractButton::clicked, this, &Win::SideTog);
   connect(view->foot->side, &QAbstractButton::clicked, this, &Win::SideTog);
   MError* e = view->error;

@@ -56,6 +56,9 @@ class Win : public QFrame {
   void Start(WContent* item);
   void Stop(bool keepView, bool final);
   void Remove(WMedia* item);
+  // The course was left: its last media item is forgotten, so that the media keys and the
+  // desktop's controls no longer start it behind the course list.
+  void Forget();
   void Jump(int second);
   void Gain(int value);
   void Rate(int value);
@@ -73,7 +76,8 @@ class Win : public QFrame {
   // True while the exam shown last runs: then a dialog says so and the caller refuses
   // (closing the window, leaving the course, starting another item).
   bool ExamActive();
-  // Reports a library error with the reset dialog; false when error has no type.
+  // Reports a library error with the reset dialog, or a write refused for a full disk or a
+  // read-only library with the write notice; false when error has no type.
   bool DbError(const QSqlError& error);
 
   // Player view: every overlay hidden and the idle logo shown; controls shown or one more
@@ -159,9 +163,11 @@ class Win : public QFrame {
   // Makes the player view's video surface for the current settings (or keeps it) and has
   // the decoder's video graph make frames in that surface's format.
   void Surface();
-  // The download list pauses its download of item mid while it plays, and resumes.
+  // The download list pauses its download of item mid while it plays, and resumes once
+  // the decoder has let go of the item's file (ListReleased, on Decoder::Released).
   void ListPause(const QByteArray& mid);
   void ListResume();
+  void ListReleased();
   // Whether the decoder's reports are the open item's: its Started has arrived.
   bool Live() const { return open && begun; }
   // Decoder::Error: dropped when no item is open (it was stopped meanwhile).
@@ -179,6 +185,7 @@ class Win : public QFrame {
   bool open = false;      // a media item is open (started and not stopped)
   bool begun = false;     // the open item's Started has arrived
   bool reported = false;  // the open item has reported a position
+  bool listWaits = false;  // a stopped item's file is still the decoder's: the list waits
   MediaItem openItem;     // what playback needs of the open media item, copied at start
   Viewing viewing;        // of the open media item
 };

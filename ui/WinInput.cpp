@@ -28,7 +28,7 @@
 namespace {
 
 constexpr int SeekStep = 10;  // seconds, arrow keys and the mouse's back/forward buttons
-constexpr const char* SleepReason = "Palying Video";
+constexpr const char* SleepReason = "Playing Video";
 
 // Whether the keyboard focus is in a text field of the window: the keys typed there belong
 // to the field, also the ones it does not use itself (Return, Up, Down, Escape...).

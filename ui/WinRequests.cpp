@@ -10,6 +10,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -45,6 +46,7 @@ void Win::Upload(int id, QByteArray body, bool storeOnly) {
     q.prepare(QStringLiteral("INSERT INTO uploads (body) VALUES (?)"));
     q.addBindValue(body);
     id = q.exec() ? q.lastInsertId().toInt() : -1;  // -1: not stored, nothing to delete
+    if (id < 0) DbError(q.lastError());             // still sent below, unless only stored
     if (storeOnly) return;
   }
   QNetworkRequest request(Build::Api());

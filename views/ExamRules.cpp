@@ -1,5 +1,6 @@
 #include "views/ExamRules.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 
@@ -54,9 +55,11 @@ qint64 FailedAtFor(qint64 xwait, int waitMinutes, qint64 now) {
 }
 
 QString WaitText(int minutes) {
-  if (minutes <= 60) return QStringLiteral("%1 دقیقه").arg(minutes);
-  if (minutes <= 1440) return QStringLiteral("%1 ساعت").arg(std::lround(minutes / 60.0));
-  return QStringLiteral("%1 روز").arg(std::lround(minutes / 1440.0));
+  if (minutes <= 60) return QCoreApplication::translate("MExam", "%n Minutes", nullptr, minutes);
+  // (lupdate stalls on a cast in a translate call's arguments: the counts come first)
+  const int hours = int(std::lround(minutes / 60.0)), days = int(std::lround(minutes / 1440.0));
+  if (minutes <= 1440) return QCoreApplication::translate("MExam", "%n Hours", nullptr, hours);
+  return QCoreApplication::translate("MExam", "%n Days", nullptr, days);
 }
 
 QString Countdown(qint64 s) {

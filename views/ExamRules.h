@@ -39,7 +39,8 @@ qint64 RetakeLeft(qint64 failedAt, int waitMinutes, qint64 now);
 // plus the wait lies x-wait seconds ahead.
 qint64 FailedAtFor(qint64 xwait, int waitMinutes, qint64 now);
 
-// "%1 دقیقه" up to an hour, "%1 ساعت" up to a day, "%1 روز" above (rounded).
+// The wait in minutes up to an hour, in hours up to a day, in days above (rounded), in
+// the interface language (context MExam; Farsi "%1 دقیقه", "%1 ساعت", "%1 روز").
 QString WaitText(int minutes);
 // The retake countdown "1d/2:3:4" without leading zeros.
 QString Countdown(qint64 seconds);

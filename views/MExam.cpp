@@ -39,22 +39,15 @@ constexpr int KindResult = -2;  // upload kind number of a result record
 constexpr int TickMs = 1000;
 constexpr int MinDecodeWidth = 1024;  // pixels, question pictures
 
-const QChar Rlm(0x200F);
-const QString Mark = QString(Rlm);
+// Glyphs of the icon font before the conditions of the head.
+const QChar GlyphTime(0xE000), GlyphPreq(0xE001), GlyphMark(0xE002), GlyphWait(0xE003),
+    GlyphPassed(0xE004);
+const QString Bullet = QStringLiteral("\u203A ");  // before the lines under the buttons
 
-// The exam's own texts: Persian, not translated.
-const char* const TextPassed = "\xEE\x80\x84 گذرانده شده";        // U+E004
-const char* const TextPreq = "\xEE\x80\x81 پیش نیاز مطالب بعدی";  // U+E001
-const char* const TextMark = "\xEE\x80\x82 حداقل درصد صحیح: %1";  // U+E002
-const char* const TextTime = "\xEE\x80\x80 مدت آزمون: %1 دقیقه";  // U+E000
-const char* const TextWait = "\xEE\x80\x83 شرکت مجدد: %1";        // U+E003
-const char* const TextOffline = "› ارتباط با سرور برقرار نشد.";
-const char* const TextTimeOver = "› زمان آزمون پایان یافت.";
-const char* const TextFailed =
-    "<div style='color:#B05'>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب نشد.</div>";
-const char* const TextSucceeded =
-    "<div style='color:#098'>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب شد.</div>";
-const char* const TextRetake = "› شرکت مجدد در آزمون پس از: %1";
+// The countdown (and the player view's side toggle) float in the view's bottom 48 px; the
+// page ends that far below its last line, so they never cover an option.
+constexpr int FloatBand = 48;
+constexpr int PageMargin = 20;
 
 const char* const PageStyle =
     "QLabel {color: #333; font-size: 15px;}QRadioButton {color: #555; font-size: 13px;}"
@@ -66,8 +59,6 @@ const char* const PageStyle =
     "#result {font-size: 14px; font-weight: bold}"
     "#error {color: #B05; font-size: 14px; font-weight: bold}"
     "#head {background: #EEE; border-radius: 3px}";
-
-QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 QLabel* Label(const QString& text, QWidget* parent, const QString& name = QString()) {
   auto* label = new QLabel(text, parent);
@@ -110,7 +101,7 @@ MExam::MExam(QWidget* parent) : QScrollArea(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setWidgetResizable(true);
-  setLayoutDirection(Qt::RightToLeft);
+  setLayoutDirection(Qt::RightToLeft);  // until an exam says otherwise
   QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
 
   timer = new QLabel(QStringLiteral("00:00:00"), this);
@@ -126,7 +117,7 @@ MExam::MExam(QWidget* parent) : QScrollArea(parent) {
 
 void MExam::resizeEvent(QResizeEvent* event) {
   QScrollArea::resizeEvent(event);
-  timer->move(18, height() - 48);
+  timer->move(18, height() - FloatBand);
   timer->raise();
 }
 
@@ -169,10 +160,20 @@ void MExam::Show(WExam* item) {
 }
 
 void MExam::Build() {
+  // The page reads in the direction of the exam's own words: its title, else its first
+  // question with a strong character, else the interface's.
+  Qt::LayoutDirection direction = RichText::Interface();
+  const QJsonArray items = exam->questions;
+  for (int i = items.size() - 1; i >= 0; --i)
+    direction = RichText::Direction(items.at(i).toObject().value(QStringLiteral("desc")).toString(),
+                                    direction);
+  direction = RichText::Direction(exam->entry.value(QStringLiteral("name")).toString(), direction);
+  setLayoutDirection(direction);
+
   page = new QWidget;
   page->setStyleSheet(QString::fromUtf8(PageStyle));
   auto* layout = new QVBoxLayout(page);
-  layout->setContentsMargins(20, 20, 20, 20);
+  layout->setContentsMargins(PageMargin, PageMargin, PageMargin, PageMargin + FloatBand);
   layout->setSpacing(5);
   layout->addWidget(Head());
 
@@ -182,7 +183,6 @@ void MExam::Build() {
   list->setSpacing(0);
   box->hide();
   questions.clear();
-  const QJsonArray items = exam->questions;
   for (int i = 0; i < items.size(); ++i) {
     WQuestion* q = Question(items.at(i).toObject(), i + 1);
     questions << q;
@@ -198,8 +198,8 @@ void MExam::Build() {
   layout->addWidget(start);
   layout->addSpacing(5);
   const QString error = QStringLiteral("error");
-  offline = Label(Text(TextOffline), page, error);
-  timeover = Label(Text(TextTimeOver), page, error);
+  offline = Label(Bullet + tr("Check Offline."), page, error);
+  timeover = Label(Bullet + tr("Time Over."), page, error);
   result = Label(QString(), page, QStringLiteral("result"));
   retake = Label(QString(), page, error);
   for (QLabel* l : {offline, timeover, result, retake}) {
@@ -239,22 +239,26 @@ QWidget* MExam::Head() {
       QStringLiteral("<div style='font-size: 18px; font-weight: bold; text-align: center'>") +
           Safe(exam->entry.value(QStringLiteral("name")).toString()) + QStringLiteral("</div>"),
       head));
+  // The conditions are texts of the interface language, read in its direction.
   QStringList spans;
   const QString nowrap = QStringLiteral("<span style='white-space: nowrap'>");
   const QString close = QStringLiteral("</span>");
+  const QChar space = QLatin1Char(' ');
   if (passed)
-    spans << QStringLiteral("<span style='white-space: nowrap; color: #098;'>") + Text(TextPassed) +
-                 close;
+    spans << QStringLiteral("<span style='white-space: nowrap; color: #098;'>") + GlyphPassed +
+                 space + tr("Passed") + close;
   if (preq)
-    spans << QStringLiteral("<span style='white-space: nowrap; color: #B05;'>") + Text(TextPreq) +
-                 close;
-  if (mark != 0) spans << nowrap + Text(TextMark).arg(mark) + close;
-  if (minutes != 0) spans << nowrap + Text(TextTime).arg(minutes) + close;
-  if (wait != 0) spans << nowrap + Text(TextWait).arg(ExamRules::WaitText(wait)) + close;
+    spans << QStringLiteral("<span style='white-space: nowrap; color: #B05;'>") + GlyphPreq +
+                 space + tr("Prerequisite") + close;
+  if (mark != 0) spans << nowrap + GlyphMark + space + tr("Mark %1").arg(mark) + close;
+  if (minutes != 0) spans << nowrap + GlyphTime + space + tr("Time %n", nullptr, minutes) + close;
+  if (wait != 0)
+    spans << nowrap + GlyphWait + space + tr("Wait %1").arg(ExamRules::WaitText(wait)) + close;
   if (!spans.isEmpty())
     box->addWidget(Label(QStringLiteral("<div style='white-space: pre-wrap; line-height: 1.3; "
                                         "text-align: center'>") +
-                             Mark + spans.join(QStringLiteral("     ")) + QStringLiteral("</div>"),
+                             RichText::Mark() + spans.join(QStringLiteral("     ")) +
+                             QStringLiteral("</div>"),
                          head, QStringLiteral("feature")));
   return head;
 }
@@ -263,13 +267,18 @@ WQuestion* MExam::Question(const QJsonObject& q, int number) {
   auto* question =
       new WQuestion(QByteArray::fromHex(q.value(QStringLiteral("_id")).toString().toLatin1()), box);
   if (number > 1) question->setObjectName(QStringLiteral("question"));
+  // A question and its options lay out in the direction of its own text (the buttons
+  // before the options, the first column on that side); each option reads in its own.
+  const QString desc = Safe(q.value(QStringLiteral("desc")).toString());
+  const Qt::LayoutDirection direction = RichText::Direction(desc, layoutDirection());
+  question->setLayoutDirection(direction);
   auto* layout = new QVBoxLayout(question);
   layout->setContentsMargins(0, 20, 0, 20);
   layout->setSpacing(15);
-  layout->addWidget(
-      Label(QStringLiteral("<div>") + Mark + QString::number(number) + QStringLiteral(". ") +
-                Safe(q.value(QStringLiteral("desc")).toString()) + QStringLiteral("</div>"),
-            question));
+  layout->addWidget(Label(QStringLiteral("<div>") + RichText::Mark(direction) +
+                              QString::number(number) + QStringLiteral(". ") + desc +
+                              QStringLiteral("</div>"),
+                          question));
   const QString img = q.value(QStringLiteral("img")).toString();
   if (!img.isEmpty()) {
     auto* image = new LImage(question);
@@ -298,9 +307,11 @@ WQuestion* MExam::Question(const QJsonObject& q, int number) {
     radio->setFixedWidth(20);
     question->group->addButton(radio, j);
     line->addWidget(radio);
-    QLabel* text = Label(
-        QStringLiteral("<div>") + Mark + Safe(opts.at(j).toString()) + QStringLiteral("</div>"),
-        row);
+    const QString opt = Safe(opts.at(j).toString());
+    QLabel* text =
+        Label(QStringLiteral("<div>") + RichText::Mark(RichText::Direction(opt, direction)) + opt +
+                  QStringLiteral("</div>"),
+              row);
     if (j == 0) text->setObjectName(QStringLiteral("answer"));
     line->addWidget(text);
     grid->addWidget(row, places[j] / 2, places[j] % 2);
@@ -399,7 +410,8 @@ void MExam::End() {
   const int count = questions.size();
   const bool now = ExamRules::Score(correct, count) >= mark;
   if (!now) {
-    result->setText(Text(TextFailed).arg(correct).arg(count));
+    result->setText(QStringLiteral("<div style='color:#B05'>") + Bullet +
+                    tr("Failed %1 of %2.").arg(correct).arg(count) + QStringLiteral("</div>"));
     if (!passed && wait != 0) {
       StoreFailedAt(id, Now());
       Countdown(qint64(wait) * 60);
@@ -407,7 +419,8 @@ void MExam::End() {
       start->show();
     }
   } else {
-    result->setText(Text(TextSucceeded).arg(correct).arg(count));
+    result->setText(QStringLiteral("<div style='color:#098'>") + Bullet +
+                    tr("Passed %1 of %2.").arg(correct).arg(count) + QStringLiteral("</div>"));
     box->setStyleSheet(QStringLiteral("#answer {color: #098}"));
     box->show();
   }
@@ -441,7 +454,7 @@ void MExam::Countdown(qint64 seconds) {
   retakeTimer->stop();
   disconnect(retakeTimer, &QTimer::timeout, this, nullptr);
   auto tick = [this, s = seconds]() mutable {
-    retake->setText(Text(TextRetake).arg(ExamRules::Countdown(s)));
+    retake->setText(Bullet + tr("Retake In %1").arg(ExamRules::Countdown(s)));
     if (s-- > 1) return;
     retakeTimer->stop();
     disconnect(retakeTimer, &QTimer::timeout, this, nullptr);

@@ -64,6 +64,18 @@ QRectF MImage::Frame(int w, int h) {
   return QRectF((w - l + m) / 2, (h - l + m) / 2, l - m, l - m);
 }
 
+QRectF MImage::Fit(const QRectF& square, QSize picture) {
+  const int side = int(square.width());
+  if (picture.isEmpty() || picture.width() == picture.height()) return square;
+  // The longer side fills the square; the shorter is rounded to whole pixels.
+  int w = side, h = side;
+  if (picture.width() > picture.height())
+    h = int((qint64(side) * picture.height() + picture.width() / 2) / picture.width());
+  else
+    w = int((qint64(side) * picture.width() + picture.height() / 2) / picture.height());
+  return QRectF(square.left() + (side - w) / 2, square.top() + (side - h) / 2, w, h);
+}
+
 void MImage::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing, false);
@@ -72,5 +84,5 @@ void MImage::paintEvent(QPaintEvent*) {
   p.setOpacity(BackdropOpacity);
   p.drawPixmap(Backdrop(width(), height()), blurred, QRectF(blurred.rect()));
   p.setOpacity(1);
-  p.drawPixmap(Frame(width(), height()), picture, QRectF(picture.rect()));
+  p.drawPixmap(Fit(Frame(width(), height()), picture.size()), picture, QRectF(picture.rect()));
 }

@@ -18,9 +18,12 @@ class MImage : public QFrame {
   // keeps the pictures.
   void Show(const QString& name);
 
-  // Where a view of size w x h draws the blurred copy and the picture.
+  // Where a view of size w x h draws the blurred copy, and the square the picture is given.
   static QRectF Backdrop(int w, int h);
   static QRectF Frame(int w, int h);
+  // The picture of size picture inside square: as large as fits with its aspect ratio kept,
+  // centred (the square itself for a square picture).
+  static QRectF Fit(const QRectF& square, QSize picture);
 
   QDir folder;      // the open course's "data" folder
   QPixmap picture;  // decoded at about the view's size

@@ -37,7 +37,7 @@ const QRegularExpression& MText::Br() {
 
 MText::MText(QWidget* parent) : QTextBrowser(parent) {
   setFrameShape(QFrame::NoFrame);
-  setLayoutDirection(Qt::RightToLeft);
+  setLayoutDirection(Qt::RightToLeft);  // until a text says otherwise
   setContextMenuPolicy(Qt::ActionsContextMenu);
   // Links are opened here, never followed inside the view (a file: link would load a file).
   setOpenLinks(false);
@@ -92,6 +92,13 @@ QString MText::Show(const QString& title, const QString& body) {
     }
   }
   Collect();
+  // Each paragraph reads in the direction of its own words (the document's default text
+  // direction stays automatic); the view takes the direction of the body, else the title's.
+  QTextCursor words(document()->begin().next());
+  words.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+  setLayoutDirection(RichText::PlainDirection(
+      words.selectedText(),
+      RichText::PlainDirection(document()->begin().text(), RichText::Interface())));
   show();
   resizeEvent(nullptr);
   return cleaned;

@@ -24,7 +24,7 @@ void Win::ShowReading(WContent* item) {
   if (item->type == WContent::TEXT) {
     auto* t = static_cast<WText*>(item);
     view->text->data = QDir(dir.filePath(QStringLiteral("data")));
-    t->text = view->text->Show(t->searchName, t->text);
+    t->text = view->text->Show(t->entry.value(QStringLiteral("name")).toString(), t->text);
   } else if (item->type == WContent::EXAM) {
     view->exam->Show(static_cast<WExam*>(item));
   }

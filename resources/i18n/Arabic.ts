@@ -16,6 +16,10 @@
         <translation>تعذّر تشغيل البرنامج من جديد. يُرجى تشغيله بنفسك.</translation>
     </message>
     <message>
+        <source>Db Damaged.</source>
+        <translation>كانت مكتبة البرنامج تالفة وتعذّرت قراءتها. احتُفظ بها دون أي تغيير بالاسم المبيّن أدناه، ويتابع البرنامج بمكتبة جديدة فارغة. ملفات الدورات التي نزّلتها لم تُمسّ؛ فعّل دوراتك من جديد لتظهر.</translation>
+    </message>
+    <message>
         <source>Error %1 while downloading from %2</source>
         <translation>الخطأ %1 أثناء التنزيل من %2</translation>
     </message>
@@ -29,6 +33,10 @@
     <message>
         <source>DB %1 Error.</source>
         <translation>حدث الخطأ %1 أثناء الوصول إلى قاعدة البيانات. يُنصح بإعادة ضبط البرنامج.</translation>
+    </message>
+    <message>
+        <source>DB Write.</source>
+        <translation>تعذّر حفظ المكتبة: القرص ممتلئ أو مجلد بيانات البرنامج غير قابل للكتابة. ما حُفظ من قبل باقٍ كما هو. حرّر مساحة على القرص أو اجعل المجلد قابلاً للكتابة.</translation>
     </message>
     <message>
         <source>Exam Active.</source>
@@ -73,6 +81,10 @@
     <message>
         <source>App DL</source>
         <translation>تنزيل الإصدار الجديد</translation>
+    </message>
+    <message>
+        <source>Course Folder.</source>
+        <translation>ليس لهذه الدورة مجلد حفظ على هذا الحاسوب. اختر مجلدًا من قائمة الدورة عبر «تغيير مكان الحفظ»، ثم افتح الدورة مرة أخرى.</translation>
     </message>
 </context>
 <context>
@@ -325,6 +337,86 @@
         <source>Start Exam</source>
         <translation>بدء الاختبار</translation>
     </message>
+    <message>
+        <source>Passed</source>
+        <translation>تم اجتيازه</translation>
+    </message>
+    <message>
+        <source>Prerequisite</source>
+        <translation>شرط للدروس التالية</translation>
+    </message>
+    <message>
+        <source>Mark %1</source>
+        <translation>الحد الأدنى لنسبة الإجابات الصحيحة: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Time %n</source>
+        <translation>
+            <numerusform>مدة الاختبار: %n دقيقة</numerusform>
+            <numerusform>مدة الاختبار: دقيقة واحدة</numerusform>
+            <numerusform>مدة الاختبار: دقيقتان</numerusform>
+            <numerusform>مدة الاختبار: %n دقائق</numerusform>
+            <numerusform>مدة الاختبار: %n دقيقة</numerusform>
+            <numerusform>مدة الاختبار: %n دقيقة</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Wait %1</source>
+        <translation>الانتظار قبل الإعادة: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Minutes</source>
+        <translation>
+            <numerusform>%n دقيقة</numerusform>
+            <numerusform>دقيقة واحدة</numerusform>
+            <numerusform>دقيقتان</numerusform>
+            <numerusform>%n دقائق</numerusform>
+            <numerusform>%n دقيقة</numerusform>
+            <numerusform>%n دقيقة</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Hours</source>
+        <translation>
+            <numerusform>%n ساعة</numerusform>
+            <numerusform>ساعة واحدة</numerusform>
+            <numerusform>ساعتان</numerusform>
+            <numerusform>%n ساعات</numerusform>
+            <numerusform>%n ساعة</numerusform>
+            <numerusform>%n ساعة</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Days</source>
+        <translation>
+            <numerusform>%n يوم</numerusform>
+            <numerusform>يوم واحد</numerusform>
+            <numerusform>يومان</numerusform>
+            <numerusform>%n أيام</numerusform>
+            <numerusform>%n يومًا</numerusform>
+            <numerusform>%n يوم</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Check Offline.</source>
+        <translation>تعذّر الاتصال بالخادم.</translation>
+    </message>
+    <message>
+        <source>Time Over.</source>
+        <translation>انتهى وقت الاختبار.</translation>
+    </message>
+    <message>
+        <source>Failed %1 of %2.</source>
+        <translation>الإجابات الصحيحة: %1 من %2، ولم يُبلغ الحد الأدنى للنجاح.</translation>
+    </message>
+    <message>
+        <source>Passed %1 of %2.</source>
+        <translation>الإجابات الصحيحة: %1 من %2، وبُلغ الحد الأدنى للنجاح.</translation>
+    </message>
+    <message>
+        <source>Retake In %1</source>
+        <translation>يمكن إعادة الاختبار بعد: %1</translation>
+    </message>
 </context>
 <context>
     <name>MError</name>
@@ -554,6 +646,14 @@
         <source>Language Change Restart.</source>
         <translation>ستُطبَّق اللغة الجديدة بعد إعادة تشغيل البرنامج. هل تريد إعادة تشغيله الآن؟</translation>
     </message>
+    <message>
+        <source>Default Output Device</source>
+        <translation>الجهاز الافتراضي للنظام</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>تلقائي</translation>
+    </message>
 </context>
 <context>
     <name>WSide</name>
@@ -644,12 +744,23 @@
         <source>All Files</source>
         <translation>كل الملفات</translation>
     </message>
+    <message>
+        <source>Choose Licence File</source>
+        <translation>فتح ملف الترخيص</translation>
+    </message>
 </context>
 <context>
     <name>QGuiApplication</name>
     <message>
         <source>QT_LAYOUT_DIRECTION</source>
         <translation>RTL</translation>
+    </message>
+</context>
+<context>
+    <name>WLogo</name>
+    <message>
+        <source>Version %1</source>
+        <translation>الإصدار %1</translation>
     </message>
 </context>
 </TS>

@@ -9,15 +9,19 @@
     </message>
     <message>
         <source>DbErr.</source>
-        <translation>The program cannot open its database. Make sure the program's data folder is writable and the disk is not full, then start the program again.</translation>
+        <translation>The app cannot open its database. Make sure its data folder is writable and the disk is not full, then start the app again.</translation>
     </message>
     <message>
         <source>Close APP</source>
-        <translation>Close the Program</translation>
+        <translation>Close the App</translation>
     </message>
     <message>
         <source>Restart Failed.</source>
-        <translation>The program could not be started again. Please start it yourself.</translation>
+        <translation>The app could not restart. Please start it again yourself.</translation>
+    </message>
+    <message>
+        <source>Db Damaged.</source>
+        <translation>The program's library was damaged and could not be read. It was kept, unchanged, under the name below, and the program goes on with a new, empty library. Your downloaded course files are untouched; activate your courses again to see them.</translation>
     </message>
     <message>
         <source>Error %1 while downloading from %2</source>
@@ -28,19 +32,23 @@
     <name>Win</name>
     <message>
         <source>Reset APP</source>
-        <translation>Reset the Program</translation>
+        <translation>Reset the App</translation>
     </message>
     <message>
         <source>DB %1 Error.</source>
-        <translation>Error %1 occurred while accessing the database. Resetting the program is recommended.</translation>
+        <translation>Error %1 occurred while accessing the database. Resetting the app is recommended.</translation>
+    </message>
+    <message>
+        <source>DB Write.</source>
+        <translation>The library could not be saved: the disk is full, or the program's data folder cannot be written. What was saved before is kept. Free up disk space or make the folder writable.</translation>
     </message>
     <message>
         <source>Exam Active.</source>
-        <translation>The exam is not over.</translation>
+        <translation>An exam is in progress. Finish it first.</translation>
     </message>
     <message>
         <source>Rate Computation.</source>
-        <translation>Increasing the playback speed proportionally increases the processing load and in devices with a weak processor, it can cause an interruption in the playback.</translation>
+        <translation>Faster playback needs proportionally more processing power. On a slow processor, playback may stutter.</translation>
     </message>
     <message>
         <source>Understand</source>
@@ -68,15 +76,19 @@
     </message>
     <message>
         <source>App UpReq.</source>
-        <translation>This version of the app is no longer supported, please download and instal the new version.</translation>
+        <translation>This version of the app is no longer supported. Please download and install the new version.</translation>
     </message>
     <message>
         <source>Unknown Error %1-%2.</source>
-        <translation>Unknown error %1-%2 occured.</translation>
+        <translation>Unknown error %1-%2 occurred.</translation>
     </message>
     <message>
         <source>App DL</source>
         <translation>Download New Version</translation>
+    </message>
+    <message>
+        <source>Course Folder.</source>
+        <translation>This course has no storage folder on this computer. Choose one with Change Storage Location in the course's menu, then open the course again.</translation>
     </message>
 </context>
 <context>
@@ -102,7 +114,7 @@
     </message>
     <message>
         <source>Normalize</source>
-        <translation>Normalize</translation>
+        <translation>Restore</translation>
     </message>
     <message>
         <source>Full Screen</source>
@@ -117,7 +129,7 @@
     <name>WPane</name>
     <message>
         <source>Back to Courses</source>
-        <translation>Back to Courses</translation>
+        <translation>Back to Course List</translation>
     </message>
 </context>
 <context>
@@ -143,7 +155,7 @@
     </message>
     <message>
         <source>Courses List</source>
-        <translation>Courses List</translation>
+        <translation>Course List</translation>
     </message>
     <message>
         <source>Add Course</source>
@@ -154,7 +166,7 @@
     <name>WCourse</name>
     <message>
         <source>Support Page</source>
-        <translation>Package Support Page</translation>
+        <translation>Course Support Page</translation>
     </message>
     <message>
         <source>Download Page</source>
@@ -190,11 +202,11 @@
     </message>
     <message>
         <source>Delete %1 Files?</source>
-        <translation>Are you sure you want to delete %1 files?</translation>
+        <translation>Are you sure you want to delete the downloaded files of %1?</translation>
     </message>
     <message>
         <source>Delete %1 Course?</source>
-        <translation>Deleting the course will not delete its files. Are you sure you want to delete %1?</translation>
+        <translation>Deleting the course does not delete its files. Are you sure you want to delete %1?</translation>
     </message>
 </context>
 <context>
@@ -213,7 +225,7 @@
     </message>
     <message>
         <source>Delete %1 File?</source>
-        <translation>Are you sure you want to delete %1 files?</translation>
+        <translation>Are you sure you want to delete the downloaded files of %1?</translation>
     </message>
 </context>
 <context>
@@ -285,7 +297,7 @@
     </message>
     <message>
         <source>Pause/Download</source>
-        <translation>Pause/Download</translation>
+        <translation>Pause/Resume Downloads</translation>
     </message>
     <message>
         <source>Downloads Help</source>
@@ -293,22 +305,22 @@
     </message>
     <message>
         <source>Downloads Empty.</source>
-        <translation>&lt;b&gt;No file has been added to the download list.&lt;/b&gt;&lt;br&gt;To add a file to the download list, right-click on it and select Add to Download List.</translation>
+        <translation>&lt;b&gt;The download list is empty.&lt;/b&gt;&lt;br&gt;To add a file, right-click it in the course and choose Add to Download List.</translation>
     </message>
     <message>
         <source>Downloads Off.</source>
-        <translation>&lt;b&gt;Scheduled download is disabled.&lt;/b&gt;&lt;br&gt;To activate the scheduled download, set the start and end time of the download in the program settings.</translation>
+        <translation>&lt;b&gt;Scheduled downloads are off.&lt;/b&gt;&lt;br&gt;To turn them on, choose the start and end hours under Scheduled Downloads in the settings.</translation>
     </message>
 </context>
 <context>
     <name>WDownload</name>
     <message>
         <source>Delete</source>
-        <translation>Download Delete</translation>
+        <translation>Remove from Download List</translation>
     </message>
     <message>
         <source>File Space.</source>
-        <translation>There was not enough disk space to save the file.</translation>
+        <translation>There is not enough disk space to save the file.</translation>
     </message>
     <message>
         <source>File Open %1.</source>
@@ -323,11 +335,75 @@
     <name>MExam</name>
     <message>
         <source>End Exam</source>
-        <translation>End exam</translation>
+        <translation>End Exam</translation>
     </message>
     <message>
         <source>Start Exam</source>
-        <translation>Start exam</translation>
+        <translation>Start Exam</translation>
+    </message>
+    <message>
+        <source>Passed</source>
+        <translation>Passed</translation>
+    </message>
+    <message>
+        <source>Prerequisite</source>
+        <translation>Required for the next lessons</translation>
+    </message>
+    <message>
+        <source>Mark %1</source>
+        <translation>Pass mark: %1%</translation>
+    </message>
+    <message numerus="yes">
+        <source>Time %n</source>
+        <translation>
+            <numerusform>Time limit: %n minute</numerusform>
+            <numerusform>Time limit: %n minutes</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Wait %1</source>
+        <translation>Wait before a retake: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Minutes</source>
+        <translation>
+            <numerusform>%n minute</numerusform>
+            <numerusform>%n minutes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Hours</source>
+        <translation>
+            <numerusform>%n hour</numerusform>
+            <numerusform>%n hours</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Days</source>
+        <translation>
+            <numerusform>%n day</numerusform>
+            <numerusform>%n days</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Check Offline.</source>
+        <translation>Could not connect to the server.</translation>
+    </message>
+    <message>
+        <source>Time Over.</source>
+        <translation>The exam time is over.</translation>
+    </message>
+    <message>
+        <source>Failed %1 of %2.</source>
+        <translation>You answered %1 of %2 questions correctly and did not reach the pass mark.</translation>
+    </message>
+    <message>
+        <source>Passed %1 of %2.</source>
+        <translation>You answered %1 of %2 questions correctly and reached the pass mark.</translation>
+    </message>
+    <message>
+        <source>Retake In %1</source>
+        <translation>You can retake the exam in %1</translation>
     </message>
 </context>
 <context>
@@ -346,7 +422,7 @@
     </message>
     <message>
         <source>Support</source>
-        <translation>Package Support</translation>
+        <translation>Course Support</translation>
     </message>
     <message>
         <source>App DL</source>
@@ -366,39 +442,39 @@
     </message>
     <message>
         <source>App Aduio %1.</source>
-        <translation>Error%1 in playing audio.</translation>
+        <translation>Error %1 occurred while playing audio.</translation>
     </message>
     <message>
         <source>App Exam.</source>
-        <translation>You have not passed the prerequisite test for this part.</translation>
+        <translation>You have not passed the prerequisite exam for this lesson.</translation>
     </message>
     <message>
         <source>File Open %1.</source>
-        <translation>Error %1 occured while openning the file.</translation>
+        <translation>Error %1 occurred while opening the file.</translation>
     </message>
     <message>
         <source>File Read %1.</source>
-        <translation>Error %1 occured while reading the file.</translation>
+        <translation>Error %1 occurred while reading the file.</translation>
     </message>
     <message>
         <source>File Write %1.</source>
-        <translation>Error %1 occured while writing the file.</translation>
+        <translation>Error %1 occurred while writing the file.</translation>
     </message>
     <message>
         <source>File Space %1 &lt; %2.</source>
-        <translation>Free up at least %2 MB of space on drive %1.</translation>
+        <translation>There is not enough disk space. Free up at least %2 MB on drive %1.</translation>
     </message>
     <message>
         <source>Lcn Offline %1.</source>
-        <translation>Network Error%1 while updating. Altough you can use it offline but the data might be outdated.</translation>
+        <translation>Network error %1 while updating. You can still use the course offline, but its data may be out of date.</translation>
     </message>
     <message>
         <source>App UpReq.</source>
-        <translation>This version of the app is no longer supported, please download and instal the new version.</translation>
+        <translation>This version of the app is no longer supported. Please download and install the new version.</translation>
     </message>
     <message>
         <source>DL Unknown.</source>
-        <translation>This file is not uploaded or removed from the server by the publisher.</translation>
+        <translation>The publisher has not uploaded this file or has removed it from the server.</translation>
     </message>
     <message>
         <source>DL UpReq.</source>
@@ -406,15 +482,15 @@
     </message>
     <message>
         <source>DL Incomplete.</source>
-        <translation>This file is not completely uploaded yet.</translation>
+        <translation>This file has not been fully uploaded yet.</translation>
     </message>
     <message>
         <source>Unknown Error %1-%2.</source>
-        <translation>Unknown error %1-%2 occured.</translation>
+        <translation>Unknown error %1-%2 occurred.</translation>
     </message>
     <message>
         <source>App Play %1.</source>
-        <translation>Error %1 occured while playing the file.</translation>
+        <translation>Error %1 occurred while playing the file.</translation>
     </message>
 </context>
 <context>
@@ -444,7 +520,7 @@
     </message>
     <message>
         <source>Continue Playback</source>
-        <translation>Continue Playback On Video Start</translation>
+        <translation>Resume Where You Left Off</translation>
     </message>
     <message>
         <source>Pause on Focus Lost</source>
@@ -452,7 +528,7 @@
     </message>
     <message>
         <source>Night Download</source>
-        <translation>Night Download</translation>
+        <translation>Scheduled Downloads</translation>
     </message>
     <message>
         <source>From</source>
@@ -460,7 +536,7 @@
     </message>
     <message>
         <source>Till</source>
-        <translation>Till</translation>
+        <translation>Until</translation>
     </message>
     <message>
         <source>Off</source>
@@ -468,7 +544,7 @@
     </message>
     <message>
         <source>Dl Warn.</source>
-        <translation>Application must be open during this period.</translation>
+        <translation>The app must be running during these hours.</translation>
     </message>
     <message>
         <source>Network Settings</source>
@@ -480,7 +556,7 @@
     </message>
     <message>
         <source>Download Low Complexity File</source>
-        <translation>Download Low Complexity File</translation>
+        <translation>Download Low-Complexity Files</translation>
     </message>
     <message>
         <source>Video Settings</source>
@@ -512,7 +588,7 @@
     </message>
     <message>
         <source>Device</source>
-        <translation>Output</translation>
+        <translation>Output Device</translation>
     </message>
     <message>
         <source>Sample Type</source>
@@ -532,7 +608,7 @@
     </message>
     <message>
         <source>Reset Database</source>
-        <translation>Reset Application Database</translation>
+        <translation>Reset the App</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -540,7 +616,7 @@
     </message>
     <message>
         <source>Reset Database?</source>
-        <translation>Resetting the program deletes all registered courses, but it wont delete the files. Are you sure to reset the program?</translation>
+        <translation>Resetting the app removes all registered courses but does not delete their files. Are you sure you want to reset the app?</translation>
     </message>
     <message>
         <source>Reset DB</source>
@@ -556,7 +632,15 @@
     </message>
     <message>
         <source>Language Change Restart.</source>
-        <translation>The new language applies after the program starts again. Do you want to restart the program now?</translation>
+        <translation>The new language takes effect when the app restarts. Do you want to restart it now?</translation>
+    </message>
+    <message>
+        <source>Default Output Device</source>
+        <translation>System Default</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
     </message>
 </context>
 <context>
@@ -571,7 +655,7 @@
     </message>
     <message>
         <source>Courses List</source>
-        <translation>Courses List</translation>
+        <translation>Course List</translation>
     </message>
     <message>
         <source>Download List</source>
@@ -590,7 +674,7 @@
     </message>
     <message>
         <source>Activate Help.</source>
-        <translation>Enter the activation code of your course and press Activate, or open the licence file you received. The courses of the licence are added to your library.</translation>
+        <translation>Enter your course's activation code and press Activate, or open the license file you received. The license's courses are added to your library.</translation>
     </message>
     <message>
         <source>Activation Code</source>
@@ -602,11 +686,11 @@
     </message>
     <message>
         <source>Open Licence File</source>
-        <translation>Open Licence File...</translation>
+        <translation>Open License File...</translation>
     </message>
     <message>
         <source>Drop Hint.</source>
-        <translation>You can also drop the licence file here.</translation>
+        <translation>You can also drop the license file here.</translation>
     </message>
     <message>
         <source>Act Empty.</source>
@@ -638,15 +722,19 @@
     </message>
     <message>
         <source>Act File Invalid.</source>
-        <translation>This file is not a valid licence file.</translation>
+        <translation>This file is not a valid license file.</translation>
     </message>
     <message>
         <source>Licence Files</source>
-        <translation>Licence Files</translation>
+        <translation>License Files</translation>
     </message>
     <message>
         <source>All Files</source>
         <translation>All Files</translation>
+    </message>
+    <message>
+        <source>Choose Licence File</source>
+        <translation>Open License File</translation>
     </message>
 </context>
 <context>
@@ -654,6 +742,13 @@
     <message>
         <source>QT_LAYOUT_DIRECTION</source>
         <translation>LTR</translation>
+    </message>
+</context>
+<context>
+    <name>WLogo</name>
+    <message>
+        <source>Version %1</source>
+        <translation>Version %1</translation>
     </message>
 </context>
 </TS>

@@ -20,6 +20,10 @@
         <translation>برنامه دوباره اجرا نشد. لطفاً خودتان آن را اجرا کنید.</translation>
     </message>
     <message>
+        <source>Db Damaged.</source>
+        <translation>کتابخانه برنامه آسیب دیده بود و خوانده نشد. این فایل بدون هیچ تغییری با نامی که در زیر آمده نگه داشته شد و برنامه با یک کتابخانه تازه و خالی ادامه می‌دهد. فایل‌های دانلودشده دوره‌ها دست نخورده‌اند؛ برای دیدن دوره‌ها آن‌ها را دوباره فعال کنید.</translation>
+    </message>
+    <message>
         <source>Error %1 while downloading from %2</source>
         <translation>خطای %1 هنگام دانلود از %2</translation>
     </message>
@@ -33,6 +37,10 @@
     <message>
         <source>DB %1 Error.</source>
         <translation>هنگام دسترسی به پایگاه داده خطای %1 رخ داد. توصیه می‌شود برنامه را بازنشانی کنید.</translation>
+    </message>
+    <message>
+        <source>DB Write.</source>
+        <translation>کتابخانه ذخیره نشد: دیسک پر است یا پوشه داده‌های برنامه قابل نوشتن نیست. آنچه پیش‌تر ذخیره شده بود حفظ شده است. فضای دیسک را آزاد کنید یا پوشه را قابل نوشتن کنید.</translation>
     </message>
     <message>
         <source>Exam Active.</source>
@@ -77,6 +85,10 @@
     <message>
         <source>App DL</source>
         <translation>دانلود نسخه جدید</translation>
+    </message>
+    <message>
+        <source>Course Folder.</source>
+        <translation>این دوره روی این رایانه پوشهٔ ذخیره ندارد. از منوی دوره با «تغییر محل ذخیره» پوشه‌ای انتخاب کنید و سپس دوره را دوباره باز کنید.</translation>
     </message>
 </context>
 <context>
@@ -329,6 +341,66 @@
         <source>Start Exam</source>
         <translation>شروع آزمون</translation>
     </message>
+    <message>
+        <source>Passed</source>
+        <translation>گذرانده شده</translation>
+    </message>
+    <message>
+        <source>Prerequisite</source>
+        <translation>پیش نیاز مطالب بعدی</translation>
+    </message>
+    <message>
+        <source>Mark %1</source>
+        <translation>حداقل درصد صحیح: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Time %n</source>
+        <translation>
+            <numerusform>مدت آزمون: %n دقیقه</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Wait %1</source>
+        <translation>شرکت مجدد: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Minutes</source>
+        <translation>
+            <numerusform>%n دقیقه</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Hours</source>
+        <translation>
+            <numerusform>%n ساعت</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Days</source>
+        <translation>
+            <numerusform>%n روز</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Check Offline.</source>
+        <translation>ارتباط با سرور برقرار نشد.</translation>
+    </message>
+    <message>
+        <source>Time Over.</source>
+        <translation>زمان آزمون پایان یافت.</translation>
+    </message>
+    <message>
+        <source>Failed %1 of %2.</source>
+        <translation>پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب نشد.</translation>
+    </message>
+    <message>
+        <source>Passed %1 of %2.</source>
+        <translation>پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب شد.</translation>
+    </message>
+    <message>
+        <source>Retake In %1</source>
+        <translation>شرکت مجدد در آزمون پس از: %1</translation>
+    </message>
 </context>
 <context>
     <name>MError</name>
@@ -558,6 +630,14 @@
         <source>Language Change Restart.</source>
         <translation>زبان جدید پس از اجرای دوباره برنامه اعمال می‌شود. آیا می‌خواهید برنامه همین حالا دوباره اجرا شود؟</translation>
     </message>
+    <message>
+        <source>Default Output Device</source>
+        <translation>خروجی پیش‌فرض سیستم</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>خودکار</translation>
+    </message>
 </context>
 <context>
     <name>WSide</name>
@@ -648,12 +728,23 @@
         <source>All Files</source>
         <translation>همه فایل‌ها</translation>
     </message>
+    <message>
+        <source>Choose Licence File</source>
+        <translation>باز کردن فایل مجوز</translation>
+    </message>
 </context>
 <context>
     <name>QGuiApplication</name>
     <message>
         <source>QT_LAYOUT_DIRECTION</source>
         <translation>RTL</translation>
+    </message>
+</context>
+<context>
+    <name>WLogo</name>
+    <message>
+        <source>Version %1</source>
+        <translation>نسخه %1</translation>
     </message>
 </context>
 </TS>

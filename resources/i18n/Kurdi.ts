@@ -20,6 +20,10 @@
         <translation>بەرنامەکە دەستی پێنەکردەوە. تکایە خۆت دەستی پێبکەرەوە.</translation>
     </message>
     <message>
+        <source>Db Damaged.</source>
+        <translation>کتێبخانەی بەرنامەکە تێکچووبوو و نەدەخوێنرایەوە. بەبێ هیچ گۆڕانێک بەو ناوەی لە خوارەوە هاتووە هەڵگیرا، و بەرنامەکە بە کتێبخانەیەکی نوێی بەتاڵ بەردەوام دەبێت. فایلە داگیراوەکانی خولەکانت دەستیان لێ نەدراوە؛ بۆ بینینی خولەکانت دووبارە چالاکیان بکەرەوە.</translation>
+    </message>
+    <message>
         <source>Error %1 while downloading from %2</source>
         <translation>هەڵەی %1 لە کاتی داگرتن لە %2</translation>
     </message>
@@ -33,6 +37,10 @@
     <message>
         <source>DB %1 Error.</source>
         <translation>هەڵەی %1 لە کاتی دەستگەیشتن بە بنکەدراوە ڕوویدا. پێشنیار دەکرێت بەرنامەکە ڕێکبخەیتەوە.</translation>
+    </message>
+    <message>
+        <source>DB Write.</source>
+        <translation>کتێبخانەکە پاشەکەوت نەکرا: دیسکەکە پڕە یان بوخچەی داتاکانی بەرنامە ناکرێت تێیدا بنووسرێت. ئەوەی پێشتر پاشەکەوت کرابوو ماوەتەوە. شوێن لەسەر دیسکەکە بەتاڵ بکەرەوە یان بوخچەکە بکە بە نووسراو.</translation>
     </message>
     <message>
         <source>Exam Active.</source>
@@ -77,6 +85,10 @@
     <message>
         <source>App DL</source>
         <translation>داگرتنی وەشانی نوێ</translation>
+    </message>
+    <message>
+        <source>Course Folder.</source>
+        <translation>ئەم خولە لەسەر ئەم کۆمپیوتەرە بوخچەی پاشەکەوتی نییە. لە لیستی خولەکەدا بە «گۆڕینی شوێنی پاشەکەوت» بوخچەیەک هەڵبژێرە، پاشان خولەکە دووبارە بکەرەوە.</translation>
     </message>
 </context>
 <context>
@@ -329,6 +341,70 @@
         <source>Start Exam</source>
         <translation>دەستپێکردنی تاقیکردنەوە</translation>
     </message>
+    <message>
+        <source>Passed</source>
+        <translation>تێپەڕێنراوە</translation>
+    </message>
+    <message>
+        <source>Prerequisite</source>
+        <translation>پێشمەرجی وانەکانی دواتر</translation>
+    </message>
+    <message>
+        <source>Mark %1</source>
+        <translation>کەمترین ڕێژەی وەڵامی دروست: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Time %n</source>
+        <translation>
+            <numerusform>ماوەی تاقیکردنەوە: %n خولەک</numerusform>
+            <numerusform>ماوەی تاقیکردنەوە: %n خولەک</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Wait %1</source>
+        <translation>بەشداریی دووبارە: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Minutes</source>
+        <translation>
+            <numerusform>%n خولەک</numerusform>
+            <numerusform>%n خولەک</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Hours</source>
+        <translation>
+            <numerusform>%n کاتژمێر</numerusform>
+            <numerusform>%n کاتژمێر</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Days</source>
+        <translation>
+            <numerusform>%n ڕۆژ</numerusform>
+            <numerusform>%n ڕۆژ</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Check Offline.</source>
+        <translation>پەیوەندی بە ڕاژەکارەوە نەکرا.</translation>
+    </message>
+    <message>
+        <source>Time Over.</source>
+        <translation>کاتی تاقیکردنەوە تەواو بوو.</translation>
+    </message>
+    <message>
+        <source>Failed %1 of %2.</source>
+        <translation>وەڵامی دروست: %1 لە %2 پرسیار، کەمترین نمرە بەدەست نەهات.</translation>
+    </message>
+    <message>
+        <source>Passed %1 of %2.</source>
+        <translation>وەڵامی دروست: %1 لە %2 پرسیار، کەمترین نمرە بەدەست هات.</translation>
+    </message>
+    <message>
+        <source>Retake In %1</source>
+        <translation>بەشداریی دووبارە لە تاقیکردنەوە دوای: %1</translation>
+    </message>
 </context>
 <context>
     <name>MError</name>
@@ -558,6 +634,14 @@
         <source>Language Change Restart.</source>
         <translation>زمانە نوێیەکە دوای دەستپێکردنەوەی بەرنامەکە جێبەجێ دەکرێت. دەتەوێت ئێستا بەرنامەکە دەستپێبکەیتەوە؟</translation>
     </message>
+    <message>
+        <source>Default Output Device</source>
+        <translation>بنەڕەتی سیستەم</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>خۆکار</translation>
+    </message>
 </context>
 <context>
     <name>WSide</name>
@@ -648,12 +732,23 @@
         <source>All Files</source>
         <translation>هەموو فایلەکان</translation>
     </message>
+    <message>
+        <source>Choose Licence File</source>
+        <translation>کردنەوەی فایلی مۆڵەت</translation>
+    </message>
 </context>
 <context>
     <name>QGuiApplication</name>
     <message>
         <source>QT_LAYOUT_DIRECTION</source>
         <translation>RTL</translation>
+    </message>
+</context>
+<context>
+    <name>WLogo</name>
+    <message>
+        <source>Version %1</source>
+        <translation>وەشانی %1</translation>
     </message>
 </context>
 </TS>

@@ -1,13 +1,23 @@
 // Start-up against a real library file in a temporary data folder: schema, version row,
 // migration of an old library, configuration load rules, language choice, catalogues and
 // layout direction, the database error dialog and the reset that starts a new instance.
+#include <signal.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -21,16 +31,25 @@
 #include <QTranslator>
 #include <QXmlStreamReader>
 #include <QtTest>
+#include <cstdio>
 #include <functional>
 
 #include "app/Build.h"
 #include "app/Configs.h"
 #include "app/Library.h"
+#include "app/Program.h"
+#include "app/QuickExit.h"
 #include "app/Startup.h"
+#include "courses/SCourse.h"
+#include "courses/WContent.h"
+#include "player/Decoder.h"
 #include "resources/Resources.h"
+#include "tests/harness/Fixtures.h"
 #include "tests/harness/TestEnv.h"
 #include "tests/harness/TestServer.h"
 #include "ui/WDialog.h"
+#include "ui/WSide.h"
+#include "ui/Win.h"
 
 namespace {
 
@@ -123,10 +142,50 @@ QHash<QString, QHash<QString, bool>> ReadTs(const QString& file) {
     } else if (xml.name() == QLatin1String("translation")) {
       const bool unfinished =
           xml.attributes().value(QLatin1String("type")) == QLatin1String("unfinished");
-      out[context][source] = !unfinished && !xml.readElementText().isEmpty();
+      // A plural entry holds its forms as child elements.
+      out[context][source] =
+          !unfinished &&
+          !xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed().isEmpty();
     }
   }
   return out;
+}
+
+// The program's own run in a child process (this test program started with ProgramVariable
+// set): the library's one course is opened (the course server answers nothing) and its one
+// item played; each second played is written to standard output as "second N". With the
+// value "hold" the main thread stops at the second second, after writing "held", until its
+// standard input ends.
+constexpr const char* ProgramVariable = "TOVIMAR_TEST_PROGRAM";
+const QByteArray ChildLid = QByteArray::fromHex("a1a1a1a1a1a1a1a1a1a1a1a1");
+const QByteArray ChildCid = QByteArray::fromHex("c1c1c1c1c1c1c1c1c1c1c1c1");
+const QByteArray ChildMid = QByteArray::fromHex("0123456789abcdef01234567");
+
+int ProgramChild(int argc, char* argv[]) {
+  const bool hold = qgetenv(ProgramVariable) == "hold";
+  return Program::Run(argc, argv, [hold](Win& win) {
+    win.Course(ChildLid, ChildCid, false);
+    auto* start = new QTimer(&win);
+    QObject::connect(start, &QTimer::timeout, &win, [&win, start] {
+      if (!win.courseOpen || !win.side->isEnabled()) return;
+      const QList<WMedia*> items = win.side->course->findChildren<WMedia*>();
+      if (items.isEmpty()) return;
+      start->stop();
+      win.Start(items.first());
+    });
+    start->start(20);
+    QObject::connect(win.decoder, &Decoder::Playing, &win, [hold](int second, bool) {
+      if (second < 0) return;
+      std::printf("second %d\n", second);
+      std::fflush(stdout);
+      if (!hold || second < 2) return;
+      std::printf("held\n");
+      std::fflush(stdout);
+      char byte;
+      while (::read(STDIN_FILENO, &byte, 1) > 0) {
+      }
+    });
+  });
 }
 
 }  // namespace
@@ -457,7 +516,7 @@ class TestApp : public QObject {
     OnDialog([&](WDialog* dialog) {
       seen = true;
       QVERIFY(dialog->title->isVisible());
-      QCOMPARE(dialog->title->text(), QStringLiteral("Tovimar Language"));
+      QCOMPARE(dialog->title->text(), QStringLiteral("Choose Language"));
       auto* list = qobject_cast<QListWidget*>(dialog->body);
       QVERIFY(list);
       QCOMPARE(list->count(), 2);
@@ -498,13 +557,170 @@ class TestApp : public QObject {
     QVERIFY(CONFS->ltr);
   }
 
+  // A library that SQLite cannot read is never deleted nor written over: it is renamed,
+  // the user is told where it is, and the player goes on with a new library. A second
+  // damaged start keeps its own copy beside the first.
+  void damagedAtStart_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("damaged");
+    QTest::newRow("garbage bytes") << "garbage" << true;
+    QTest::newRow("cut to half") << "half" << true;
+    QTest::newRow("cut inside the header") << "header" << true;
+    QTest::newRow("a directory in its place") << "directory" << true;
+    QTest::newRow("sound library") << "none" << false;
+    QTest::newRow("empty file: a new library") << "empty" << false;
+  }
+  void damagedAtStart() {
+    QFETCH(QString, damage);
+    QFETCH(bool, damaged);
+    // A library with courses and a language, as the next start would find it.
+    const QString folder = NewHome();
+    QVERIFY(Library::Open());
+    Library::Prepare();
+    CONFS = new Configs();
+    CONFS->Lang("English");
+    for (int i = 0; i < 40; ++i) {
+      QSqlQuery q;
+      q.prepare(
+          "INSERT INTO courses (lid, cid, data, info, path) VALUES (x'01', ?, ?, '{}', '/c')");
+      q.addBindValue(QByteArray(1, char(i)));
+      q.addBindValue(QByteArray(3000, 'd'));
+      QVERIFY(q.exec());
+    }
+    CloseLibrary();
+    const QString file = folder + "/qv5.db";
+    QFile library(file);
+    QVERIFY(library.open(QIODevice::ReadOnly));
+    const QByteArray sound = library.readAll();
+    library.close();
+    QVERIFY(sound.size() > 8 * 4096);
+
+    // Damages the file; returns what a kept copy must hold (a directory: its one file).
+    auto harm = [&]() -> QByteArray {
+      QByteArray bytes = sound;
+      if (damage == "garbage") {
+        bytes = QByteArray(8192, Qt::Uninitialized);
+        for (char& c : bytes) c = char(QRandomGenerator::global()->bounded(256));
+      } else if (damage == "half") {
+        bytes = sound.left(sound.size() / 2);
+      } else if (damage == "header") {
+        bytes = sound.left(50);
+      } else if (damage == "empty") {
+        bytes.clear();
+      }
+      QFile::remove(file);
+      if (damage == "directory") {
+        QDir().mkpath(file);
+        bytes = "inside";
+        QFile inner(file + "/note");
+        inner.open(QIODevice::WriteOnly);
+        inner.write(bytes);
+      } else {
+        QFile out(file);
+        out.open(QIODevice::WriteOnly);
+        out.write(bytes);
+      }
+      return bytes;
+    };
+    auto held = [&](const QString& path) {
+      QFile f(damage == "directory" ? path + "/note" : path);
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+    };
+
+    QStringList messages, translated;  // shown, and the catalogue's text for the kept name
+    int languageAsked = 0;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<WDialog*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible()) return;
+      if (qobject_cast<QListWidget*>(dialog->body)) {
+        ++languageAsked;
+      } else {
+        messages << static_cast<QLabel*>(dialog->body)->text();
+        translated << "<div><div>" + QCoreApplication::translate("QObject", "Db Damaged.") +
+                          "</div><div dir='ltr'>" + Library::Kept() + "</div></div>";
+      }
+      if (QPushButton* button = OnlyButton(dialog)) button->click();
+    });
+    answer.start(20);
+
+    QList<QByteArray> expected;
+    for (int start = 1; start <= 2; ++start) {
+      if (damage != "none") expected << harm();
+      {
+        Startup startup;
+        QCOMPARE(startup.Run(), -1);
+      }
+      const QStringList kept =
+          QDir(folder).entryList({"qv5-damaged@*.db"}, QDir::AllEntries, QDir::Name);
+      if (!damaged) {
+        QVERIFY(messages.isEmpty());
+        QVERIFY(kept.isEmpty());
+        QVERIFY(Library::Kept().isEmpty());
+        QCOMPARE(languageAsked, damage == "empty" ? 1 : 0);
+        QCOMPARE(Query("SELECT count(*) FROM courses").first(), damage == "empty" ? "0" : "40");
+        CloseLibrary();
+        break;
+      }
+      // Told once per damaged start, with the name the file now has.
+      QCOMPARE(messages.size(), start);
+      QCOMPARE(kept.size(), start);
+      QVERIFY(kept.contains(QFileInfo(Library::Kept()).fileName()));
+      QCOMPARE(messages, translated);
+      QVERIFY(messages.last().contains(Library::Kept()));
+      QVERIFY(!messages.last().contains("Db Damaged"));  // in the chosen language
+      // Every copy holds what was there, byte for byte.
+      QList<QByteArray> copies;
+      for (const QString& name : kept) copies << held(folder + "/" + name);
+      std::sort(copies.begin(), copies.end());
+      QList<QByteArray> originals = expected;
+      std::sort(originals.begin(), originals.end());
+      QCOMPARE(copies, originals);
+      // A new library took its place: schema, version row and the language asked again.
+      QCOMPARE(languageAsked, start);
+      QVERIFY(QFileInfo(file).isFile());
+      QCOMPARE(Query("SELECT val FROM configs WHERE key = 'ver'"), QStringList{"1"});
+      QCOMPARE(Query("SELECT count(*) FROM courses").first(), "0");
+      QCOMPARE(Query("PRAGMA integrity_check"), QStringList{"ok"});
+      CloseLibrary();
+    }
+    // The next start finds the new library sound and says nothing.
+    const int told = messages.size();
+    {
+      Startup startup;
+      QCOMPARE(startup.Run(), -1);
+    }
+    QCOMPARE(messages.size(), told);
+    QVERIFY(Library::Kept().isEmpty());
+  }
+
+  // Another process writing the library is no damage: the check waits, then leaves it.
+  void busyIsNotDamage() {
+    const QString folder = NewHome();
+    QVERIFY(Library::Open());
+    Library::Prepare();
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "writer");
+    other.setDatabaseName(Library::File());
+    QVERIFY(other.open());
+    for (const char* statement : {"BEGIN EXCLUSIVE", "INSERT INTO configs VALUES ('k', 'v')"}) {
+      QSqlQuery q(other);
+      QVERIFY2(q.exec(statement), qPrintable(q.lastError().text()));
+    }
+    QVERIFY(!Library::Damaged(Library::File()));
+    QSqlQuery("ROLLBACK", other);
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("writer");
+    QVERIFY(QDir(folder).entryList({"qv5-damaged@*"}).isEmpty());
+  }
+
   void direction_data() {
     QTest::addColumn<QString>("language");
     QTest::addColumn<bool>("ltr");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("closeText");  // the catalogue's text for "Close APP"
     QTest::newRow("English") << "English" << true << "/en"
-                             << "Close the Program";
+                             << "Close the App";
     QTest::newRow("Farsi") << "Farsi" << false << "/fa"
                            << "بستن برنامه";
     QTest::newRow("Arabic, no direction entry") << "Arabic" << false << "/ar"
@@ -658,6 +874,123 @@ class TestApp : public QObject {
     QCOMPARE(Library::Program(), QCoreApplication::applicationFilePath());
   }
 
+  // The signals that end a process from outside go through the window's close path: the
+  // playing item's position is stored, its viewing record queued, the library closed
+  // whole, and the exit code is 0. A further signal while the first one waits ends the
+  // process at once, storing nothing.
+  void endSignals_data() {
+    QTest::addColumn<int>("number");
+    QTest::addColumn<int>("seconds");  // played before the signal
+    QTest::addColumn<bool>("hold");    // the main thread stopped: the first signal waits
+    QTest::newRow("SIGTERM") << int(SIGTERM) << 8 << false;
+    QTest::newRow("SIGINT") << int(SIGINT) << 6 << false;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << 6 << false;
+    QTest::newRow("second signal") << int(SIGTERM) << 2 << true;
+  }
+  void endSignals() {
+    QFETCH(int, number);
+    QFETCH(int, seconds);
+    QFETCH(bool, hold);
+    const QString clip = Fixtures::Clip(QStringLiteral("program"), ClipSpec::Small(20));
+    QVERIFY(!clip.isEmpty());
+
+    // A library with one course, opened once, whose one video is on disk.
+    const QString folder = NewHome();
+    QVERIFY(Library::Open());
+    Library::Prepare();
+    CONFS = new Configs();
+    CONFS->Lang(QStringLiteral("English"));
+    const QString course = home->path() + QStringLiteral("/course");
+    QVERIFY(QDir().mkpath(course + QStringLiteral("/data")));
+    const QString mid = QString::fromLatin1(ChildMid.toHex());
+    QVERIFY(QFile::copy(Fixtures::Qorv(clip), course + '/' + mid + QStringLiteral(".qorv")));
+    const QJsonArray data{QJsonObject{{"_id", mid},
+                                      {"type", "vid"},
+                                      {"stat", 1},
+                                      {"name", "Counting"},
+                                      {"time", 20000},
+                                      {"size", QJsonArray{QFileInfo(clip).size(), 0}},
+                                      {"cdn", QJsonArray{1, 0}}}};
+    QSqlQuery q;
+    q.prepare(QStringLiteral("INSERT INTO licenses (lid, user, access) VALUES (?, '{}', ?)"));
+    q.addBindValue(ChildLid);
+    q.addBindValue(QByteArray(16, '\x11'));
+    QVERIFY(q.exec());
+    q.prepare(
+        QStringLiteral("INSERT INTO courses (lid, cid, info, data, path) VALUES (?, ?, ?, ?, ?)"));
+    q.addBindValue(ChildLid);
+    q.addBindValue(ChildCid);
+    q.addBindValue(QStringLiteral("{\"name\":\"Numbers\"}"));
+    q.addBindValue(QJsonDocument(data).toJson(QJsonDocument::Compact));
+    q.addBindValue(course);
+    QVERIFY(q.exec());
+    CloseLibrary();
+
+    QProcess child;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(ProgramVariable, hold ? QStringLiteral("hold") : QStringLiteral("play"));
+    e.insert(QStringLiteral("TOVIMAR_COURSE_HOST"), QStringLiteral("127.0.0.1:9"));
+    child.setProcessEnvironment(e);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(child.waitForStarted());
+    QByteArray out;
+    const auto played = [&] {
+      out += child.readAllStandardOutput();
+      const int at = out.lastIndexOf("second ");
+      return at < 0 ? -1 : out.mid(at + 7, out.indexOf('\n', at) - at - 7).toInt();
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(played() >= seconds, child.readAllStandardError().constData(),
+                              120000);
+    const pid_t pid = pid_t(child.processId());
+    if (hold) {
+      QTRY_VERIFY_WITH_TIMEOUT((played(), out.contains("held")), 30000);
+      // The first is noted and waits for the main thread; the next ends the process.
+      QDeadlineTimer deadline(60000);
+      do ::kill(pid, number);
+      while (!child.waitForFinished(200) && !deadline.hasExpired());
+      QCOMPARE(child.state(), QProcess::NotRunning);
+      QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    } else {
+      QCOMPARE(::kill(pid, number), 0);
+      QVERIFY(child.waitForFinished(60000));
+      QVERIFY2(child.exitStatus() == QProcess::NormalExit,
+               child.readAllStandardError().constData());
+      QCOMPARE(child.exitCode(), 0);
+    }
+
+    // What the child left in its library.
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("after"));
+    db.setDatabaseName(folder + QStringLiteral("/qv5.db"));
+    QVERIFY(db.open());
+    const QStringList integrity = Query(QStringLiteral("PRAGMA integrity_check"), db);
+    const QStringList positions =
+        Query(QStringLiteral("SELECT num FROM metas WHERE key = 0 AND hex(id) = '") +
+                  mid.toUpper() + QLatin1Char('\''),
+              db);
+    QSqlQuery uploads(db);
+    QVERIFY(uploads.exec(QStringLiteral("SELECT body FROM uploads")));
+    QList<QByteArray> records;
+    while (uploads.next()) records << uploads.value(0).toByteArray();
+    uploads.finish();
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("after"));
+
+    QCOMPARE(integrity, QStringList{"ok"});
+    if (hold) {
+      QCOMPARE(positions, QStringList());
+      QCOMPARE(records.size(), 0);
+      return;
+    }
+    QCOMPARE(positions.size(), 1);
+    QVERIFY2(positions[0].toInt() >= seconds, qPrintable(positions[0]));
+    QCOMPARE(records.size(), 1);
+    // Viewing record: kind, platform, licence, course, item, then the intervals.
+    const QByteArray head = QByteArray("\x6e\x02") + ChildLid + ChildCid + ChildMid;
+    QCOMPARE(records[0].left(head.size()).toHex(), head.toHex());
+    QVERIFY(records[0].size() > head.size());
+  }
+
   // Every key the code passes to the translator has an English and a Farsi entry in its
   // context.
   void cataloguesCoverCode() {
@@ -716,6 +1049,7 @@ class TestApp : public QObject {
 };
 
 int main(int argc, char* argv[]) {
+  if (qEnvironmentVariableIsSet(ProgramVariable)) QuickExit(ProgramChild(argc, argv));
   TestEnv env;
   Startup::Before();
   QApplication app(argc, argv);

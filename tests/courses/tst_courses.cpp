@@ -4,6 +4,10 @@
 // opening a course against the reference server over TLS (request bytes, library updates,
 // statuses, no network), plus answers the reference server never gives, from a canned
 // TLS server: a portal's HTML page, malformed descriptions and user data.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
@@ -17,6 +21,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSqlQuery>
@@ -30,9 +35,11 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+#include <atomic>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <thread>
 #include "ui/BButton.h"
 
 #include "courses/CourseFiles.h"
@@ -970,6 +977,94 @@ class TstCourses : public QObject {
     QVERIFY(!safe.contains(QStringLiteral("etc")) || unchanged);
   }
 
+  // Markup that names a file outside the course's data folder, here a FIFO whose writer
+  // waits for a reader: the course list and the course pane are built without opening it
+  // (opening it would wake the writer, and freeze the window when no writer waits), and no
+  // label keeps the reference.
+  void hostileText_data() {
+    QTest::addColumn<QString>("markup");  // %1: the FIFO's path
+    QTest::newRow("image") << "<p>a<img src='%1'>b</p>";
+    QTest::newRow("image as file URL") << "<p>a<img src='file://%1'>b</p>";
+    QTest::newRow("style sheet link")
+        << "<html><head><link rel='stylesheet' type='text/css' href='%1'></head>"
+           "<body><p>a</p></body></html>";
+    QTest::newRow("imported style sheet") << "<style>@import url(%1);</style><p>a</p>";
+    QTest::newRow("table background") << "<table background='%1'><tr><td>a</td></tr></table>";
+  }
+  void hostileText() {
+    QFETCH(QString, markup);
+    const QString fifo = env->Scratch() + QStringLiteral("/fifo");
+    QFile::remove(fifo);
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Each open by a reader lets one open of the writer return; it counts and closes, so a
+    // reader gets the end of the file at once instead of blocking.
+    std::atomic<int> opened{0};
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+      for (;;) {
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
+        if (done) {
+          if (fd >= 0) ::close(fd);
+          return;
+        }
+        if (fd >= 0) {
+          ++opened;
+          ::close(fd);
+        }
+      }
+    });
+    const QString desc = markup.arg(fifo);
+    const QJsonArray data{
+        QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", "Intro"}, {"desc", desc}},
+        QJsonObject{{"type", "vid"},
+                    {"stat", 1},
+                    {"name", "Intro Video"},
+                    {"desc", desc},
+                    {"_id", MediaId},
+                    {"time", 65000},
+                    {"size", QJsonArray{1000, 0}},
+                    {"cdn", QJsonArray{1, 0}}},
+        QJsonObject{
+            {"type", "txt"}, {"stat", 1}, {"name", "Notes"}, {"desc", desc}, {"text", desc}}};
+    QSqlQuery q;
+    q.prepare(QStringLiteral("UPDATE courses SET info = ?, data = ? WHERE cid = ?"));
+    q.addBindValue(QString::fromUtf8(
+        QJsonDocument(Info("Hostile", desc, QString())).toJson(QJsonDocument::Compact)));
+    q.addBindValue(QJsonDocument(data).toJson(QJsonDocument::Compact));
+    q.addBindValue(Cid1);
+    QVERIFY(q.exec());
+    qputenv("TOVIMAR_COURSE_HOST", "127.0.0.1:9");  // offline: the stored description
+
+    win->side->Home();
+    QVERIFY(Row(Cid1));
+    Open(Cid1);
+    QVERIFY(win->courseOpen);
+    QVERIFY(pane->isVisible());
+    QCOMPARE(Describe(pane), QStringLiteral("Intro[1 2]"));
+    // Every description shown and laid out.
+    for (WContent* c : Items<WContent>(pane)) c->Mark(true);
+    QApplication::processEvents();
+    for (WContent* c : Items<WContent>(pane)) c->Mark(false);
+    Home();
+    QVERIFY(Row(Cid1)->isVisible());
+
+    QStringList kept;
+    for (QLabel* label : win->side->findChildren<QLabel*>())
+      if (label->text().contains(QStringLiteral("fifo"))) kept << label->text();
+    for (WContent* c : Items<WContent>(pane))
+      if (auto* t = qobject_cast<WText*>(c); t && t->text.contains(QStringLiteral("fifo")))
+        kept << t->text;
+    // The next start builds its rows from a harmless library.
+    ResetLibrary();
+    win->side->Home();
+    done = true;
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    ::close(reader);
+    QCOMPARE(int(opened), 0);
+    QVERIFY2(kept.isEmpty(), qPrintable(kept.join('\n')));
+  }
+
   void links_data() {
     QTest::addColumn<QString>("link");
     QTest::addColumn<bool>("opened");
@@ -1000,7 +1095,7 @@ class TstCourses : public QObject {
     QCOMPARE(two->access, Access);
     QCOMPARE(two->lid, Lid1);
     QCOMPARE(two->objectName(), QStringLiteral("course"));
-    QCOMPARE(two->nameLabel->toolTip(), QStringLiteral("stored c2"));
+    QCOMPARE(two->nameLabel->toolTip(), QStringLiteral("Stored c2"));  // as the course names it
     QCOMPARE(two->nameLabel->text(), QChar(0x200E) + QStringLiteral("Stored c2"));
     // Opened courses come first, the last opened on top; a course without "desc" still
     // has its description label.
@@ -1058,6 +1153,35 @@ class TstCourses : public QObject {
                                              "many 53,many 52,many 51,many 50,many 5"));
   }
 
+  // A description that is one paragraph shows its words without the paragraph (which would
+  // stand under an empty line after the direction mark); anything else as it is.
+  void rowDescription_data() {
+    QTest::addColumn<QString>("desc");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("one paragraph") << "<p>A short course.</p>"
+                                   << "A short course.";
+    QTest::newRow("attributes, capitals, spaces")
+        << "  <P style='color: red'>Text <b>bold</b></P>\n"
+        << "Text <b>bold</b>";
+    QTest::newRow("two paragraphs") << "<p>a</p><p>b</p>"
+                                    << "<p>a</p><p>b</p>";
+    QTest::newRow("a paragraph and more") << "<p>a</p>b"
+                                          << "<p>a</p>b";
+    QTest::newRow("pre") << "<pre>x</pre>"
+                         << "<pre>x</pre>";
+    QTest::newRow("plain words") << "old"
+                                 << "old";
+  }
+  void rowDescription() {
+    QFETCH(QString, desc);
+    QFETCH(QString, shown);
+    WCourse row(win.get(), Lid1, Cid1, QString(), Access,
+                QJsonObject{{"name", "Name"}, {"desc", desc}}, nullptr);
+    auto* label = row.findChild<QLabel*>(QStringLiteral("desc"));
+    QVERIFY(label);
+    QCOMPARE(label->text(), "<div style='line-height: 1.1;'>\u200E" + shown + "</div>");
+  }
+
   void listSearch() {
     SCourses* list = win->side->courses;
     list->Search(QStringLiteral("c3"));
@@ -1072,10 +1196,10 @@ class TstCourses : public QObject {
   void rowMenu() {
     domain = QStringLiteral("help.example.org/en");
     WCourse* row = Row(Cid1);
-    const QStringList all{"Package Support Page",    "Download Page", "Show Storage Location",
+    const QStringList all{"Course Support Page",     "Download Page", "Show Storage Location",
                           "Change Storage Location", "Delete Files",  "Delete Course"};
     QCOMPARE(MenuEntries([&] { QTest::mouseClick(row, Qt::RightButton); }), all);
-    MenuEntries([&] { row->Menu(QCursor::pos()); }, QStringLiteral("Package Support Page"));
+    MenuEntries([&] { row->Menu(QCursor::pos()); }, QStringLiteral("Course Support Page"));
     MenuEntries([&] { row->Menu(QCursor::pos()); }, QStringLiteral("Download Page"));
     // A folder name with characters that mean something in a URL.
     row->path = env->Scratch() + QStringLiteral("/odd #1 ?x%20");
@@ -1173,7 +1297,7 @@ class TstCourses : public QObject {
     QString message;
     QTRY_VERIFY(Dialog(row, QStringLiteral("Delete Files"), &message));
     QVERIFY(ClickDialog(row, QStringLiteral("Delete Files"), &message));
-    QVERIFY(message.contains(QStringLiteral("course one")));
+    QVERIFY(message.contains(QStringLiteral("Course ONE")));
     if (!write) return;
     for (const QString& f : own + images) QCOMPARE(QFile::exists(path + '/' + f), !removed);
     for (const QString& f : foreign) {
@@ -1201,7 +1325,7 @@ class TstCourses : public QObject {
     QString message;
     QTRY_VERIFY(Dialog(row, QStringLiteral("Cancel"), &message));
     QVERIFY(ClickDialog(row, QStringLiteral("Cancel"), &message));
-    QVERIFY(message.contains(QStringLiteral("stored c2")));
+    QVERIFY(message.contains(QStringLiteral("Stored c2")));
     QVERIFY(Row(Cid2));
     MenuEntries([&] { Row(Cid2)->Menu(QCursor::pos()); }, QStringLiteral("Delete Course"));
     QTRY_VERIFY(Dialog(Row(Cid2), QStringLiteral("Delete Course")));
@@ -1323,20 +1447,43 @@ class TstCourses : public QObject {
     QCOMPARE(l.value(0).toString(), licenceInfo);
   }
 
+  // A stored course against the course server's statuses: a server that cannot answer now
+  // (redirects and portals, time-outs, too many requests, server faults) opens the course
+  // from the library with the network notice naming the status; a refusal (the other 4xx,
+  // and 550 for a build no longer served) ends the opening with its own message.
   void failures_data() {
     QTest::addColumn<QByteArray>("faults");
     QTest::addColumn<QString>("host");  // empty: the reference server
     QTest::addColumn<int>("code");
     QTest::addColumn<bool>("open");
-    QTest::newRow("404") << QByteArray(R"([{"host":"course","status":404}])") << "" << 404 << false;
-    QTest::newRow("503") << QByteArray(R"([{"host":"course","status":503}])") << "" << 503 << false;
-    QTest::newRow("no network") << QByteArray("[]") << "127.0.0.1:9" << 18 << true;
+    QTest::addColumn<int>("named");  // the number the network notice names
+    auto status = [](int s) -> QByteArray {
+      return QByteArray(R"([{"host":"course","status":)") + QByteArray::number(s) + "}]";
+    };
+    for (const int s : {302, 307, 408, 429, 500, 502, 503, 504, 599})
+      QTest::newRow(qPrintable(QString::number(s))) << status(s) << "" << 18 << true << s;
+    // With a body that would change the course, were it taken for an answer.
+    const QJsonObject answer{{"sec", "AAAAAAAAAQA="},
+                             {"crs", QJsonObject{{"info", QJsonObject()}, {"data", QJsonArray()}}},
+                             {"lcn", QJsonObject{{"data", QJsonObject()}}}};
+    const QJsonObject portal{
+        {"host", "course"},
+        {"status", 511},
+        {"body", QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact))}};
+    QTest::newRow("511 with a body")
+        << QJsonDocument(QJsonArray{portal}).toJson(QJsonDocument::Compact) << "" << 18 << true
+        << 511;
+    for (const int s : {400, 401, 403, 404, 410, 550})
+      QTest::newRow(qPrintable(QString::number(s))) << status(s) << "" << s << false << 0;
+    QTest::newRow("no network") << QByteArray("[]") << "127.0.0.1:9" << 18 << true
+                                << int(QNetworkReply::ConnectionRefusedError);
   }
   void failures() {
     QFETCH(QByteArray, faults);
     QFETCH(QString, host);
     QFETCH(int, code);
     QFETCH(bool, open);
+    QFETCH(int, named);
     // Course 1 once synchronised, so that offline it opens from the library.
     Open(Cid1);
     Home();
@@ -1345,6 +1492,10 @@ class TstCourses : public QObject {
     if (!host.isEmpty()) qputenv("TOVIMAR_COURSE_HOST", host.toLatin1());
     Open(Cid1);
     QCOMPARE(Shown(), code);
+    if (code == 18) {
+      QCOMPARE(win->view->error->anchor, QStringLiteral("errors#net%1").arg(named));
+      QVERIFY(win->view->error->message->text().contains(QString::number(named)));
+    }
     QCOMPARE(win->courseOpen, open);
     QCOMPARE(pane->isVisible(), open);
     QCOMPARE(win->side->courses->isVisible(), !open);
@@ -1361,6 +1512,40 @@ class TstCourses : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(win->side->isEnabled() && win->courseOpen, 30000);
   }
 
+  // A course whose folder is not a place on disk is not opened, as the working folder would
+  // become its folder: a message tells how to give it one, the server is not asked and
+  // nothing is made on disk.
+  void folderNotOnDisk_data() {
+    QTest::addColumn<QString>("path");
+    QTest::newRow("empty") << "";
+    QTest::newRow("relative") << "courses/c1";
+  }
+  void folderNotOnDisk() {
+    QFETCH(QString, path);
+    QSqlQuery q;
+    q.prepare(QStringLiteral("UPDATE courses SET path = ? WHERE cid = ?"));
+    q.addBindValue(path);
+    q.addBindValue(Cid1);
+    QVERIFY(q.exec());
+    win->side->Home();
+    const QString work = env->Scratch() + QStringLiteral("/work");
+    QDir().mkpath(work);
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work));
+    Open(Cid1);
+    QDir::setCurrent(before);
+    QVERIFY(win->view->error->isVisible());
+    QCOMPARE(win->view->error->message->text(),
+             QStringLiteral("This course has no storage folder on this computer. Choose one with "
+                            "Change Storage Location in the course's menu, then open the course "
+                            "again."));
+    QVERIFY(!win->courseOpen);
+    QVERIFY(win->side->courses->isVisible());
+    QVERIFY(win->side->course->isHidden());
+    QVERIFY(Posted().isEmpty());
+    QCOMPARE(QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+  }
+
   // Answers the reference server never sends; the canned server stands in for it.
   void malformed_data() {
     QTest::addColumn<QByteArray>("body");
@@ -1368,6 +1553,8 @@ class TstCourses : public QObject {
     QTest::addColumn<bool>("courseKept");  // info, data and sync unchanged
     QTest::addColumn<bool>("userKept");
     const QByteArray sec256 = QByteArray::fromHex("0000000000000100").toBase64();
+    // A stamp the library does not hold yet: a refused description must not store it.
+    const QByteArray sec512 = QByteArray::fromHex("0000000000000200").toBase64();
     const QByteArray crs = "\"crs\":{\"info\":{\"name\":\"New\"},\"data\":[]}";
     const QByteArray lcn = "\"lcn\":{\"data\":{\"exams\":[]}}";
     QTest::newRow("portal page") << QByteArray("<html><body>Sign in</body></html>") << true << true
@@ -1381,14 +1568,14 @@ class TstCourses : public QObject {
     QTest::newRow("sec not Base64")
         << "{\"sec\":\"%%%%%%%%%%%%\"," + crs + "}" << false << true << true;
     QTest::newRow("info not an object")
-        << "{\"sec\":\"" + sec256 + "\",\"crs\":{\"info\":\"x\",\"data\":[]}}" << false << true
+        << "{\"sec\":\"" + sec512 + "\",\"crs\":{\"info\":\"x\",\"data\":[]}}" << false << true
         << true;
     QTest::newRow("data not an array")
-        << "{\"sec\":\"" + sec256 + "\",\"crs\":{\"info\":{},\"data\":{}}}" << false << true
+        << "{\"sec\":\"" + sec512 + "\",\"crs\":{\"info\":{},\"data\":{}}}" << false << true
         << true;
     QTest::newRow("no lcn") << "{\"sec\":\"" + sec256 + "\"," + crs + "}" << false << false << true;
     QTest::newRow("lcn data not an object")
-        << "{\"sec\":\"" + sec256 + "\",\"lcn\":{\"data\":[1],\"info\":{\"name\":\"x\"}}}" << false
+        << "{\"sec\":\"" + sec512 + "\",\"lcn\":{\"data\":[1],\"info\":{\"name\":\"x\"}}}" << false
         << true << true;
   }
   void malformed() {
@@ -1423,6 +1610,7 @@ class TstCourses : public QObject {
              courseKept);
     QVERIFY(u.exec() && u.next());
     QCOMPARE(u.value(0).toByteArray() + u.value(1).toByteArray() == user, userKept);
+    if (courseKept) QCOMPARE(Column("sync", Cid1).toLongLong(), 256);
     if (userKept && courseKept) QVERIFY(qobject_cast<WExam*>(Numbered(pane, 2))->passed);
     if (!courseKept) QCOMPARE(pane->title->text(), QStringLiteral("New"));
   }

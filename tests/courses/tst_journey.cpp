@@ -2,7 +2,7 @@
 // the reference server over TLS: activate a licence code, open its course, play the first
 // video while it downloads through a cut transfer and a 500, seek, stop; then the frames
 // painted, the finished file against the publisher's, the stored position and the viewing
-// record the server got.
+// record the server got. Then the download list and playback taking turns at one file.
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -24,6 +24,8 @@
 #include "courses/SCourses.h"
 #include "courses/WContent.h"
 #include "courses/WCourse.h"
+#include "downloads/SDownloader.h"
+#include "downloads/SDownloads.h"
 #include "player/Decoder.h"
 #include "player/MVideo.h"
 #include "player/WMain.h"
@@ -103,8 +105,39 @@ QString Pack() {
 
 }  // namespace
 
+QByteArray Read(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 class TstJourney : public QObject {
   Q_OBJECT
+
+  // Types the licence code into the activation pane (when the library has no course yet)
+  // and waits for the course list.
+  static void Activate(Win& win) {
+    SActivate* activate = win.side->activate;
+    if (activate && activate->isVisible()) {
+      QTest::keyClicks(activate->code, QLatin1String(Code));
+      QTest::mouseClick(activate->submit, Qt::LeftButton);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(win.side->courses->isVisible(), Long);
+  }
+  // Opens the only course and its segments, as the user does, and returns its first video.
+  static WMedia* OpenCourse(Win& win) {
+    const QList<WCourse*> rows = win.side->courses->content->findChildren<WCourse*>();
+    if (rows.size() != 1) return nullptr;
+    QTest::mouseClick(rows[0], Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return win.side->course->isVisible() && win.side->isEnabled(); },
+                         Long))
+      return nullptr;
+    for (WSegment* s : win.side->course->content->findChildren<WSegment*>())
+      if (!s->expanded) QTest::mouseClick(s->head, Qt::LeftButton);
+    WMedia* video = nullptr;
+    for (WMedia* m : win.side->course->content->findChildren<WMedia*>())
+      if (!m->audio && (!video || m->number < video->number)) video = m;
+    return video;
+  }
 
  private slots:
   void journey() {
@@ -114,11 +147,8 @@ class TstJourney : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&win));
 
     // A new user: the library is empty, so the activation pane shows.
-    SActivate* activate = win.side->activate;
-    QVERIFY(activate->isVisible());
-    QTest::keyClicks(activate->code, QLatin1String(Code));
-    QTest::mouseClick(activate->submit, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(win.side->courses->isVisible(), Long);
+    QVERIFY(win.side->activate->isVisible());
+    Activate(win);
     const QList<WCourse*> rows = win.side->courses->content->findChildren<WCourse*>();
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0]->searchName, QStringLiteral("a journey"));
@@ -227,6 +257,56 @@ class TstJourney : public QObject {
     QCOMPARE(upload.value("kind").toInt(), 110);
     QCOMPARE(upload.value("cid").toString(), cid);
     QCOMPARE(upload.value("payload").toString(), name.left(24) + QStringLiteral("00000002"));
+  }
+
+  // The download list and the playback downloader take turns at one file on a slow content
+  // host: the item is listed, played, and its course left, round after round. Leaving
+  // resumes the list only once the decoder has closed the file, so the file always holds
+  // the publisher's first bytes, and it ends whole.
+  void oneWriter() {
+    CONFS->pcont = false;
+    Win win;
+    QVERIFY(QTest::qWaitForWindowExposed(&win));
+    Activate(win);
+    WMedia* video = OpenCourse(win);
+    QVERIFY(video);
+    const QByteArray lid = win.lid, cid = win.cid, mid = video->id;
+    const qint64 media = video->size[0];
+    const QString name = QString::fromLatin1(mid.toHex()) + QStringLiteral(".qorv");
+    const QString local = win.dir.filePath(name);
+    const QByteArray whole = Read(publisher + QStringLiteral("/media/") +
+                                  QString::fromLatin1(cid.toHex()) + QLatin1Char('/') + name);
+    QVERIFY(!whole.isEmpty());
+    QFile::remove(local);  // what the journey left
+    QVERIFY(server->SetFaults(R"([{"host": -1, "rate": 60000}])"));
+    SDownloads* list = win.side->downloads;
+    list->Set(0, 24);
+    QVERIFY(list->Insert(lid, cid, mid, false, media, QStringLiteral("Test pattern")));
+    const auto size = [&] { return QFileInfo(local).size(); };
+    const auto prefix = [&] {
+      const QByteArray now = Read(local);
+      return now == whole.left(now.size());
+    };
+    constexpr qint64 Step = 20000;  // bytes each writer adds before the other takes over
+    for (int round = 0; round < 3; ++round) {
+      qint64 at = size();
+      QTRY_VERIFY_WITH_TIMEOUT(size() > at + Step, Long);  // the list writes
+      QTest::mouseClick(video, Qt::LeftButton);           // play: the list lets go
+      QVERIFY(!list->worker->running);
+      at = size();
+      QTRY_VERIFY_WITH_TIMEOUT(size() > at + Step, Long);  // the playback downloader writes
+      QTest::mouseClick(win.side->course->back, Qt::LeftButton);  // leave the course
+      // The list waits while the decoder thread still holds the file, then goes on.
+      QVERIFY(!list->worker->running || win.decoder->pending == 0);
+      QTRY_VERIFY_WITH_TIMEOUT(list->worker->running, Long);
+      QTRY_VERIFY(win.side->courses->isVisible());
+      QVERIFY2(prefix(), qPrintable(QStringLiteral("round %1, %2 bytes").arg(round).arg(size())));
+      video = OpenCourse(win);
+      QVERIFY(video);
+    }
+    QVERIFY(server->SetFaults("[]"));
+    QTRY_VERIFY_WITH_TIMEOUT(list->Rows() == 0 && !list->worker->running, Long);
+    QVERIFY(Read(local) == whole);
   }
 };
 

@@ -1,10 +1,13 @@
 // The download list against the reference server on loopback, with fault plans, real
 // files in a temporary course folder, the real library file, and an injected wall clock
 // for the nightly window: adding, finishing, failures and their codes, redirects, restarts,
-// retries, pausing for playback, deleting, and the window across sleeps and time changes.
+// retries, pausing for playback, deleting, the window across sleeps and time changes,
+// answers that do not fit the file, another writer of the same file, a disk that fills, and
+// both downloaders against nginx serving the media alone.
 #include <time.h>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,6 +30,9 @@
 #include "player/Downloader.h"
 #include "resources/Resources.h"
 #include "tests/harness/Fixtures.h"
+#include "tests/harness/Misfits.h"
+#include "tests/harness/SmallDisk.h"
+#include "tests/harness/TestNginx.h"
 #include "tests/harness/TestEnv.h"
 #include "tests/harness/TestServer.h"
 #include "tests/ui/tst_window_fixture.h"
@@ -118,18 +124,56 @@ class TstDownloads : public QObject {
     }
     return item;
   }
+  // A new item whose server file is a short generated clip, so that it can be played.
+  bool MakeClipItem(Item* item) {
+    const QString clip =
+        Clips::Make(QStringLiteral("dl6.mp4"), 6, QStringLiteral("320x240"), 25, 2);
+    if (clip.isEmpty()) return false;
+    *item = MakeItem(0);
+    item->size = QFileInfo(clip).size();
+    return Clips::Wrap(clip, item->remote, 3);
+  }
+  // Starts the playback of the item on a decoder of its own, from the course folder.
+  static std::unique_ptr<Rig> Play(const Item& item) {
+    MediaItem media = Clips::Item(item.size, 1);
+    media.id = item.mid;
+    auto rig = std::make_unique<Rig>();
+    rig->d->downloader->SetPath(
+        QStringLiteral("%1/%2/%3/")
+            .arg(QString(Lid.toHex()), QString(Access.toHex()), QString(Cid.toHex())));
+    rig->d->SetFolder(QDir(Folder()));
+    rig->d->Resize(320, 240);
+    rig->d->Start(nullptr, media);
+    return rig;
+  }
   static void WriteLocal(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(bytes), qint64(bytes.size()));
   }
-  // A list pane built from the library, open all day on the injected clock.
+  // A list pane built from the library, open all day on the injected clock. Null, with the
+  // failure recorded, when the window 0-24 does not come out open until the next midnight:
+  // a list that never starts would otherwise keep every test waiting for its time-out.
   SDownloads* Open(int pauseMs = 200) {
     pane.reset(new SDownloads(nullptr));
     pane->clock = [this] { return now; };
     pane->worker->pause = pauseMs;
     pane->Set(0, 24);
-    return pane.get();
+    bool allDay = false;
+    [&] {
+      QVERIFY2(pane->open, "the window 0-24 is closed");
+      QCOMPARE(pane->next, QDateTime(now.date().addDays(1), QTime(0, 0)).addSecs(1));
+      allDay = true;
+    }();
+    return allDay ? pane.get() : nullptr;
+  }
+  // Waits, at most Long, until the content host has had n requests, and returns how many it
+  // has then: a list that asks too often shows as a count above n at once.
+  static int WaitRequests(int n) {
+    QElapsedTimer waited;
+    waited.start();
+    while (ContentRequests().size() < n && waited.elapsed() < Long) QTest::qWait(50);
+    return ContentRequests().size();
   }
   WDownload* Add(const Item& item, const QByteArray& cid = Cid) {
     return pane->Insert(Lid, cid, item.mid, false, item.size,
@@ -271,7 +315,7 @@ class TstDownloads : public QObject {
     Faults(R"([{"host": -1, "stall": true}])");
     now = Local("2026-06-10T02:00:00");
     const Item item = MakeItem(50000);
-    Open();
+    QVERIFY(Open());
     pane->Set(3, 5);
     QVERIFY(Add(item));
     QVERIFY(!pane->open);
@@ -289,7 +333,7 @@ class TstDownloads : public QObject {
     QVERIFY(pane->open);
     QCOMPARE(pane->next, Local("2026-06-10T05:00:01"));
     QVERIFY(pane->worker->running);
-    QTRY_COMPARE_WITH_TIMEOUT(ContentRequests().size(), 1, Long);
+    QCOMPARE(WaitRequests(1), 1);
 
     now = Local("2026-06-10T05:00:01");
     pane->Schedule();
@@ -302,7 +346,7 @@ class TstDownloads : public QObject {
   // "Off" hides the Pause/Download button, shows the notice and stops the list.
   void scheduleOff() {
     Faults(R"([{"host": -1, "stall": true}])");
-    Open();
+    QVERIFY(Open());
     QVERIFY(Add(MakeItem(50000)));
     QVERIFY(pane->worker->running);
     pane->Set(-1, 5);
@@ -319,7 +363,7 @@ class TstDownloads : public QObject {
   void clockJumps() {
     Faults(R"([{"host": -1, "stall": true}])");
     now = Local("2026-06-10T02:00:00");
-    Open();
+    QVERIFY(Open());
     pane->tick = 100;
     pane->Set(3, 5);
     QVERIFY(Add(MakeItem(50000)));
@@ -334,7 +378,7 @@ class TstDownloads : public QObject {
   // A variant can be listed once; another variant of the same item is its own entry.
   void duplicateAdd() {
     Faults(R"([{"host": -1, "stall": true}])");
-    Open();
+    QVERIFY(Open());
     pane->Pause(true, {});
     const Item item = MakeItem(1000);
     QVERIFY(pane->Insert(Lid, Cid, item.mid, false, item.size, "a"));
@@ -357,7 +401,7 @@ class TstDownloads : public QObject {
     const Item done = MakeItem(30000);
     QFile::copy(done.remote, done.local);
     const Item fresh = MakeItem(300000);
-    Open();
+    QVERIFY(Open());
     pane->Pause(true, {});
     QVERIFY(Add(done));
     QVERIFY(Add(fresh));
@@ -384,7 +428,7 @@ class TstDownloads : public QObject {
   void redirect() {
     Faults(R"([{"host": 0, "attempt": 0, "status": 302, "times": 1}])");
     const Item item = MakeItem(200000);
-    Open();
+    QVERIFY(Open());
     QVERIFY(Add(item));
     QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
     const QJsonArray requests = ContentRequests();
@@ -403,7 +447,7 @@ class TstDownloads : public QObject {
     QByteArray other(186 + 5000, 'x');
     other[0] = 0;
     WriteLocal(item.local, other);
-    Open();
+    QVERIFY(Open());
     QVERIFY(Add(item));
     QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
     const QJsonArray requests = ContentRequests();
@@ -426,7 +470,7 @@ class TstDownloads : public QObject {
                {"host": 0, "attempt": 2, "status": 500, "times": 1},
                {"host": 0, "attempt": 0, "status": 302, "times": 1}])");
     const Item item = MakeItem(600000);
-    Open();
+    QVERIFY(Open());
     WDownload* row = Add(item);
     QVERIFY(row);
     QTRY_COMPARE_WITH_TIMEOUT(row->error, 500, Long);
@@ -452,7 +496,7 @@ class TstDownloads : public QObject {
     Faults(R"([{"host": -1, "rate": 100000}])");
     const Item missing = MakeItem(1000, 3, false);  // the server does not have it: 580
     const Item slow = MakeItem(400000);
-    Open(15000);
+    QVERIFY(Open(15000));
     pane->Pause(true, {});
     WDownload* a = Add(missing);
     WDownload* b = Add(slow);
@@ -483,14 +527,10 @@ class TstDownloads : public QObject {
   void pausedByPlayback() {
     if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
       TOVIMAR_SKIP("needs PULSE_SERVER (a PulseAudio null sink)");
-    const QString clip =
-        Clips::Make(QStringLiteral("dl6.mp4"), 6, QStringLiteral("320x240"), 25, 2);
-    QVERIFY(!clip.isEmpty());
-    Item item = MakeItem(0);
-    QVERIFY(Clips::Wrap(clip, item.remote, 3));
-    item.size = QFileInfo(clip).size();
+    Item item;
+    QVERIFY(MakeClipItem(&item));
     Faults(R"([{"host": -1, "rate": 150000}])");
-    Open();
+    QVERIFY(Open());
     QVERIFY(Add(item));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(item.local).size() > 50000, Long);
     pane->Pause(true, item.mid);
@@ -499,16 +539,9 @@ class TstDownloads : public QObject {
     QVERIFY(listed < QFileInfo(item.remote).size());
 
     Faults("[]");
-    MediaItem media = Clips::Item(item.size, 1);
-    media.id = item.mid;
     {
-      Rig rig;
-      rig.d->downloader->SetPath(
-          QStringLiteral("%1/%2/%3/")
-              .arg(QString(Lid.toHex()), QString(Access.toHex()), QString(Cid.toHex())));
-      rig.d->SetFolder(QDir(Folder()));
-      rig.d->Resize(320, 240);
-      rig.d->Start(nullptr, media);
+      const std::unique_ptr<Rig> playing = Play(item);
+      Rig& rig = *playing;
       QTRY_VERIFY_WITH_TIMEOUT(
           rig.d->downloader->size == QFileInfo(item.remote).size() && !rig.d->downloader->running,
           Long);
@@ -528,7 +561,7 @@ class TstDownloads : public QObject {
     Faults(R"([{"host": -1, "rate": 100000}])");
     const Item first = MakeItem(800000);
     const Item second = MakeItem(20000);
-    Open();
+    QVERIFY(Open());
     pane->Pause(true, {});
     WDownload* a = Add(first);
     Add(second);
@@ -545,7 +578,7 @@ class TstDownloads : public QObject {
   void releaseBeforeDelete() {
     Faults(R"([{"host": -1, "rate": 150000, "times": 1}])");
     const Item item = MakeItem(300000);
-    Open();
+    QVERIFY(Open());
     QVERIFY(Add(item));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(item.local).size() > 20000, Long);
     QVERIFY(!pane->Release(Lid, Cid, QByteArray(12, 'z')));  // another item: left alone
@@ -555,6 +588,154 @@ class TstDownloads : public QObject {
     QVERIFY(QFile::remove(item.local));
     QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
     QCOMPARE(Read(item.local), Read(item.remote));
+  }
+
+  void answersThatDoNotFit_data() { MisfitRows(); }
+  // An answer whose length is not the rest of the file is a failed attempt that writes
+  // nothing; the file ends byte for byte the publisher's.
+  void answersThatDoNotFit() {
+    QFETCH(QByteArray, plan);
+    QFETCH(int, requests);
+    Faults(plan.constData());
+    const Item item = MakeItem(200000);
+    const QByteArray remote = Read(item.remote);
+    const qint64 part = 50000;
+    WriteLocal(item.local, remote.left(part));
+    Open(1500);
+    QVERIFY(Add(item));
+    if (requests > 1) {
+      QTRY_VERIFY_WITH_TIMEOUT(
+          !ContentRequests().isEmpty() &&
+              ContentRequests().at(0).toObject().value("status").toInt() != 0,
+          Long);
+      QVERIFY(pane->worker->running);  // in the pause after the refused answer
+      QVERIFY(Read(item.local) == remote.left(part));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
+    const QJsonArray all = ContentRequests();
+    const QJsonArray made = Attempts(all);
+    QVERIFY2(made.size() == requests, Summary(all).constData());
+    for (const QJsonValue& r : made) QCOMPARE(Query(r, "bytes"), part);
+    QVERIFY(Read(item.local) == remote);
+  }
+
+  // Another writer appends between the worker's request and its first chunk: nothing is
+  // written behind those bytes, and the worker asks again from the file's real size.
+  void secondWriter() {
+    Faults(R"([{"host": -1, "attempt": 0, "delay": 1500, "times": 1}])");
+    const Item item = MakeItem(200000);
+    const QByteArray remote = Read(item.remote);
+    const qint64 part = 1000, appended = 30000;
+    WriteLocal(item.local, remote.left(part));
+    Open();
+    QVERIFY(Add(item));
+    QTRY_VERIFY_WITH_TIMEOUT(!ContentRequests().isEmpty(), Long);
+    {
+      QFile other(item.local);
+      QVERIFY(other.open(QIODevice::Append));
+      QCOMPARE(other.write(remote.mid(part, appended)), appended);
+    }
+    QCOMPARE(ContentRequests().at(0).toObject().value("status").toInt(), 0);  // not answered yet
+    QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
+    const QJsonArray all = ContentRequests();
+    QVERIFY2(all.size() >= 2, Summary(all).constData());
+    QCOMPARE(Query(all.first(), "bytes"), part);
+    QCOMPARE(Query(all.last(), "bytes"), part + appended);
+    QVERIFY(Read(item.local) == remote);
+  }
+
+  // The disk fills while the list writes: the row shows the write error and the file
+  // stays a prefix of the publisher's; on the still full disk the next try shows the
+  // disk-space error; once space is freed the entry completes byte for byte.
+  void diskFull() {
+    SmallDisk disk(Folder(), 3 * 1048576);  // over the course folder
+    if (!disk.Ok()) TOVIMAR_SKIP(qPrintable(disk.Why()));
+    Faults(R"([{"host": -1, "rate": 150000}])");
+    const Item item = MakeItem(1500000);
+    const QByteArray remote = Read(item.remote);
+    Open();
+    WDownload* row = Add(item);
+    QVERIFY(row);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(item.local).size() > 100000, Long);
+    QVERIFY(disk.Fill());
+    QTRY_VERIFY_WITH_TIMEOUT(row->error == 3 && !pane->worker->running, Long);
+    QVERIFY(row->errorIcon && !row->errorIcon->isHidden());
+    QCOMPARE(row->errorIcon->toolTip(),
+             QStringLiteral("Error %1 occurred while writing the file.")
+                 .arg(int(QFileDevice::ResourceError)));
+    const QByteArray part = Read(item.local);
+    QVERIFY(part.size() < remote.size());
+    QVERIFY(part == remote.left(part.size()));
+
+    pane->Reset();
+    QTRY_VERIFY_WITH_TIMEOUT(row->error == 1 && !pane->worker->running, Long);
+    QCOMPARE(row->errorIcon->toolTip(),
+             QStringLiteral("There is not enough disk space to save the file."));
+    QVERIFY(Read(item.local) == part);
+
+    disk.Free();
+    Faults("[]");
+    QVERIFY(server->ClearRequests());
+    pane->Reset();
+    QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
+    QCOMPARE(Query(ContentRequests().at(0), "bytes"), qint64(part.size()));
+    QVERIFY(Read(item.local) == remote);
+  }
+
+  void nginx_data() {
+    QTest::addColumn<bool>("playback");  // the playback downloader; else the list
+    QTest::addColumn<bool>("partial");   // from a partial file of an earlier run; else cut
+    QTest::newRow("list, cut by a restart") << false << false;
+    QTest::newRow("list, from a partial file") << false << true;
+    QTest::newRow("playback, cut by a restart") << true << false;
+    QTest::newRow("playback, from a partial file") << true << true;
+  }
+  // The media served by nginx alone (standard byte ranges, no query): both downloaders
+  // complete the item byte for byte, after nginx was stopped and started again in the
+  // middle of the transfer, and from a partial file left by an earlier run.
+  void nginx() {
+    QFETCH(bool, playback);
+    QFETCH(bool, partial);
+    if (playback && qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+      TOVIMAR_SKIP("needs PULSE_SERVER (a PulseAudio null sink)");
+    Item item;
+    QVERIFY(MakeClipItem(&item));
+    const QByteArray remote = Read(item.remote);
+    if (partial) WriteLocal(item.local, remote.left(remote.size() / 3));
+    const qint64 rate = 100000;  // bytes per second: the restart comes mid-transfer
+    TestNginx web;
+    if (!web.Start(PubDir(), rate)) TOVIMAR_SKIP(qPrintable(web.Why()));
+    const QByteArray reference = qgetenv("TOVIMAR_CONTENT_HOST");
+    qputenv("TOVIMAR_CONTENT_HOST", web.ContentHost().toUtf8());
+    struct Restore {
+      QByteArray value;
+      ~Restore() { qputenv("TOVIMAR_CONTENT_HOST", value); }
+    } restore{reference};
+
+    std::unique_ptr<Rig> rig;
+    if (playback) {
+      rig = Play(item);
+    } else {
+      Open(200);
+      QVERIFY(Add(item));
+    }
+    if (!partial) {
+      QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(item.local).size() > remote.size() / 4, Long);
+      web.Stop();
+      QVERIFY(QFileInfo(item.local).size() < remote.size());
+      QVERIFY2(web.Start(PubDir(), rate), qPrintable(web.Why()));
+    }
+    if (playback) {
+      QTRY_VERIFY_WITH_TIMEOUT(rig->d->downloader->size == remote.size() &&
+                                   !rig->d->downloader->running,
+                               Long);
+      rig->d->Stop();
+      QTRY_COMPARE_WITH_TIMEOUT(rig->d->pending.load(), 0, Long);
+      QCOMPARE(rig->error.count(), 0);
+    } else {
+      QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
+    }
+    QVERIFY(Read(item.local) == remote);
   }
 
   // Failures that end an entry at once, without touching a file they must not touch.
@@ -570,7 +751,7 @@ class TstDownloads : public QObject {
     QTest::newRow("first byte 9") << "version" << 581 << "";
     QTest::newRow("disk full") << "full" << 3 << "Error 4 occurred while writing the file.";
     QTest::newRow("no space") << "space" << 1
-                              << "There was not enough disk space to save the file.";
+                              << "There is not enough disk space to save the file.";
     QTest::newRow("not on the server") << "missing" << 580 << "";
   }
   void failures() {
@@ -607,7 +788,7 @@ class TstDownloads : public QObject {
       QVERIFY(q.exec());
     }
     const Item after = MakeItem(1000);
-    Open(15000);
+    QVERIFY(Open(15000));
     pane->Pause(true, {});
     WDownload* row = pane->Insert(Lid, cid, item.mid, false, item.size, "failing");
     QVERIFY(row);
@@ -654,10 +835,10 @@ class TstDownloads : public QObject {
     Item item = MakeItem(50000);
     WriteLocal(item.local, Read(item.remote).left(1000));
     item.size += extra;
-    Open(15000);
+    QVERIFY(Open(15000));
     WDownload* row = Add(item);
     QVERIFY(row);
-    QTRY_COMPARE_WITH_TIMEOUT(ContentRequests().size(), requests, Long);
+    QCOMPARE(WaitRequests(requests), requests);
     QTest::qWait(1500);
     QCOMPARE(ContentRequests().size(), requests);
     QVERIFY(pane->worker->running);
@@ -668,14 +849,14 @@ class TstDownloads : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(row->error < 0, Long);
     Faults("[]");
     pane->Pause(false, {});
-    QTRY_COMPARE_WITH_TIMEOUT(ContentRequests().size(), 1, Long);
+    QCOMPARE(WaitRequests(1), 1);
   }
 
   // The pause between failed requests is 15 s on the real clock, the scheme alternating.
   void retryEvery15s() {
     Faults(R"([{"host": -1, "cut": 0, "times": 1}])");
     const Item item = MakeItem(20000);
-    Open(15000);
+    QVERIFY(Open(15000));
     QVERIFY(Add(item));
     QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
     const QJsonArray all = ContentRequests();
@@ -698,10 +879,11 @@ class TstDownloads : public QObject {
   void destroyWhileRunning() {
     QFETCH(QByteArray, plan);
     Faults(plan.constData());
-    Open(15000);
+    QVERIFY(Open(15000));
     QVERIFY(Add(MakeItem(20000)));
-    QTRY_COMPARE_WITH_TIMEOUT(ContentRequests().size(), 1, Long);
+    QCOMPARE(WaitRequests(1), 1);
     QTest::qWait(200);
+    QCOMPARE(ContentRequests().size(), 1);  // waiting in the pause, or in the stalled transfer
     SDownloader* worker = pane->worker;
     QVERIFY(worker->isRunning());
     pane.reset();  // must return, with the thread ended
@@ -710,7 +892,7 @@ class TstDownloads : public QObject {
   // The pane's texts and the Pause/Download button.
   void pauseButton() {
     Faults(R"([{"host": -1, "stall": true}])");
-    Open();
+    QVERIFY(Open());
     QVERIFY(Add(MakeItem(20000)));
     QVERIFY(pane->worker->running);
     pane->pauseButton->click();
@@ -720,7 +902,7 @@ class TstDownloads : public QObject {
     QVERIFY(!pane->paused);
     QVERIFY(pane->worker->running);
     QCOMPARE(pane->title->text(), QString("Download List"));
-    QVERIFY(pane->empty->text().contains("No file has been added"));
+    QVERIFY(pane->empty->text().contains("The download list is empty."));
   }
 };
 

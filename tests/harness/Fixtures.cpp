@@ -51,6 +51,16 @@ QByteArray ReadFile(const QString& path) {
 
 }  // namespace
 
+ClipSpec ClipSpec::Small(double seconds) {
+  ClipSpec s;
+  s.seconds = seconds;
+  s.width = 160;
+  s.height = 120;
+  s.fps = 10;
+  s.keyint = 10;
+  return s;
+}
+
 QString ClipSpec::Key() const {
   const QString text = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|%10|%11|%12|%13|%14")
                            .arg(kRecipe)

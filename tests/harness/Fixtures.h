@@ -21,6 +21,10 @@ struct ClipSpec {
   int frequency = 440;  // Hz of the first channel's tone; channel i plays frequency * (i + 1)
 
   QString Key() const;  // short hash of every field
+
+  // A small video clip that decodes fast: 160 x 120, 10 frames per second, a keyframe
+  // every second.
+  static ClipSpec Small(double seconds);
 };
 
 class Fixtures {

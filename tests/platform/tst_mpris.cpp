@@ -15,6 +15,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,6 +28,7 @@
 #include <memory>
 
 #include "courses/SCourse.h"
+#include "courses/SCourses.h"
 #include "courses/WContent.h"
 #include "platform/Mpris.h"
 #include "player/Decoder.h"
@@ -36,6 +38,7 @@
 #include "tests/harness/Fixtures.h"
 #include "tests/harness/TestEnv.h"
 #include "tests/ui/tst_window_fixture.h"
+#include "ui/BButton.h"
 #include "ui/WSide.h"
 #include "ui/Win.h"
 #include "tests/views/ExamRun.h"
@@ -49,6 +52,9 @@ constexpr const char* NoBusVariable = "TOVIMAR_TEST_NO_BUS";
 const QByteArray Lid = QByteArray::fromHex("a1");
 const QByteArray Cid = QByteArray::fromHex("c1");
 constexpr qint64 Second = 1000000;  // microseconds
+// A second licence and its course.
+const QByteArray Lid2 = QByteArray::fromHex("a2");
+const QByteArray Cid2 = QByteArray::fromHex("c2");
 
 QString Hex(const QByteArray& id) { return QString::fromLatin1(id.toHex()); }
 
@@ -191,6 +197,74 @@ class TstMpris : public QObject {
     item->setParent(pane);
     pane->layout()->addWidget(item);
   }
+  // Two licences with a course each, in folders of the scratch space; each stored
+  // description lists video items with the given names, their files complete. No record is
+  // queued.
+  void TwoCourses(const QStringList& first, const QStringList& second) {
+    QSqlQuery q;
+    q.prepare(QStringLiteral("INSERT OR IGNORE INTO licenses (lid, user) VALUES (?, '{}')"));
+    q.addBindValue(Lid2);
+    q.exec();
+    QSqlQuery().exec(QStringLiteral("DELETE FROM uploads"));
+    StoreCourse(Lid, Cid, "a", first);
+    StoreCourse(Lid2, Cid2, "b", second);
+  }
+  void StoreCourse(const QByteArray& lid, const QByteArray& cid, const QString& sub,
+                   const QStringList& names) {
+    const QDir course(env->Scratch() + "/" + sub);
+    QDir().mkpath(course.filePath("data"));
+    QJsonArray data;
+    for (const QString& name : names) {
+      const QString id = MediaId(name);
+      data.append(QJsonObject{{"_id", id},
+                              {"type", "vid"},
+                              {"stat", 1},
+                              {"name", name},
+                              {"time", 20000},
+                              {"size", QJsonArray{QFileInfo(clip).size(), 0}},
+                              {"cdn", QJsonArray{1, 0}}});
+      QVERIFY(QFile::copy(Fixtures::Qorv(clip), course.filePath(id + ".qorv")));
+    }
+    QSqlQuery q;
+    q.prepare(
+        QStringLiteral("REPLACE INTO courses (lid, cid, info, data, path) VALUES (?, ?, ?, ?, ?)"));
+    q.addBindValue(lid);
+    q.addBindValue(cid);
+    q.addBindValue(QStringLiteral(R"({"name": "Course %1"})").arg(sub));
+    q.addBindValue(QJsonDocument(data).toJson(QJsonDocument::Compact));
+    q.addBindValue(course.path());
+    QVERIFY(q.exec());
+  }
+  static QString MediaId(const QString& name) {
+    return QString::fromLatin1(name.toLatin1().leftJustified(12, '.').toHex());
+  }
+  // Opens a stored course as its row in the list does (the course server answers nothing).
+  void OpenCourse(const QByteArray& lid, const QByteArray& cid) {
+    win->Course(lid, cid, false);
+    QTRY_VERIFY_WITH_TIMEOUT(win->courseOpen && win->side->isEnabled(), Wait);
+    QCOMPARE(win->cid, cid);
+    QVERIFY(win->side->course->isVisible());
+  }
+  WMedia* CourseMedia(const QString& name) {
+    for (WMedia* m : win->side->course->findChildren<WMedia*>())
+      if (m->name == name) return m;
+    return nullptr;
+  }
+  // The viewing records queued: kind, platform, licence, course and item, the intervals
+  // left out.
+  static QList<QByteArray> Records() {
+    QList<QByteArray> out;
+    QSqlQuery q(QStringLiteral("SELECT body FROM uploads ORDER BY id"));
+    while (q.next()) out << q.value(0).toByteArray().left(2 + 1 + 1 + 12).toHex();
+    return out;
+  }
+  static QByteArray Record(const QByteArray& lid, const QByteArray& cid, const QString& mid) {
+    const QByteArray record =
+        QByteArray("\x6e\x02") + lid + cid + QByteArray::fromHex(mid.toLatin1());
+    return record.toHex();
+  }
+  const QString a1Id = MediaId("A1");
+
   void Play(WMedia* m) {
     win->Start(m);
     QTRY_VERIFY_WITH_TIMEOUT(win->playing && win->decoder->player->playing, Wait);
@@ -207,13 +281,7 @@ class TstMpris : public QObject {
   void initTestCase() {
     if (qEnvironmentVariableIsSet(NoBusVariable)) return;
     QVERIFY2(QDBusConnection::sessionBus().isConnected(), "no session bus");
-    ClipSpec s;
-    s.seconds = 20;
-    s.width = 160;
-    s.height = 120;
-    s.fps = 10;
-    s.keyint = 10;
-    clip = Fixtures::Clip(QStringLiteral("mpris"), s);
+    clip = Fixtures::Clip(QStringLiteral("mpris"), ClipSpec::Small(20));
     QVERIFY(!clip.isEmpty());
   }
 
@@ -480,6 +548,52 @@ class TstMpris : public QObject {
     QCOMPARE(panel->Get("CanGoNext").toBool(), true);
     QVERIFY(panel->Do("Next"));
     QTRY_COMPARE(win->current.data(), static_cast<WContent*>(c));
+  }
+
+  // Leaving the course forgets its media: the desktop's controls neither start nor step to
+  // an item of a course that is no longer open, and the item's viewing record carries its
+  // own course's ids, also once another course is opened.
+  void leftCourse() {
+    TwoCourses({"A1", "A2"}, {"B1"});
+    OpenCourse(Lid, Cid);
+    WMedia* a1 = CourseMedia("A1");
+    QVERIFY(a1);
+    Play(a1);
+    QTRY_VERIFY_WITH_TIMEOUT(win->position >= 7, Wait);  // a viewing worth a record
+    QCOMPARE(panel->Get("CanGoNext").toBool(), true);
+
+    QTest::mouseClick(win->side->course->back, Qt::LeftButton);
+    QVERIFY(win->side->courses->isVisible());
+    QTRY_COMPARE(panel->Get("PlaybackStatus").toString(), QString("Stopped"));
+    for (const char* property : {"CanPlay", "CanGoNext", "CanGoPrevious"})
+      QVERIFY2(!panel->Get(property).toBool(), property);
+    // Each call is answered once the window has handled it.
+    for (const char* method : {"PlayPause", "Play", "Next", "Previous"}) {
+      QVERIFY(panel->Do(method));
+      QVERIFY2(win->current.isNull() && int(win->decoder->pending) == 0, method);
+    }
+    QVERIFY(!win->playing);
+
+    OpenCourse(Lid2, Cid2);
+    QCOMPARE(Records(), QList<QByteArray>{Record(Lid, Cid, a1Id)});
+  }
+
+  // An item still playing when a course is opened (as the media keys could start one of the
+  // course left) stops first: its record is its own course's, not the one opened.
+  void openWhilePlaying() {
+    TwoCourses({"A1"}, {"B1"});
+    OpenCourse(Lid, Cid);
+    WMedia* a1 = CourseMedia("A1");
+    QVERIFY(a1);
+    QTest::mouseClick(win->side->course->back, Qt::LeftButton);
+    win->Start(a1);  // the widget stays until the next course is built
+    QTRY_VERIFY_WITH_TIMEOUT(win->playing && win->position >= 7, Wait);
+
+    OpenCourse(Lid2, Cid2);
+    QVERIFY(!win->playing);
+    QTRY_COMPARE_WITH_TIMEOUT(int(win->decoder->pending), 0, Wait);
+    QTest::mouseClick(win->side->course->back, Qt::LeftButton);
+    QCOMPARE(Records(), QList<QByteArray>{Record(Lid, Cid, a1Id)});
   }
 
   // Raise brings a minimised window back; Quit closes it the normal way, which an exam

@@ -217,7 +217,15 @@ class TstDecoder : public QObject {
 
   // Not enough space on the course's volume for the rest of the file: 14 with the
   // shortfall in whole MiB and the volume's name.
+  // The space still needed is told in whole MiB, rounded up: a file a few bytes too large
+  // asks for 1 MB, not 0.
+  void diskSpace_data() {
+    QTest::addColumn<qint64>("over");  // bytes beyond the free space, roughly
+    QTest::newRow("100 MiB") << 100 * 1048576LL;
+    QTest::newRow("a few bytes") << qint64(1000);
+  }
   void diskSpace() {
+    QFETCH(qint64, over);
     const QString small = env->Scratch() + QStringLiteral("/small");
     QDir().mkpath(small);
     QByteArray log;
@@ -227,7 +235,7 @@ class TstDecoder : public QObject {
                      &log) != 0)
       TOVIMAR_SKIP(
           qPrintable(QStringLiteral("cannot mount a small tmpfs: ") + QString::fromLocal8Bit(log)));
-    const qint64 media = 100 * 1048576LL;
+    const qint64 media = QStorageInfo(small).bytesAvailable() + over;
     MediaItem item = Clips::Item(media);
     Rig rig;
     rig.d->SetFolder(QDir(small));
@@ -237,7 +245,8 @@ class TstDecoder : public QObject {
     const qint64 missing = media + 184 - volume.bytesAvailable();
     TestEnv::Run(QStringLiteral("umount"), {small});
     QCOMPARE(rig.error.at(0).at(0).toInt(), 14);
-    QCOMPARE(rig.error.at(0).at(1).toInt(), int(missing / 1048576));
+    QVERIFY(missing > 0);
+    QCOMPARE(rig.error.at(0).at(1).toInt(), int((missing + 1048575) / 1048576));
     QCOMPARE(rig.error.at(0).at(2).toString(), volume.displayName() + QChar(0x200E));
     QCOMPARE(rig.d->downloader->attempt.load(), 0);
   }

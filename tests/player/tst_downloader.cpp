@@ -1,6 +1,7 @@
 // The progressive downloader against the reference server on loopback, with fault plans:
 // host walk, redirects, restarts, fatal statuses, broken transfers, stop during a retry
-// pause, and the decoder's waits for data.
+// pause, the decoder's waits for data, answers that do not fit the file, another writer of
+// the same file, and a disk that fills while it writes.
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -10,7 +11,10 @@
 
 #include "app/Configs.h"
 #include "player/Downloader.h"
+#include "player/Fit.h"
 #include "player/Player.h"
+#include "tests/harness/Misfits.h"
+#include "tests/harness/SmallDisk.h"
 #include "tests/harness/TestEnv.h"
 #include "tests/harness/TestServer.h"
 #include "tests/player/Rig.h"
@@ -70,6 +74,15 @@ class TstDownloader : public QObject {
     QVERIFY(server.ClearRequests());
   }
   QJsonArray Requests() { return server.Requests(); }
+  static QByteArray Read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  // Stops the rig's playback and waits until the decoder has closed the file.
+  static void Finish(Rig& rig) {
+    rig.d->Stop();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.d->pending.load(), 0, Long);
+  }
   static int Query(const QJsonValue& r, const char* key) {
     return r.toObject().value("query").toObject().value(key).toString().toInt();
   }
@@ -110,6 +123,7 @@ class TstDownloader : public QObject {
   void init() {
     delete CONFS;
     CONFS = new Configs;
+    folder = env->Scratch() + "/course";
   }
 
   // An empty local file plays from the first chunks, long before the transfer ends: the
@@ -255,9 +269,10 @@ class TstDownloader : public QObject {
     int tenth = -1;
     for (const auto& r : Requests())
       if (Query(r, "r") == 9) tenth = Host(r);
-    QCOMPARE(shown(), QStringLiteral("Error %1 while downloading from http://127.0.%2")
+    // The host named in full, as the request gave it.
+    QCOMPARE(shown(), QStringLiteral("Error %1 while downloading from %2")
                           .arg(int(QNetworkReply::ContentNotFoundError))
-                          .arg(tenth));
+                          .arg(server.ContentHost().arg(tenth)));
     QElapsedTimer t;
     t.start();
     rig.d->Stop();
@@ -277,11 +292,15 @@ class TstDownloader : public QObject {
     // an empty body while the player waits for the header's end.
     QTest::newRow("empty answer") << 0.0 << 0 << false;
     QTest::newRow("server file cut short") << 0.5 << 0 << false;
-    QTest::newRow("container complete, size larger") << 1.0 << 100000 << true;
+    // The item's size claims more than the server has: the answer does not fit the file
+    // and is not written, whatever the container holds.
+    QTest::newRow("container complete, size larger") << 1.0 << 100000 << false;
+    // A complete answer plays to its end.
+    QTest::newRow("complete") << 1.0 << 0 << true;
   }
-  // A download that ends without a fault short of the item's size does not leave the
-  // loading overlay turning: an incomplete container fails with 582 ("not completely
-  // uploaded yet"), a complete one plays to its end.
+  // A download that ends without a fault short of the item's size, or whose answer is
+  // shorter than the rest of the file, does not leave the loading overlay turning: it
+  // fails with 582 ("not fully uploaded yet").
   void shortFile() {
     QFETCH(double, share);
     QFETCH(int, extra);
@@ -346,6 +365,167 @@ class TstDownloader : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(rig.error.count(), 1, Long);
     QCOMPARE(rig.error.at(0).at(0).toInt(), 12);
     QCOMPARE(rig.error.at(0).at(1).toInt(), 99);
+  }
+
+  void answerTable_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<qint64>("offset");   // the partial file's size
+    QTest::addColumn<qint64>("length");   // Content-Length; -1 absent
+    QTest::addColumn<QByteArray>("range");  // Content-Range
+    QTest::addColumn<int>("verdict");
+    const qint64 total = 1000;
+    // Today's protocol: a 200 with the rest of the file.
+    QTest::newRow("200 rest") << 200 << qint64(400) << qint64(600) << QByteArray() << int(Fit::Write);
+    QTest::newRow("200 from 0") << 200 << qint64(0) << total << QByteArray() << int(Fit::Write);
+    QTest::newRow("200 from 0 without a length") << 200 << qint64(0) << qint64(-1) << QByteArray()
+                                       << int(Fit::Write);
+    QTest::newRow("200 without a length") << 200 << qint64(400) << qint64(-1) << QByteArray()
+                                << int(Fit::Refuse);
+    // The server ignored the offset: the whole file.
+    QTest::newRow("200 whole file") << 200 << qint64(400) << total << QByteArray() << int(Fit::Skip);
+    QTest::newRow("200 shorter: server has less") << 200 << qint64(400) << qint64(300) << QByteArray()
+                                        << int(Fit::Short);
+    QTest::newRow("200 longer than the file") << 200 << qint64(400) << qint64(1500) << QByteArray()
+                                    << int(Fit::Refuse);
+    QTest::newRow("204 empty") << 204 << qint64(400) << qint64(0) << QByteArray() << int(Fit::Short);
+    // Standard byte ranges.
+    QTest::newRow("206 rest") << 206 << qint64(400) << qint64(600) << QByteArray("bytes 400-999/1000")
+                    << int(Fit::Write);
+    QTest::newRow("206 unknown complete length")
+        << 206 << qint64(400) << qint64(600) << QByteArray("bytes 400-999/*") << int(Fit::Write);
+    QTest::newRow("206 without a length") << 206 << qint64(400) << qint64(-1)
+                                << QByteArray("bytes 400-999/1000") << int(Fit::Write);
+    QTest::newRow("206 other start") << 206 << qint64(400) << qint64(610)
+                           << QByteArray("bytes 390-999/1000") << int(Fit::Refuse);
+    QTest::newRow("206 ends early") << 206 << qint64(400) << qint64(100)
+                          << QByteArray("bytes 400-499/1000") << int(Fit::Refuse);
+    QTest::newRow("206 other file size") << 206 << qint64(400) << qint64(800)
+                               << QByteArray("bytes 400-1199/1200") << int(Fit::Refuse);
+    QTest::newRow("206 file shorter than the item") << 206 << qint64(400) << qint64(400)
+                                          << QByteArray("bytes 400-799/800") << int(Fit::Short);
+    QTest::newRow("206 length disagrees") << 206 << qint64(400) << qint64(500)
+                                << QByteArray("bytes 400-999/1000") << int(Fit::Refuse);
+    QTest::newRow("206 without Content-Range") << 206 << qint64(400) << qint64(600) << QByteArray()
+                                     << int(Fit::Refuse);
+    QTest::newRow("206 malformed Content-Range") << 206 << qint64(400) << qint64(600)
+                                       << QByteArray("bytes=400-999") << int(Fit::Refuse);
+    QTest::newRow("416 complete file") << 416 << total << qint64(0) << QByteArray("bytes */1000")
+                             << int(Fit::Complete);
+    QTest::newRow("416 server has no more") << 416 << qint64(800) << qint64(0)
+                                  << QByteArray("bytes */800") << int(Fit::Short);
+    QTest::newRow("416 other size") << 416 << qint64(400) << qint64(0) << QByteArray("bytes */1000")
+                          << int(Fit::Refuse);
+    QTest::newRow("416 without Content-Range") << 416 << qint64(400) << qint64(-1) << QByteArray()
+                                     << int(Fit::Refuse);
+    QTest::newRow("404 page") << 404 << qint64(400) << qint64(600) << QByteArray() << int(Fit::Refuse);
+  }
+  // What each answer means for a partial file of a 1000-byte item.
+  void answerTable() {
+    QFETCH(int, status);
+    QFETCH(qint64, offset);
+    QFETCH(qint64, length);
+    QFETCH(QByteArray, range);
+    QFETCH(int, verdict);
+    QCOMPARE(int(Fit::Judge(status, offset, 1000, length, range)), verdict);
+  }
+
+  void answersThatDoNotFit_data() { MisfitRows(); }
+  // An answer whose length is not the rest of the file is a failed attempt that writes
+  // nothing; the file ends byte for byte the publisher's.
+  void answersThatDoNotFit() {
+    QFETCH(QByteArray, plan);
+    QFETCH(int, requests);
+    Faults(plan.constData());
+    const qint64 part = 150000;
+    const MediaItem item = Item(part);
+    const QByteArray remote = Read(Remote(item));
+    Rig rig;
+    Begin(rig, item);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        rig.d->downloader->size == remote.size() && !rig.d->downloader->running, Long);
+    Finish(rig);
+    const QJsonArray made = Requests();
+    QCOMPARE(made.size(), requests);
+    for (const QJsonValue& r : made) QCOMPARE(Query(r, "bytes"), int(part));
+    QVERIFY(Read(Local(item)) == remote);
+    QCOMPARE(rig.error.count(), 0);
+  }
+
+  void secondWriter_data() {
+    QTest::addColumn<qint64>("appended");  // by the other writer; 0: it empties the file
+    QTest::newRow("appends") << qint64(50000);
+    QTest::newRow("empties") << qint64(0);
+  }
+  // Another writer changes the file between the request and its first chunk: nothing is
+  // written at the wrong place, and the next request asks from the file's real size.
+  void secondWriter() {
+    QFETCH(qint64, appended);
+    Faults(R"([{"host": -1, "attempt": 0, "delay": 700}])");  // within the 1 s time-out
+    const qint64 part = 100;  // less than a header: the decoder waits for the first chunk
+    const MediaItem item = Item(part);
+    const QByteArray remote = Read(Remote(item));
+    Rig rig;
+    Begin(rig, item);
+    QElapsedTimer t;
+    t.start();
+    while (Requests().isEmpty() && t.elapsed() < Long) QTest::qWait(5);
+    {
+      QFile other(Local(item));
+      if (appended) {
+        QVERIFY(other.open(QIODevice::Append));
+        QCOMPARE(other.write(remote.mid(part, appended)), appended);
+      } else {
+        QVERIFY(other.resize(0));
+      }
+    }
+    QCOMPARE(Requests().at(0).toObject().value("status").toInt(), 0);  // not answered yet
+    QTRY_VERIFY_WITH_TIMEOUT(
+        rig.d->downloader->size == remote.size() && !rig.d->downloader->running, Long);
+    Finish(rig);
+    const QJsonArray requests = Requests();
+    QCOMPARE(Query(requests.first(), "bytes"), int(part));
+    QCOMPARE(Query(requests.last(), "bytes"), int(appended ? part + appended : 0));
+    QCOMPARE(Read(Local(item)), remote);
+  }
+
+  // The disk fills while the file downloads: the write error is reported, the file stays
+  // a prefix of the publisher's; started again on the full disk, the disk-space error;
+  // once space is freed the download goes on from there and completes the file.
+  void diskFull() {
+    const QString small = env->Scratch() + "/small";
+    const qint64 clipSize = QFileInfo(clip).size();
+    SmallDisk disk(small, (clipSize + 1048576) / 4096 * 4096);
+    if (!disk.Ok()) TOVIMAR_SKIP(qPrintable(disk.Why()));
+    folder = small;
+    Faults(R"([{"host": -1, "rate": 100000}])");
+    const MediaItem item = Item(0);
+    const QByteArray remote = Read(Remote(item));
+    Rig rig;
+    Begin(rig, item);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(Local(item)).size() > 100000, Long);
+    QVERIFY(disk.Fill());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.error.count(), 1, Long);
+    QCOMPARE(rig.error.at(0).at(0).toInt(), 13);
+    Finish(rig);
+    const QByteArray part = Read(Local(item));
+    QVERIFY(part.size() < remote.size());
+    QVERIFY(part == remote.left(part.size()));
+
+    rig.d->Start(nullptr, item);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.error.count(), 2, Long);
+    QCOMPARE(rig.error.at(1).at(0).toInt(), 14);
+    Finish(rig);
+    QVERIFY(Read(Local(item)) == part);
+
+    disk.Free();
+    Faults("[]");
+    rig.d->Start(nullptr, item);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        rig.d->downloader->size == remote.size() && !rig.d->downloader->running, Long);
+    Finish(rig);
+    QCOMPARE(Query(Requests().at(0), "bytes"), int(part.size()));
+    QVERIFY(Read(Local(item)) == remote);
+    QCOMPARE(rig.error.count(), 2);
   }
 
   void cleanupTestCase() { server.Stop(); }

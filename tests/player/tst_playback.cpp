@@ -26,6 +26,7 @@
 #include "player/Decoder.h"
 #include "player/MVideo.h"
 #include "player/Player.h"
+#include "player/Viewing.h"
 #include "player/WFoot.h"
 #include "player/WMain.h"
 #include "tests/harness/Browser.h"
@@ -45,6 +46,8 @@ namespace {
 constexpr int Wait = 30000;  // ms; generous for a loaded machine
 
 QString Hex(const QByteArray& id) { return QString::fromLatin1(id.toHex()); }
+
+using Pairs = QList<QPair<int, int>>;  // (start, end) of viewing stretches
 
 }  // namespace
 
@@ -118,15 +121,8 @@ class TstPlayback : public QObject {
 
  private slots:
   void initTestCase() {
-    ClipSpec s;
-    s.seconds = 20;
-    s.width = 160;
-    s.height = 120;
-    s.fps = 10;
-    s.keyint = 10;
-    shortClip = Fixtures::Clip(QStringLiteral("playback-short"), s);
-    s.seconds = 75;
-    longClip = Fixtures::Clip(QStringLiteral("playback-long"), s);
+    shortClip = Fixtures::Clip(QStringLiteral("playback-short"), ClipSpec::Small(20));
+    longClip = Fixtures::Clip(QStringLiteral("playback-long"), ClipSpec::Small(75));
     ClipSpec a;
     a.seconds = 10;
     a.video = false;
@@ -256,6 +252,35 @@ class TstPlayback : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(win->position >= 1, Wait);
     win->Stop(false, false);
     QCOMPARE(Uploads().size(), 1);
+  }
+
+  // The viewing record's stretches in units of 5 s, ends rounded half away from zero:
+  // each row is the stretches of one playback, in seconds, and the pairs recorded.
+  void viewingRecord_data() {
+    QTest::addColumn<Pairs>("stretches");
+    QTest::addColumn<Pairs>("units");
+    QTest::newRow("0 to 12 s: 2.4 is 2") << Pairs{{0, 12}} << Pairs{{0, 2}};
+    QTest::newRow("0 to 13 s: 2.6 is 3") << Pairs{{0, 13}} << Pairs{{0, 3}};
+    QTest::newRow("0 to 10 s") << Pairs{{0, 10}} << Pairs{{0, 2}};
+    QTest::newRow("5 s or less: nothing") << Pairs{{0, 5}, {20, 24}} << Pairs{};
+    QTest::newRow("6 s") << Pairs{{0, 6}} << Pairs{{0, 1}};
+    QTest::newRow("after a seek to 8 s: 1.6 is 2")
+        << Pairs{{0, 6}, {8, 21}} << Pairs{{0, 1}, {2, 4}};
+  }
+  void viewingRecord() {
+    QFETCH(Pairs, stretches);
+    QFETCH(Pairs, units);
+    Viewing v;
+    for (const auto& s : stretches) {  // as a start and each seek begin one
+      v.start = s.first;
+      v.Close(s.second);
+    }
+    QCOMPARE(v.intervals, units);
+    const QByteArray id = QByteArray::fromHex("0102030405060708090a0b0c0d");
+    QByteArray record = id.left(12);
+    QDataStream out(&record, QIODevice::Append);  // big-endian
+    for (const auto& u : units) out << qint16(u.first) << qint16(u.second);
+    QCOMPARE(v.Record(id).toHex(), record.toHex());
   }
 
   // The end of an item leaves it paused at its start, with the play icon.
@@ -461,6 +486,25 @@ class TstPlayback : public QObject {
     QTRY_VERIFY(win->findChildren<WDialog*>().isEmpty());
     win->Rate(value);  // shown only once
     QVERIFY(win->findChildren<WDialog*>().isEmpty());
+  }
+
+  // The same rates stored, the warning never confirmed: the window built with them shows
+  // them, and warns once for a fast one.
+  void rateAtStart_data() { rate_data(); }
+  void rateAtStart() {
+    QFETCH(int, value);
+    QFETCH(QString, label);
+    QFETCH(bool, warned);
+    Idle();
+    win.reset();
+    CONFS->prate = value;
+    CONFS->pratea = false;
+    win = std::make_unique<Win>();
+    CONFS->pratea = true;
+    QCOMPARE(win->rateSlider->value(), value);
+    QCOMPARE(win->view->foot->rate->label->text(), label);
+    QCOMPARE(win->decoder->tempo.load(), value * 0.1 + 0.5);
+    QCOMPARE(win->findChildren<WDialog*>().size(), warned ? 1 : 0);
   }
 
   // Downloading: the on-disk fraction in floating point, for the open item only.

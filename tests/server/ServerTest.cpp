@@ -214,7 +214,8 @@ class ServerTest : public QObject {
   void requestLimits();
   void connectionCap();
   void halfClosedClient();
-  void rangeIgnored();
+  void ranges_data();
+  void ranges();
   void openFailureCloses();
 
  private:
@@ -860,20 +861,69 @@ void ServerTest::halfClosedClient() {
   QVERIFY(answer.mid(head) == media);
 }
 
-// A "Range" header does not change the answer: the whole rest of the file, as long as its
-// Content-Length says.
-void ServerTest::rangeIgnored() {
-  const QByteArray request = "GET /" + FilePath().toUtf8() +
-                             "?bytes=100&r=0&f=3&v=33 HTTP/1.1\r\nHost: a\r\nRange: bytes=0-99\r\n"
-                             "Connection: close\r\n\r\n";
+void ServerTest::ranges_data() {
+  QTest::addColumn<QByteArray>("query");
+  QTest::addColumn<QByteArray>("range");
+  QTest::addColumn<int>("status");
+  QTest::addColumn<QByteArray>("contentRange");  // expected; empty: none checked
+  QTest::addColumn<int>("from");                 // body offset in the file; -1: no body checked
+  QTest::addColumn<int>("length");
+  const int size = media.size();
+  const QByteArray total = QByteArray::number(size);
+  const QByteArray end = QByteArray::number(size - 1);
+  QTest::newRow("rest from an offset")
+      << QByteArray() << QByteArray("bytes=1000-") << 206 << "bytes 1000-" + end + "/" + total
+      << 1000 << size - 1000;
+  QTest::newRow("first bytes") << QByteArray() << QByteArray("bytes=0-99") << 206
+                               << "bytes 0-99/" + total << 0 << 100;
+  QTest::newRow("last bytes") << QByteArray() << QByteArray("bytes=-50") << 206
+                              << QByteArray::number(size - 50).prepend("bytes ") + "-" + end +
+                                     "/" + total
+                              << size - 50 << 50;
+  QTest::newRow("end past the file") << QByteArray() << QByteArray("bytes=10-99999999") << 206
+                                     << "bytes 10-" + end + "/" + total << 10 << size - 10;
+  QTest::newRow("with the player's query")
+      << QByteArray("?bytes=100&r=0&f=3&v=33") << QByteArray("bytes=100-") << 206
+      << "bytes 100-" + end + "/" + total << 100 << size - 100;
+  QTest::newRow("query without a range") << QByteArray("?bytes=100&r=0&f=3&v=33") << QByteArray()
+                                         << 200 << QByteArray() << 100 << size - 100;
+  QTest::newRow("beyond the end") << QByteArray() << "bytes=" + total + "-" << 416
+                                  << "bytes */" + total << -1 << 0;
+  QTest::newRow("several ranges") << QByteArray() << QByteArray("bytes=0-1,5-6") << 416
+                                  << "bytes */" + total << -1 << 0;
+  QTest::newRow("malformed") << QByteArray() << QByteArray("bytes=abc") << 416 << QByteArray()
+                             << -1 << 0;
+  QTest::newRow("reversed") << QByteArray() << QByteArray("bytes=100-50") << 416 << QByteArray()
+                            << -1 << 0;
+  // The player's query still tells a partial file of another header version.
+  QTest::newRow("other header version") << QByteArray("?bytes=500&r=0&f=0&v=33")
+                                        << QByteArray("bytes=500-") << 500 << QByteArray() << -1
+                                        << 0;
+}
+
+// A "Range" header is answered as a standard web server does: 206 with Content-Range and
+// exactly the bytes asked for, 416 for a range that is bad or names no byte of the file.
+void ServerTest::ranges() {
+  QFETCH(QByteArray, query);
+  QFETCH(QByteArray, range);
+  QFETCH(int, status);
+  QFETCH(QByteArray, contentRange);
+  QFETCH(int, from);
+  QFETCH(int, length);
+  QByteArray request = "GET /" + FilePath().toUtf8() + query + " HTTP/1.1\r\nHost: a\r\n";
+  if (!range.isEmpty()) request += "Range: " + range + "\r\n";
+  request += "Connection: close\r\n\r\n";
   const QByteArray answer = Raw(server.ContentPort(), request);
-  QCOMPARE(RawStatus(answer), 200);
+  QCOMPARE(RawStatus(answer), status);
   const int head = answer.indexOf("\r\n\r\n") + 4;
   QVERIFY(head > 4);
   const QByteArray headers = answer.left(head).toLower();
-  QVERIFY2(headers.contains("content-length: " + QByteArray::number(media.size() - 100) + "\r\n"),
+  if (!contentRange.isEmpty())
+    QVERIFY2(headers.contains("content-range: " + contentRange + "\r\n"), headers.constData());
+  if (from < 0) return;
+  QVERIFY2(headers.contains("content-length: " + QByteArray::number(length) + "\r\n"),
            headers.constData());
-  QVERIFY(answer.mid(head) == media.mid(100));
+  QVERIFY(answer.mid(head) == media.mid(from, length));
 }
 
 // A media file that exists but cannot be opened (here: no file descriptor left) gets no

@@ -433,7 +433,7 @@ class TstActivate : public QObject {
   void malformed() {
     QFETCH(QByteArray, file);
     Drop(WriteFile(QStringLiteral("bad.json"), file));
-    Refused(QStringLiteral("This file is not a valid licence file."));
+    Refused(QStringLiteral("This file is not a valid license file."));
   }
 
   void unreadableFile() {

@@ -68,38 +68,39 @@ class TstOverlays : public QObject {
         << 1 << 0 << ""
         << "A new version of the app is available." << true << true << 0 << app << up;
     QTest::newRow("4 audio") << 4 << 3 << ""
-                             << "Error3 in playing audio." << false << true << 0 << err
+                             << "Error 3 occurred while playing audio." << false << true << 0 << err
                              << "settings#aud-err";
     QTest::newRow("5 exam") << 5 << 0 << ""
-                            << "You have not passed the prerequisite test for this part." << false
+                            << "You have not passed the prerequisite exam for this lesson." << false
                             << true << int(MError::EXAM) << ""
                             << "";
     QTest::newRow("11 open") << 11 << 5 << ""
-                             << "Error 5 occured while openning the file." << false << true
+                             << "Error 5 occurred while opening the file." << false << true
                              << int(MError::RETRY) << err << "errors#fopen";
     QTest::newRow("12 read") << 12 << 99 << ""
-                             << "Error 99 occured while reading the file." << false << true
+                             << "Error 99 occurred while reading the file." << false << true
                              << int(MError::RETRY) << err << "errors#fread";
     QTest::newRow("13 write") << 13 << 7 << ""
-                              << "Error 7 occured while writing the file." << false << true
+                              << "Error 7 occurred while writing the file." << false << true
                               << int(MError::RETRY) << err << "errors#fwrite";
-    QTest::newRow("14 space") << 14 << 120 << "Disk\u200E"
-                              << "Free up at least 120 MB of space on drive Disk\u200E." << false
-                              << true << int(MError::RETRY) << err << "errors#fspace";
+    QTest::newRow("14 space")
+        << 14 << 120 << "Disk\u200E"
+        << "There is not enough disk space. Free up at least 120 MB on drive Disk\u200E." << false
+        << true << int(MError::RETRY) << err << "errors#fspace";
     QTest::newRow("18 offline")
         << 18 << 3 << ""
-        << "Network Error3 while updating. Altough you can use it offline but the data might be "
-           "outdated."
+        << "Network error 3 while updating. You can still use the course offline, but its data may "
+           "be out of date."
         << true << true << int(MError::COURSE) << "Network Error Help"
         << "errors#net3";
     QTest::newRow("550 unsupported")
         << 550 << 0 << ""
-        << "This version of the app is no longer supported, please download and instal the new "
+        << "This version of the app is no longer supported. Please download and install the new "
            "version."
         << false << true << 0 << app << up;
     QTest::newRow("580 unknown file")
         << 580 << 0 << ""
-        << "This file is not uploaded or removed from the server by the publisher." << false
+        << "The publisher has not uploaded this file or has removed it from the server." << false
         << false << 0 << ""
         << "";
     QTest::newRow("581 newer app") << 581 << 0 << ""
@@ -107,24 +108,24 @@ class TstOverlays : public QObject {
                                    << false << true << 0 << app << up;
     QTest::newRow("582 incomplete")
         << 582 << 0 << ""
-        << "This file is not completely uploaded yet." << false << false << 0 << ""
+        << "This file has not been fully uploaded yet." << false << false << 0 << ""
         << "";
     QTest::newRow("other code with text") << 404 << 0 << "Not here %1"
                                           << "Not here %1" << false << false << 0 << ""
                                           << "";
     QTest::newRow("other code without text")
         << 503 << 2 << ""
-        << "Unknown error 503-2 occured." << false << false << 0 << ""
+        << "Unknown error 503-2 occurred." << false << false << 0 << ""
         << "";
     QTest::newRow("negative code") << -3 << -4 << ""
-                                   << "Unknown error -3--4 occured." << false << false << 0 << ""
+                                   << "Unknown error -3--4 occurred." << false << false << 0 << ""
                                    << "";
     QTest::newRow("600 playback") << 600 << -22 << ""
-                                  << "Error 600-22 occured while playing the file." << false << true
-                                  << int(MError::REDOWNLOAD | MError::RETRY) << ""
+                                  << "Error 600-22 occurred while playing the file." << false
+                                  << true << int(MError::REDOWNLOAD | MError::RETRY) << ""
                                   << "";
     QTest::newRow("601 negated sub-code") << 601 << -5 << ""
-                                          << "Error 601-5 occured while playing the file." << false
+                                          << "Error 601-5 occurred while playing the file." << false
                                           << true << int(MError::REDOWNLOAD | MError::RETRY) << ""
                                           << "";
   }

@@ -1,6 +1,7 @@
 // The settings pane on the real library: every row writes its key at once, the night
 // download rows drive the download list's window, the buffer label, the device list, and
 // the language and reset questions, which leave through the window's close path.
+#include <QApplication>
 #include <QAudioDeviceInfo>
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,9 +11,11 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTranslator>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <memory>
 
 #include "downloads/SDownloads.h"
@@ -108,10 +111,10 @@ class TstSettings : public QObject {
     QStringList headings;
     for (QLabel* l : pane->content->findChildren<QLabel*>())
       if (l->objectName() == "sect") headings << l->text();
-    QCOMPARE(headings, (QStringList{"General Settings", "Night Download", "Network Settings",
+    QCOMPARE(headings, (QStringList{"General Settings", "Scheduled Downloads", "Network Settings",
                                     "Video Settings", "Audio Settings"}));
     QCOMPARE(pane->resetButton->objectName(), QString("reset"));
-    QCOMPARE(pane->resetButton->text(), QString("Reset Application Database"));
+    QCOMPARE(pane->resetButton->text(), QString("Reset the App"));
     QCOMPARE(pane->title->text(), QString("Settings"));
   }
 
@@ -189,11 +192,11 @@ class TstSettings : public QObject {
   void checks_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("key");
-    QTest::newRow("pcont") << "Continue Playback On Video Start"
+    QTest::newRow("pcont") << "Resume Where You Left Off"
                            << "pcont";
     QTest::newRow("ppause") << "Pause and Resume on Window Focus"
                             << "ppause";
-    QTest::newRow("vlow") << "Download Low Complexity File"
+    QTest::newRow("vlow") << "Download Low-Complexity Files"
                           << "vlow";
     QTest::newRow("vgpu") << "Render Video Using GPU"
                           << "vgpu";
@@ -274,7 +277,7 @@ class TstSettings : public QObject {
   // The device list: the default entry, then every output of the realm "default".
   void devices() {
     Build();
-    QStringList expect{"Default Output Device"};
+    QStringList expect{"System Default"};
     for (const QAudioDeviceInfo& d : QAudioDeviceInfo::availableDevices(QAudio::AudioOutput))
       if (d.realm() == "default") expect << d.deviceName();
     QCOMPARE(Entries(pane->device), expect);
@@ -286,20 +289,87 @@ class TstSettings : public QObject {
     }
   }
 
+  // The default device and "Auto" show in the interface language and are stored as they
+  // always were.
+  void storedUntranslated() {
+    QTranslator farsi;
+    QVERIFY(farsi.load(QStringLiteral(":/qm/Farsi")));
+    QCoreApplication::installTranslator(&farsi);
+    const auto remove = qScopeGuard([&] { QCoreApplication::removeTranslator(&farsi); });
+    Store("asample", "Float");
+    Store("arate", "8000");
+    Store("adevice", "Some Device");
+    Build();
+    QCOMPARE(pane->sampleType->itemText(0), QStringLiteral("خودکار"));
+    QCOMPARE(pane->sampleRate->itemText(0), QStringLiteral("خودکار"));
+    QCOMPARE(pane->device->itemText(0), QStringLiteral("خروجی پیش‌فرض سیستم"));
+    pane->sampleType->setCurrentIndex(0);
+    QCOMPARE(StoredConfig("asample"), QString("Auto"));
+    QCOMPARE(CONFS->asample, QString("Auto"));
+    pane->sampleRate->setCurrentIndex(0);
+    QCOMPARE(StoredConfig("arate"), QString("0"));
+    if (pane->device->count() > 1) {
+      pane->device->setCurrentIndex(1);
+      pane->device->setCurrentIndex(0);
+      QCOMPARE(StoredConfig("adevice"), QString("Default Output Device"));
+      QCOMPARE(CONFS->adevice, QString("Default Output Device"));
+    }
+    // Read back: the stored values select the translated entries.
+    Build();
+    QCOMPARE(pane->sampleType->currentIndex(), 0);
+    QCOMPARE(pane->device->currentIndex(), 0);
+  }
+
   // The label follows the slider; the key is written at the release only.
   void buffer() {
     Store("pcache", "2");
     Build();
-    QCOMPARE(pane->bufferLabel->text(), QString("Buffer 2MB"));
+    QCOMPARE(pane->bufferLabel->text(), QString("Buffer 2 MB"));
     pane->buffer->setSliderDown(true);
     pane->buffer->setValue(7);
-    QCOMPARE(pane->bufferLabel->text(), QString("Buffer 7MB"));
+    QCOMPARE(pane->bufferLabel->text(), QString("Buffer 7 MB"));
     QCOMPARE(StoredConfig("pcache"), QString("2"));
     pane->buffer->setValue(12);
-    QCOMPARE(pane->bufferLabel->text(), QString("Buffer 12MB"));
+    QCOMPARE(pane->bufferLabel->text(), QString("Buffer 12 MB"));
     pane->buffer->setSliderDown(false);  // released
     QCOMPARE(StoredConfig("pcache"), QString("12"));
     QCOMPARE(CONFS->pcache, 12);
+  }
+
+  // The slider moved without a drag (the wheel, the keys, a click on the groove) is stored
+  // at once, as a drag is at its release.
+  void bufferWithoutDrag_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("wheel") << "wheel";
+    QTest::newRow("key") << "key";
+    QTest::newRow("groove") << "groove";
+  }
+  void bufferWithoutDrag() {
+    QFETCH(QString, how);
+    Store("pcache", "2");
+    Build();
+    QSlider* slider = pane->buffer;
+    QVERIFY(QTest::qWaitForWindowExposed(slider->window()));
+    slider->ensurePolished();
+    if (how == "wheel") {
+      const QPoint at = slider->rect().center();
+      QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(slider, &wheel);
+    } else if (how == "key") {
+      slider->setFocus();
+      QTest::keyClick(slider, Qt::Key_PageUp);
+    } else {
+      // Far from the handle, which sits at the low end.
+      QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier,
+                        QPoint(slider->width() - 3, slider->height() / 2));
+    }
+    const int value = slider->value();
+    QVERIFY(value > 2);
+    QVERIFY(!slider->isSliderDown());
+    QCOMPARE(pane->bufferLabel->text(), QStringLiteral("Buffer %1 MB").arg(value));
+    QCOMPARE(StoredConfig("pcache"), QString::number(value));
+    QCOMPARE(CONFS->pcache, value);
   }
 
   // A quality button clicked into the checked state writes its level.
@@ -329,7 +399,7 @@ class TstSettings : public QObject {
     QCOMPARE(StoredConfig("plang"), QString("Farsi"));
     WDialog* dialog = Dialog();
     QVERIFY(dialog);
-    QVERIFY(Message(dialog).contains("The new language applies after the program starts again"));
+    QVERIFY(Message(dialog).contains("The new language takes effect when the app restarts"));
     QVERIFY(Button(dialog, "Later"));
     QPushButton* go = Button(dialog, restart ? "Restart" : "Later");
     QVERIFY(go);
@@ -352,7 +422,7 @@ class TstSettings : public QObject {
     pane->resetButton->click();
     WDialog* dialog = Dialog();
     QVERIFY(dialog);
-    QVERIFY(Message(dialog).contains("Resetting the program deletes all registered courses"));
+    QVERIFY(Message(dialog).contains("Resetting the app removes all registered courses"));
     QVERIFY(Button(dialog, "Cancel"));
     QPushButton* go = Button(dialog, confirm ? "Reset" : "Cancel");
     QVERIFY(go);

@@ -195,8 +195,12 @@ class TestTheme : public QObject {
   void messageHeight() {
     QFETCH(QString, text);
     qApp->setStyleSheet(StyleSheet::Build());  // the button row's height comes from the sheet
-    for (bool open : {false, true}) {
-      WDialog dialog;
+    QWidget window;  // a dialog with a parent is laid out once at its making, before its text
+    window.resize(800, 600);
+    window.show();
+    for (const auto& [open, parent] : {std::pair{false, false}, std::pair{true, false},
+                                       std::pair{false, true}, std::pair{true, true}}) {
+      WDialog dialog(parent ? &window : nullptr);
       dialog.Button("OK")->Message(text, open);
       auto* label = qobject_cast<QLabel*>(dialog.body);
       QVERIFY(label);

@@ -583,9 +583,9 @@ class TstWindow : public QObject {
     QTest::addColumn<bool>("video");
     QTest::addColumn<QStringList>("calls");
     QTest::newRow("video") << true
-                           << QStringList{QStringLiteral("Inhibit Tovimar Palying Video"),
+                           << QStringList{QStringLiteral("Inhibit Tovimar Playing Video"),
                                           QStringLiteral("UnInhibit 41"),
-                                          QStringLiteral("Inhibit Tovimar Palying Video"),
+                                          QStringLiteral("Inhibit Tovimar Playing Video"),
                                           QStringLiteral("UnInhibit 42")};
     QTest::newRow("audio keeps the display free") << false << QStringList();
   }

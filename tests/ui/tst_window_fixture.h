@@ -14,6 +14,7 @@
 #include "app/Configs.h"
 #include "app/Library.h"
 #include "resources/Resources.h"
+#include "tests/harness/TestServer.h"
 #include "ui/StyleSheet.h"
 
 // Starts a dbus-daemon for the test's session bus unless the environment names one; the
@@ -58,6 +59,19 @@ inline bool InstallEnglish(QApplication& app, QTranslator& english) {
   if (english.load(QStringLiteral(":/qm/English")) && app.installTranslator(&english)) return true;
   qWarning("no English catalogue");
   return false;
+}
+
+// The start of a main-window test against the reference server, once its TestEnv, bus and
+// application exist: the server on the publisher folder with a state file of the test's
+// own, the library and configuration, left-to-right texts from the English catalogue.
+// False when any of it failed (the server's output is in the log).
+inline bool ServeAndPrepare(QApplication& app, TestServer& server, const QString& publisherDir,
+                            const QString& publisher, const QString& state,
+                            QTranslator& english) {
+  if (!server.Serve(publisherDir, publisher, {QStringLiteral("--state"), state})) return false;
+  PrepareShell(app);
+  CONFS->ltr = true;
+  return InstallEnglish(app, english);
 }
 
 // The stored value of a configuration key, or an empty text when there is no row.

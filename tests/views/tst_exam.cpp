@@ -17,15 +17,19 @@
 #include <QNetworkReply>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTranslator>
 #include <memory>
 #include <new>
 
+#include "app/Configs.h"
 #include "app/Startup.h"
 #include "courses/SCourse.h"
 #include "courses/WContent.h"
@@ -35,13 +39,16 @@
 #include "tests/harness/TestServer.h"
 #include "tests/ui/tst_window_fixture.h"
 #include "tests/views/ExamRun.h"
+#include "ui/BButton.h"
 #include "ui/WDialog.h"
 #include "ui/WLoad.h"
+#include "ui/WSide.h"
 #include "ui/Win.h"
 #include "views/BLoad.h"
 #include "views/ExamRules.h"
 #include "views/LImage.h"
 #include "views/MExam.h"
+#include "views/MImage.h"
 #include "views/MText.h"
 
 namespace {
@@ -57,6 +64,13 @@ const QString Q3 = QStringLiteral("d0d1d2d3d4d5d6d7d8d9dadb");
 
 TestServer* server = nullptr;
 TestEnv* env = nullptr;
+Startup* shell = nullptr;  // installs a language's catalogue and direction as start-up does
+
+// Switches the interface language for the rest of a test; the tests' own is Farsi.
+void Language(const QString& name) {
+  CONFS->plang = name;
+  shell->Translate();
+}
 
 QJsonObject Question(const QString& id, const QStringList& opts, const QString& img = {}) {
   QJsonObject q{{"_id", id},
@@ -86,6 +100,22 @@ QJsonObject Exam(const QString& id, int mark, int minutes, int wait, bool online
 
 const QJsonArray ThreeQuestions{Question(Q1, Four), Question(Q2, Two), Question(Q3, Four)};
 
+// Questions written in English, and one of digits and signs only.
+QJsonObject English(const QString& id) {
+  return QJsonObject{{"_id", id},
+                     {"desc", "Which tone plays under <b>the test pattern</b>?"},
+                     {"opts", QJsonArray{"A steady A at 440 Hz.", "A rising sweep.",
+                                         "A 1 kHz beep.", "Silence."}}};
+}
+QJsonObject Neutral(const QString& id) {
+  return QJsonObject{{"_id", id}, {"desc", "2 + 2 = ?"}, {"opts", QJsonArray{"4", "5"}}};
+}
+
+QJsonObject Named(QJsonObject exam, const QString& name) {
+  exam.insert("name", name);
+  return exam;
+}
+
 QString Id(const char* pair) { return QString::fromLatin1(pair).repeated(12); }
 
 // The course's exams, by name.
@@ -105,6 +135,8 @@ QHash<QString, QJsonObject> Exams() {
       {"upper", Exam("ABCDEF0123456789ABCDEF01", 0, 0, 0, false, ThreeQuestions)},
       {"empty", Exam(Id("ec"), 0, 0, 0, false, QJsonArray())},
       {"empty mark", Exam(Id("ed"), 50, 0, 0, false, QJsonArray())},
+      {"half of 50", Exam(Id("f5"), 50, 0, 0, false, {Question(Q1, Two), Question(Q2, Two)})},
+      {"half of 51", Exam(Id("f6"), 51, 0, 0, false, {Question(Q1, Two), Question(Q2, Two)})},
       {"late", Exam(Id("ee"), 50, 2, 0, true, ThreeQuestions)},
       {"check fails", Exam(Id("ef"), 50, 0, 0, true, ThreeQuestions)},
       {"two", Exam(Id("f1"), 50, 0, 0, false, QJsonArray{Question(Q1, Two)})},
@@ -120,6 +152,14 @@ QHash<QString, QJsonObject> Exams() {
       {"picture",
        Exam(Id("f3"), 50, 10, 1440, true,
             QJsonArray{Question(Q1, Four, "q.png"), Question(Q2, Two), Question(Q3, Four)}, true)},
+      {"english", Named(Exam(Id("f5"), 75, 5, 1, false,
+                             QJsonArray{English(Q1), English(Q2), Neutral(Q3)}, true),
+                        "Quick check")},
+      {"mixed",
+       Exam(Id("f6"), 50, 0, 0, false, QJsonArray{English(Q1), Question(Q2, Four), Neutral(Q3)})},
+      {"long", Exam(Id("f7"), 50, 5, 0, false,
+                    QJsonArray{Question(Q1, Four), Question(Q2, Four), Question(Q3, Four),
+                               English(Id("a7")), English(Id("a8")), English(Id("a9"))})},
   };
 }
 
@@ -329,6 +369,195 @@ class TstExam : public QObject {
     QCOMPARE(line ? line->text() : QString(), feature);
     QVERIFY(view->start->isVisible());
     QVERIFY(view->box->isHidden());
+  }
+
+  // The view's own texts per interface language. Farsi reads exactly as the view always
+  // showed them (the strings below are those it had built in, byte for byte).
+  void texts_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("mark");            // the direction mark of the conditions line
+    QTest::addColumn<QStringList>("conditions");  // passed, prerequisite, mark 50, 10 minutes,
+                                                  // a wait of 1440 minutes
+    QTest::addColumn<QStringList>("lines");       // offline, time over, failed 0 of 3, passed
+                                                  // 3 of 3, retake in 5400 s
+    QTest::addColumn<QStringList>("waits");       // 1, 30, 90, 1441 and 2160 minutes
+    QTest::newRow("Farsi")
+        << "Farsi"
+        << "\u200F"
+        << QStringList{"\uE004 گذرانده شده", "\uE001 پیش نیاز مطالب بعدی",
+                       "\uE002 حداقل درصد صحیح: 50", "\uE000 مدت آزمون: 10 دقیقه",
+                       "\uE003 شرکت مجدد: 24 ساعت"}
+        << QStringList{"› ارتباط با سرور برقرار نشد.", "› زمان آزمون پایان یافت.",
+                       "<div style='color:#B05'>› پاسخ صحیح به 0 از 3 سوال، حداقل نمره کسب "
+                       "نشد.</div>",
+                       "<div style='color:#098'>› پاسخ صحیح به 3 از 3 سوال، حداقل نمره کسب "
+                       "شد.</div>",
+                       "› شرکت مجدد در آزمون پس از: 1:30:0"}
+        << QStringList{"1 دقیقه", "30 دقیقه", "2 ساعت", "1 روز", "2 روز"};
+    QTest::newRow("English")
+        << "English"
+        << "\u200E"
+        << QStringList{"\uE004 Passed", "\uE001 Required for the next lessons",
+                       "\uE002 Pass mark: 50%", "\uE000 Time limit: 10 minutes",
+                       "\uE003 Wait before a retake: 24 hours"}
+        << QStringList{"› Could not connect to the server.", "› The exam time is over.",
+                       "<div style='color:#B05'>› You answered 0 of 3 questions correctly and "
+                       "did not reach the pass mark.</div>",
+                       "<div style='color:#098'>› You answered 3 of 3 questions correctly and "
+                       "reached the pass mark.</div>",
+                       "› You can retake the exam in 1:30:0"}
+        << QStringList{"1 minute", "30 minutes", "2 hours", "1 day", "2 days"};
+    QTest::newRow("Arabic")
+        << "Arabic"
+        << "\u200F"
+        << QStringList{"\uE004 تم اجتيازه", "\uE001 شرط للدروس التالية",
+                       "\uE002 الحد الأدنى لنسبة الإجابات الصحيحة: 50",
+                       "\uE000 مدة الاختبار: 10 دقائق", "\uE003 الانتظار قبل الإعادة: 24 ساعة"}
+        << QStringList{"› تعذّر الاتصال بالخادم.", "› انتهى وقت الاختبار.",
+                       "<div style='color:#B05'>› الإجابات الصحيحة: 0 من 3، ولم يُبلغ الحد "
+                       "الأدنى للنجاح.</div>",
+                       "<div style='color:#098'>› الإجابات الصحيحة: 3 من 3، وبُلغ الحد الأدنى "
+                       "للنجاح.</div>",
+                       "› يمكن إعادة الاختبار بعد: 1:30:0"}
+        << QStringList{"دقيقة واحدة", "30 دقيقة", "ساعتان", "يوم واحد", "يومان"};
+    QTest::newRow("Kurdi")
+        << "Kurdi"
+        << "\u200F"
+        << QStringList{"\uE004 تێپەڕێنراوە", "\uE001 پێشمەرجی وانەکانی دواتر",
+                       "\uE002 کەمترین ڕێژەی وەڵامی دروست: 50",
+                       "\uE000 ماوەی تاقیکردنەوە: 10 خولەک", "\uE003 بەشداریی دووبارە: 24 کاتژمێر"}
+        << QStringList{"› پەیوەندی بە ڕاژەکارەوە نەکرا.", "› کاتی تاقیکردنەوە تەواو بوو.",
+                       "<div style='color:#B05'>› وەڵامی دروست: 0 لە 3 پرسیار، کەمترین نمرە "
+                       "بەدەست نەهات.</div>",
+                       "<div style='color:#098'>› وەڵامی دروست: 3 لە 3 پرسیار، کەمترین نمرە "
+                       "بەدەست هات.</div>",
+                       "› بەشداریی دووبارە لە تاقیکردنەوە دوای: 1:30:0"}
+        << QStringList{"1 خولەک", "30 خولەک", "2 کاتژمێر", "1 ڕۆژ", "2 ڕۆژ"};
+  }
+  void texts() {
+    QFETCH(QString, language);
+    QFETCH(QString, mark);
+    QFETCH(QStringList, conditions);
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, waits);
+    Language(language);
+    const auto restore = qScopeGuard([] { Language("Farsi"); });
+
+    MExam* view = Open(Make("picture", true));
+    QStringList spans;
+    const QStringList styles{"nowrap; color: #098;", "nowrap; color: #B05;", "nowrap", "nowrap",
+                             "nowrap"};
+    for (int i = 0; i < conditions.size(); ++i)
+      spans << "<span style='white-space: " + styles[i] + "'>" + conditions[i] + "</span>";
+    auto* feature = view->page->findChild<QLabel*>("feature");
+    QVERIFY(feature);
+    QCOMPARE(feature->text(),
+             "<div style='white-space: pre-wrap; line-height: 1.3; text-align: center'>" + mark +
+                 spans.join("     ") + "</div>");
+    QCOMPARE(view->offline->text(), lines[0]);
+    QCOMPARE(view->timeover->text(), lines[1]);
+
+    Open(Make("retake 90"));
+    Begin();
+    Answer({1, 1, 1});
+    QCOMPARE(View()->result->text(), lines[2]);
+    QCOMPARE(View()->retake->text(), lines[4]);
+    Open(Make("offline pass"));
+    Begin();
+    Answer({0, 0, 0});
+    QCOMPARE(View()->result->text(), lines[3]);
+
+    QStringList got;
+    for (int minutes : {1, 30, 90, 1441, 2160}) got << ExamRules::WaitText(minutes);
+    QCOMPARE(got, waits);
+  }
+
+  // A question and its options read in the direction of the question's own words (its
+  // buttons before the options, the first grid column on that side), whatever the interface
+  // language; a question without a strong character follows the page, which follows the
+  // exam's title.
+  void direction_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QList<int>>("questions");
+    const int ltr = Qt::LeftToRight, rtl = Qt::RightToLeft;
+    QTest::newRow("English exam, English interface")
+        << "english"
+        << "English" << ltr << QList<int>{ltr, ltr, ltr};
+    QTest::newRow("English exam, Farsi interface") << "english"
+                                                   << "Farsi" << ltr << QList<int>{ltr, ltr, ltr};
+    QTest::newRow("Persian exam, English interface")
+        << "online fail"
+        << "English" << rtl << QList<int>{rtl, rtl, rtl};
+    QTest::newRow("Persian exam, Farsi interface") << "online fail"
+                                                   << "Farsi" << rtl << QList<int>{rtl, rtl, rtl};
+    QTest::newRow("mixed exam with a Persian title")
+        << "mixed"
+        << "English" << rtl << QList<int>{ltr, rtl, rtl};
+  }
+  void direction() {
+    QFETCH(QString, name);
+    QFETCH(QString, language);
+    QFETCH(int, page);
+    QFETCH(QList<int>, questions);
+    Language(language);
+    const auto restore = qScopeGuard([] { Language("Farsi"); });
+    MExam* view = Open(Make(name));
+    Begin();
+    QCOMPARE(int(view->layoutDirection()), page);
+    QCOMPARE(view->questions.size(), questions.size());
+    for (int i = 0; i < questions.size(); ++i) {
+      WQuestion* q = view->questions[i];
+      const bool ltr = questions[i] == Qt::LeftToRight;
+      QCOMPARE(int(q->layoutDirection()), questions[i]);
+      const QChar mark(ltr ? 0x200E : 0x200F);
+      QVERIFY(q->findChildren<QLabel*>().first()->text().startsWith("<div>" + QString(mark)));
+      QTRY_VERIFY(q->group->button(0)->width() > 0);
+      for (QAbstractButton* b : q->group->buttons()) {
+        auto* option = b->parentWidget()->findChild<QLabel*>();
+        // Options of digits only follow their question; words their own direction.
+        const QString words = option->text().mid(6);
+        const bool own = words.front().isLetter() ? !words.isRightToLeft() : ltr;
+        QVERIFY2(option->text().startsWith("<div>" + QString(QChar(own ? 0x200E : 0x200F))),
+                 qPrintable(option->text()));
+        const int button = b->mapTo(q, QPoint()).x(), text = option->mapTo(q, QPoint()).x();
+        QVERIFY2(ltr ? button < text : button > text, qPrintable(option->text()));
+      }
+      // The first column stands on the side the question starts.
+      auto* grid = qobject_cast<QGridLayout*>(q->findChild<QWidget*>("answers")->layout());
+      int x[2] = {-1, -1};
+      for (int k = 0; k < grid->count(); ++k) {
+        int r = 0, c = 0, rs = 0, cs = 0;
+        grid->getItemPosition(k, &r, &c, &rs, &cs);
+        x[c] = grid->itemAt(k)->widget()->x();
+      }
+      if (x[0] >= 0 && x[1] >= 0) QVERIFY(ltr ? x[0] < x[1] : x[0] > x[1]);
+    }
+  }
+
+  // The countdown and the player view's side toggle float over the bottom of the view:
+  // scrolled to the end, the page keeps every option and the end button above them.
+  void floatsClear() {
+    win->resize(900, 600);
+    const auto restore = qScopeGuard([this] { win->resize(1000, 700); });
+    MExam* view = Open(Make("long"));
+    Begin();
+    QVERIFY(view->timer->isVisible());
+    QTRY_VERIFY(view->verticalScrollBar()->maximum() > 0);
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    QTRY_COMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
+    WMain* main = win->view;  // parent of the exam view and the side toggle
+    const int top = std::min(view->timer->mapTo(main, QPoint()).y(), main->side->y());
+    QVERIFY2(top < view->mapTo(main, QPoint(0, view->height())).y(),
+             qPrintable(QString::number(top)));
+    QList<QWidget*> shown{view->end};
+    for (QAbstractButton* b : view->questions.last()->group->buttons()) shown << b->parentWidget();
+    for (QWidget* w : shown) {
+      QVERIFY(w->isVisible());
+      const int bottom = w->mapTo(main, QPoint(0, w->height())).y();
+      QVERIFY2(bottom <= top, qPrintable(QString("%1 > %2").arg(bottom).arg(top)));
+    }
   }
 
   // Options sit in the grid cells the shuffle gives: two options in two of the four cells,
@@ -558,22 +787,32 @@ class TstExam : public QObject {
     QCOMPARE(view->timer->pos(), QPoint(18, view->height() - 48));
   }
 
-  // No questions: the score is 0 (no division), against the pass mark.
-  void emptyExam_data() {
+  // The score against the pass mark: a score equal to the mark passes. No questions
+  // score 0 (no division).
+  void passMark_data() {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QList<int>>("answers");
     QTest::addColumn<bool>("passed");
-    QTest::newRow("mark 0 passes") << "empty" << true;
-    QTest::newRow("mark 50 fails") << "empty mark" << false;
+    QTest::addColumn<QString>("counts");  // as the result line shows them
+    QTest::newRow("0 of 0, mark 0 passes") << "empty" << QList<int>{} << true << " 0 از 0 ";
+    QTest::newRow("0 of 0, mark 50 fails") << "empty mark" << QList<int>{} << false << " 0 از 0 ";
+    QTest::newRow("1 of 2, mark 50 passes")
+        << "half of 50" << QList<int>{0, 1} << true << " 1 از 2 ";
+    QTest::newRow("1 of 2, mark 51 fails")
+        << "half of 51" << QList<int>{1, 0} << false << " 1 از 2 ";
   }
-  void emptyExam() {
+  void passMark() {
     QFETCH(QString, name);
+    QFETCH(QList<int>, answers);
     QFETCH(bool, passed);
+    QFETCH(QString, counts);
     WExam* exam = Make(name);
     MExam* view = Open(exam);
     Begin();
-    Answer({});
+    Answer(answers);
     QCOMPARE(exam->passed, passed);
-    QVERIFY(view->result->text().contains(QStringLiteral(" 0 از 0 ")));
+    QVERIFY2(view->result->text().contains(counts), qPrintable(view->result->text()));
+    QCOMPARE(view->result->text().contains(QStringLiteral("حداقل نمره کسب شد.")), passed);
   }
 
   // A running exam holds the player: another item, leaving and closing are refused with
@@ -664,47 +903,123 @@ class TstExam : public QObject {
     QCOMPARE(image->pw, 0);  // "../q.png" is not a plain name: no picture
   }
 
-  // Pictures of the exam and of a text item for a person to look at, when TOVIMAR_SHOTS
+  // Pictures of the demo course's exam, of a Persian exam, of the text view and of the
+  // course picture, in English and in Farsi, for a person to look at, when TOVIMAR_SHOTS
   // names a folder.
   void screenshots() {
     const QString folder = qEnvironmentVariable("TOVIMAR_SHOTS");
     if (folder.isEmpty()) QSKIP("TOVIMAR_SHOTS not set");
-    QTranslator farsi;
-    QVERIFY(farsi.load(QStringLiteral(":/qm/Farsi")));
-    QCoreApplication::installTranslator(&farsi);
-    win->resize(1100, 760);
-    MExam* view = Open(Make("picture", true));
-    QTest::qWait(300);
-    win->grab().save(folder + "/exam-head.png");
-    Begin();
-    view->questions[0]->group->button(0)->click();
-    QTest::qWait(300);
-    win->grab().save(folder + "/exam-running.png");
-    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
-    QTest::qWait(200);
-    win->grab().save(folder + "/exam-grid.png");
-    QTest::mouseClick(view->end, Qt::LeftButton);
-    QTest::qWait(300);
-    win->grab().save(folder + "/exam-result.png");
-    QWidget* failed = nullptr;
-    Open(Make("retake 90"));
-    Begin();
-    Answer({1, 1, 1});
-    QTest::qWait(300);
-    win->grab().save(folder + "/exam-retake.png");
-    Q_UNUSED(failed);
-    const QString pic = Course() + "/data/q.png";
-    const QJsonObject entry{{"_id", Id("aa")}, {"type", "txt"}, {"stat", 1}, {"name", "Reading"}};
-    WText text(1, entry, nullptr, nullptr,
-               QString("<p>متن فارسی با <b>تصویر</b> و <a href='https://e.test/'>پیوند</a>.<br>"
-                       " <img src='%1'></p><p>English text follows.<br><img src='%1'><img "
-                       "src='%1'></p><p>end <img src='/dev/zero'></p>")
-                   .arg(pic));
+    // The demo's exam as the packer makes it (questions of demo/exam.json, with ids), and
+    // colour bars for its picture question.
+    QFile file(QStringLiteral(TOVIMAR_SOURCE_DIR "/demo/exam.json"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QJsonArray questions = QJsonDocument::fromJson(file.readAll()).array();
+    for (int i = 0; i < questions.size(); ++i) {
+      QJsonObject q = questions[i].toObject();
+      q.insert("_id", QString("d%1").arg(i).repeated(12));
+      questions[i] = q;
+    }
+    QImage bars(640, 360, QImage::Format_RGB32);
+    const QColor colours[] = {Qt::white,   Qt::yellow, Qt::cyan, Qt::green,
+                              Qt::magenta, Qt::red,    Qt::blue, Qt::black};
+    for (int x = 0; x < bars.width(); ++x)
+      for (int y = 0; y < bars.height(); ++y) bars.setPixelColor(x, y, colours[x / 80]);
+    QVERIFY(bars.save(Course() + "/data/exam-bars.png"));
+    QVERIFY(bars.save(Course() + "/data/cover.png"));  // 16:9, like the demo's cover
+    const QJsonObject demo =
+        Named(Exam(Id("dd"), 75, 5, 1, false, questions, true), QStringLiteral("Quick check"));
+
+    // The demo's course in the library, for its row in the course list.
+    QFile manifest(QStringLiteral(TOVIMAR_SOURCE_DIR "/demo/manifest.json"));
+    QVERIFY(manifest.open(QIODevice::ReadOnly));
+    const QJsonObject tour =
+        QJsonDocument::fromJson(manifest.readAll()).object().value("courses")[0].toObject();
+    QSqlQuery row;
+    row.prepare(QStringLiteral("INSERT INTO courses (lid, cid, info, path) VALUES (?, ?, ?, ?)"));
+    row.addBindValue(Lid);
+    row.addBindValue(Cid);
+    row.addBindValue(
+        QJsonDocument(QJsonObject{{"name", tour.value("name")}, {"desc", tour.value("desc")}})
+            .toJson(QJsonDocument::Compact));
+    row.addBindValue(Course());
+    QVERIFY(row.exec());
+    const auto forget = qScopeGuard([this] {
+      QSqlQuery().exec(QStringLiteral("DELETE FROM courses"));
+      win->side->Home();
+    });
+
+    const auto shoot = [&](const QString& name) {
+      QTest::qWait(300);
+      QVERIFY(win->grab().save(folder + "/" + name + ".png"));
+    };
+    for (const QString& language : {QStringLiteral("English"), QStringLiteral("Farsi")}) {
+      Language(language);
+      QSqlQuery().exec(QStringLiteral("DELETE FROM metas"));  // no retake wait left over
+      win->side->Home();
+      const QString l = language.left(2).toLower() + "-";
+      win->resize(900, 600);
+      items.push_back(std::make_unique<WExam>(1, demo, nullptr, nullptr, false,
+                                              Course() + QStringLiteral("/data")));
+      MExam* view = Open(items.back().get());
+      shoot(l + "demo-exam-head");
+      Begin();
+      view->questions[0]->group->button(0)->click();
+      view->questions[1]->group->button(2)->click();
+      shoot(l + "demo-exam-options");
+      view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+      shoot(l + "demo-exam-bottom");
+      QTest::mouseClick(view->end, Qt::LeftButton);
+      view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+      shoot(l + "demo-exam-result-retake");
+
+      win->resize(1100, 760);
+      view = Open(Make("picture", true));
+      Begin();
+      view->questions[0]->group->button(0)->click();
+      shoot(l + "persian-exam");
+
+      QFile welcome(QStringLiteral(TOVIMAR_SOURCE_DIR "/demo/texts/welcome.html"));
+      QVERIFY(welcome.open(QIODevice::ReadOnly));
+      const QString pic = Course() + "/data/q.png";
+      const QJsonObject entry{{"_id", Id("aa")}, {"type", "txt"}, {"stat", 1}, {"name", "Welcome"}};
+      WText english(1, entry, nullptr, nullptr,
+                    QString::fromUtf8(welcome.readAll()).replace("/img/", Course() + "/data/"));
+      EndExam(win.get());
+      win->Start(&english);
+      shoot(l + "text-english");
+      win->Stop(false, false);
+      const QJsonObject persian{
+          {"_id", Id("ac")}, {"type", "txt"}, {"stat", 1}, {"name", "خواندنی"}};
+      WText reading(1, persian, nullptr, nullptr,
+                    QString("<p>متن فارسی با <b>تصویر</b> و <a href='https://e.test/'>پیوند</a>."
+                            "<br> <img src='%1'></p><p>English text follows.<br><img src='%1'>"
+                            "<img src='%1'></p><p>پایان</p>")
+                        .arg(pic));
+      win->Start(&reading);
+      shoot(l + "text-persian");
+      win->Stop(false, false);
+
+      win->resize(1000, 560);
+      win->view->image->folder = QDir(Course() + "/data");
+      win->view->HideAll();
+      win->view->image->Show(QStringLiteral("cover.png"));
+      shoot(l + "course-picture");
+      win->view->image->hide();
+    }
+    Language("Farsi");
+    win->resize(1000, 700);
+  }
+
+  // A text item's title stands as the course names it, not in the lower case of its search
+  // key.
+  void textTitle() {
+    const QJsonObject entry{
+        {"_id", Id("ab")}, {"type", "txt"}, {"stat", 1}, {"name", "Reading Notes"}};
+    WText text(1, entry, nullptr, nullptr, QStringLiteral("<p>Body.</p>"));
     win->Start(&text);
-    QTest::qWait(300);
-    win->grab().save(folder + "/text.png");
+    QVERIFY(win->view->text->isVisible());
+    QCOMPARE(win->view->text->document()->begin().text(), QStringLiteral("Reading Notes"));
     win->Stop(false, false);
-    QCoreApplication::removeTranslator(&farsi);
   }
 
   // An exam item deleted with its course and a new one made at the same address: the new
@@ -880,6 +1195,11 @@ int main(int argc, char* argv[]) {
   PrepareShell(app);
   Startup::Fonts();
   qRegisterMetaType<QNetworkReply*>();
+  // These tests are a Farsi user's, as the view's texts were Persian before they had
+  // catalogues; the texts test switches languages.
+  Startup startup;
+  shell = &startup;
+  Language("Farsi");
   TstExam test;
   return testEnv.Finish(QTest::qExec(&test, argc, argv));
 }

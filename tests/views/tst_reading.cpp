@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include "app/Startup.h"
+#include "courses/RichText.h"
 #include "resources/Resources.h"
 #include "tests/harness/Browser.h"
 #include "tests/harness/TestEnv.h"
@@ -235,8 +236,8 @@ class TstReading : public QObject {
     QCOMPARE(MImage::Frame(view.width(), view.height()), frame);
     QCOMPARE(MImage::Backdrop(view.width(), view.height()), backdrop);
 
-    // Painted: the picture fills its square exactly.
-    const QString red = Picture(QStringLiteral("red.png"), 64, 32, Qt::red);
+    // Painted: a square picture fills its square exactly.
+    const QString red = Picture(QStringLiteral("red.png"), 64, 64, Qt::red);
     MImage image;
     image.folder = QDir(Folder());
     image.resize(view);
@@ -249,6 +250,106 @@ class TstReading : public QObject {
     for (const QPoint& p : {f.topLeft(), f.bottomRight(), f.center()})
       QCOMPARE(QColor(shot.pixel(p)), QColor(Qt::red));
     QVERIFY(QColor(shot.pixel(f.topLeft() - QPoint(2, 2))) != QColor(Qt::red));
+  }
+
+  // A picture keeps its aspect ratio inside its square, centred: the longer side fills it.
+  void pictureAspect_data() {
+    QTest::addColumn<QSize>("view");
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QRectF>("drawn");
+    QTest::newRow("16:9 in 1000x500")
+        << QSize(1000, 500) << QSize(1280, 720) << QRectF(333, 156, 334, 188);
+    QTest::newRow("9:16 in 1000x500")
+        << QSize(1000, 500) << QSize(720, 1280) << QRectF(406, 83, 188, 334);
+    QTest::newRow("square in 1000x500")
+        << QSize(1000, 500) << QSize(300, 300) << QRectF(333, 83, 334, 334);
+    QTest::newRow("4:3 in 500x1000")
+        << QSize(500, 1000) << QSize(800, 600) << QRectF(83, 374, 334, 251);
+  }
+  void pictureAspect() {
+    QFETCH(QSize, view);
+    QFETCH(QSize, picture);
+    QFETCH(QRectF, drawn);
+    QCOMPARE(MImage::Fit(MImage::Frame(view.width(), view.height()), picture), drawn);
+
+    // Painted: red inside the drawn rectangle, the backdrop above and beside it.
+    Picture(QStringLiteral("aspect.png"), picture.width(), picture.height(), Qt::red);
+    QWidget parent;
+    parent.resize(view);
+    MImage image(&parent);
+    image.folder = QDir(Folder());
+    image.resize(view);
+    image.Show(QStringLiteral("aspect.png"));
+    QImage shot(view, QImage::Format_RGB32);
+    shot.fill(Qt::black);
+    image.render(&shot);
+    const QRect d = drawn.toRect().adjusted(1, 1, -1, -1);  // a pixel in from each edge
+    for (const QPoint& p : {d.topLeft(), d.bottomRight(), d.center()})
+      QCOMPARE(QColor(shot.pixel(p)), QColor(Qt::red));
+    const QRectF square = MImage::Frame(view.width(), view.height());
+    for (const QPoint& p :
+         {square.topLeft().toPoint() + QPoint(2, 2), square.bottomRight().toPoint() - QPoint(2, 2)})
+      QCOMPARE(QColor(shot.pixel(p)) == QColor(Qt::red), drawn == square);
+  }
+
+  // A text's direction is its first strong character's, rich text read as the words it
+  // shows (without loading what it names); none: the fallback.
+  void direction_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("direction");  // with a left-to-right fallback
+    const int ltr = Qt::LeftToRight, rtl = Qt::RightToLeft;
+    QTest::newRow("English") << "Which tone?" << ltr;
+    QTest::newRow("Persian") << "کدام صدا؟" << rtl;
+    QTest::newRow("Arabic after digits") << "12. ما هذا" << rtl;
+    QTest::newRow("tags are not words") << "<p><b>سوال</b> about</p>" << rtl;
+    QTest::newRow("an entity is not a word") << "&laquo;&nbsp;سوال" << rtl;
+    QTest::newRow("digits only") << "2 + 2 = ?" << -1;
+    QTest::newRow("Persian digits only") << "۱۲۳" << -1;
+    QTest::newRow("empty") << "" << -1;
+    QTest::newRow("a picture that is never read") << "<img src='/dev/zero'> 42" << -1;
+  }
+  void direction() {
+    QFETCH(QString, text);
+    QFETCH(int, direction);
+    for (const Qt::LayoutDirection fallback : {Qt::LeftToRight, Qt::RightToLeft})
+      QCOMPARE(int(RichText::Direction(text, fallback)), direction < 0 ? int(fallback) : direction);
+  }
+
+  // The view reads in the direction of its text's words: of the body, else the title, else
+  // the interface; each paragraph keeps its own.
+  void textDirection_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<int>("view");
+    QTest::addColumn<QList<int>>("blocks");
+    const int ltr = Qt::LeftToRight, rtl = Qt::RightToLeft;
+    QTest::newRow("English") << "Welcome"
+                             << "<p>Welcome to the course.</p>" << ltr << QList<int>{ltr, ltr};
+    QTest::newRow("Persian") << "خوش آمدید"
+                             << "<p>به دوره خوش آمدید.</p>" << rtl << QList<int>{rtl, rtl};
+    QTest::newRow("Persian body under an English title")
+        << "Welcome"
+        << "<p>به دوره خوش آمدید.</p><p>English follows.</p>" << rtl << QList<int>{ltr, rtl, ltr};
+    QTest::newRow("English body under a Persian title")
+        << "خوش آمدید"
+        << "<p>2024: <b>Welcome</b>.</p><p>متن</p>" << ltr << QList<int>{rtl, ltr, rtl};
+    QTest::newRow("digits only: the title's") << "Numbers"
+                                              << "<p>1 2 3</p>" << ltr << QList<int>{ltr, ltr};
+  }
+  void textDirection() {
+    QFETCH(QString, title);
+    QFETCH(QString, body);
+    QFETCH(int, view);
+    QFETCH(QList<int>, blocks);
+    MText text;
+    text.resize(600, 400);
+    text.Show(title, body);
+    QCOMPARE(int(text.layoutDirection()), view);
+    QList<int> got;
+    for (QTextBlock b = text.document()->begin(); b.isValid(); b = b.next())
+      if (!b.text().isEmpty()) got << int(b.textDirection());
+    QCOMPARE(got.mid(0, 1), blocks.mid(0, 1));  // the title
+    QCOMPARE(got.mid(1, blocks.size() - 1), blocks.mid(1));
   }
 
   void pictureShow_data() {
