@@ -58,15 +58,15 @@
 namespace {
 
 // The goals, milliseconds and MB.
-constexpr double OpenGoal = 100;     // the pane painted after the answer
-constexpr double MemoryGoal = 15;    // MB added by opening the big course
-constexpr double SearchGoal = 30;    // search timer to repaint
-constexpr double ListGoal = 50;      // course list of 500 built
-constexpr double FrameGoal = 16.7;   // 60 frames a second
-constexpr double LaunchGoal = 250;   // launch to window mapped, 300 courses
-constexpr int ScrollStep = 60;       // pixels per frame: a wheel notch of the pane
+constexpr double OpenGoal = 100;    // the pane painted after the answer
+constexpr double MemoryGoal = 15;   // MB added by opening the big course
+constexpr double SearchGoal = 30;   // search timer to repaint
+constexpr double ListGoal = 50;     // course list of 500 built
+constexpr double FrameGoal = 16.7;  // 60 frames a second
+constexpr double LaunchGoal = 250;  // launch to window mapped, 300 courses
+constexpr int ScrollStep = 60;      // pixels per frame: a wheel notch of the pane
 constexpr int ListCourses = 500;
-constexpr int SettleMs = 500;        // idle time before memory and timings are read
+constexpr int SettleMs = 500;                   // idle time before memory and timings are read
 constexpr const char* Offline = "127.0.0.1:1";  // refused at once: the course opens offline
 
 const QByteArray Lid = QByteArray::fromHex("5ca1e0000000000000000001");
@@ -84,10 +84,10 @@ struct Shape {
 };
 
 const char* const Words[] = {
-    "signal",  "window",  "matrix",   "garden",  "harbour", "lantern", "motion",  "canvas",
-    "rhythm",  "circuit", "meadow",   "anchor",  "compass", "glacier", "pattern", "orbit",
-    "thread",  "vector",  "symphony", "quarry",  "timber",  "beacon",  "crystal", "delta",
-    "ember",   "fabric",  "gradient", "horizon", "island",  "journey", "kernel",  "ledger"};
+    "signal", "window",  "matrix",   "garden",  "harbour", "lantern", "motion",  "canvas",
+    "rhythm", "circuit", "meadow",   "anchor",  "compass", "glacier", "pattern", "orbit",
+    "thread", "vector",  "symphony", "quarry",  "timber",  "beacon",  "crystal", "delta",
+    "ember",  "fabric",  "gradient", "horizon", "island",  "journey", "kernel",  "ledger"};
 
 QString Phrase(QRandomGenerator& g, int words) {
   QStringList out;
@@ -109,11 +109,11 @@ QJsonArray BigCourse(int items, int segments, QRandomGenerator& g) {
   const int per = std::max(1, items / std::max(1, segments));
   int n = 0;
   for (int s = 0; s < segments; ++s) {
-    data.append(QJsonObject{
-        {"type", "seg"},
-        {"stat", 1},
-        {"name", QStringLiteral("Part %1: %2").arg(s + 1).arg(Phrase(g, 3))},
-        {"desc", QStringLiteral("<p>In this part: %1.</p>").arg(Phrase(g, 12))}});
+    data.append(
+        QJsonObject{{"type", "seg"},
+                    {"stat", 1},
+                    {"name", QStringLiteral("Part %1: %2").arg(s + 1).arg(Phrase(g, 3))},
+                    {"desc", QStringLiteral("<p>In this part: %1.</p>").arg(Phrase(g, 12))}});
     const int count = s == segments - 1 ? items - n : per;
     for (int i = 0; i < count; ++i, ++n) {
       QJsonObject e{{"stat", 1},
@@ -164,11 +164,10 @@ QByteArray Make(const QString& home, const Shape& shape) {
   QSqlDatabase::database().transaction();
   for (int c = 0; c < shape.courses; ++c) {
     const QByteArray cid = Id(2, c);
-    const QJsonObject info{
-        {"name", QStringLiteral("Course %1: %2").arg(c + 1).arg(Phrase(g, 3))},
-        {"desc", QStringLiteral("<p>%1 <b>%2</b>. %3.</p>")
-                     .arg(Phrase(g, 16), Phrase(g, 2), Phrase(g, 18))},
-        {"img", "course.png"}};
+    const QJsonObject info{{"name", QStringLiteral("Course %1: %2").arg(c + 1).arg(Phrase(g, 3))},
+                           {"desc", QStringLiteral("<p>%1 <b>%2</b>. %3.</p>")
+                                        .arg(Phrase(g, 16), Phrase(g, 2), Phrase(g, 18))},
+                           {"img", "course.png"}};
     q.prepare(
         QStringLiteral("INSERT INTO courses (lid, cid, info, data, path, sync, last) VALUES "
                        "(?, ?, ?, ?, ?, ?, ?)"));
@@ -521,7 +520,9 @@ double Median(std::vector<double> v) {
 // A figure beside its goal; cpu (when not negative): the CPU time the same took.
 void Line(const char* what, double value, const char* unit, double goal, double cpu = -1) {
   std::printf("  %-52s %8.1f %-3s goal <= %-6.1f %-6s", what, value, unit, goal,
-              value < 0 ? "FAILED" : value <= goal ? "met" : "MISSED");
+              value < 0       ? "FAILED"
+              : value <= goal ? "met"
+                              : "MISSED");
   if (cpu >= 0) std::printf("  (CPU %.1f %s)", cpu, unit);
   std::printf("\n");
 }
@@ -543,15 +544,20 @@ int main(int argc, char* argv[]) {
   int launches = 5;
   const QStringList args = app.arguments();
   for (int i = 1; i + 1 < args.size(); ++i) {
-    if (args[i] == QLatin1String("--program")) program = args[++i];
-    else if (args[i] == QLatin1String("--launches")) launches = args[++i].toInt();
-    else if (args[i] == QLatin1String("--shots")) shots = QFileInfo(args[++i]).absoluteFilePath();
-    else if (args[i] == QLatin1String("--libraries")) keep = QFileInfo(args[++i]).absoluteFilePath();
-    else if (args[i] == QLatin1String("--only")) only = args[++i];
+    if (args[i] == QLatin1String("--program"))
+      program = args[++i];
+    else if (args[i] == QLatin1String("--launches"))
+      launches = args[++i].toInt();
+    else if (args[i] == QLatin1String("--shots"))
+      shots = QFileInfo(args[++i]).absoluteFilePath();
+    else if (args[i] == QLatin1String("--libraries"))
+      keep = QFileInfo(args[++i]).absoluteFilePath();
+    else if (args[i] == QLatin1String("--only"))
+      only = args[++i];
   }
   if (!shots.isEmpty()) QDir().mkpath(shots);
   QTemporaryDir tmp(keep.isEmpty() ? QDir::tempPath() + QStringLiteral("/tovimar-scale")
-                                    : keep + QStringLiteral("/libraries"));
+                                   : keep + QStringLiteral("/libraries"));
   const Shape shapes[] = {{QStringLiteral("one"), 1, 10, 1},
                           {QStringLiteral("hundred"), 100, 500, 10},
                           {QStringLiteral("big"), 300, 2000, 40},
@@ -570,12 +576,10 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "needs an X display (Xvfb)\n");
     return 2;
   }
-  std::printf("load before: %s\n",
-              qPrintable(QString::fromLatin1([] {
-                           QFile f(QStringLiteral("/proc/loadavg"));
-                           return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed()
-                                                              : QByteArray();
-                         }())));
+  std::printf("load before: %s\n", qPrintable(QString::fromLatin1([] {
+                QFile f(QStringLiteral("/proc/loadavg"));
+                return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+              }())));
 
   for (const Shape& s : shapes) {
     if (s.name == QLatin1String("list") || !(only.isEmpty() || only == QLatin1String("open")))
@@ -585,11 +589,10 @@ int main(int argc, char* argv[]) {
     std::printf("== library of %d courses, course of %d items in %d segments, opened offline\n",
                 s.courses, s.items, s.segments);
     if (s.name == QLatin1String("big")) {
-      Line("pane painted after the offline decision", f.value("open_answer_to_paint_ms", -1),
-           "ms", OpenGoal, f.value("open_answer_to_paint_cpu_ms", -1));
+      Line("pane painted after the offline decision", f.value("open_answer_to_paint_ms", -1), "ms",
+           OpenGoal, f.value("open_answer_to_paint_cpu_ms", -1));
       Note("pane painted after the click", f.value("open_click_to_paint_ms", -1), "ms");
-      Line("resident memory added by opening", f.value("open_rss_added_mb", -1), "MB",
-           MemoryGoal);
+      Line("resident memory added by opening", f.value("open_rss_added_mb", -1), "MB", MemoryGoal);
       Note("resident memory before opening", f.value("open_rss_before_mb", -1), "MB");
       Line("search, timer to repaint (worst of 5 queries)", f.value("search_max_ms", -1), "ms",
            SearchGoal, f.value("search_max_cpu_ms", -1));
@@ -598,16 +601,14 @@ int main(int argc, char* argv[]) {
       Note("resident memory added with that segment open", f.value("expand_rss_added_mb", -1),
            "MB");
       if (f.contains("search_expanded_ms"))
-        Line("search with two segments open", f.value("search_expanded_ms", -1), "ms",
-             SearchGoal);
+        Line("search with two segments open", f.value("search_expanded_ms", -1), "ms", SearchGoal);
       Note("start-up: application object", f.value("startup_app_ms", -1), "ms");
-      Note("start-up: fonts, style sheet, library, catalogue", f.value("startup_run_ms", -1),
-           "ms");
+      Note("start-up: fonts, style sheet, library, catalogue", f.value("startup_run_ms", -1), "ms");
       Note("start-up: main window", f.value("startup_win_ms", -1), "ms");
       Note("start-up: until the window is exposed", f.value("startup_exposed_ms", -1), "ms");
     } else {
-      Note("pane painted after the offline decision", f.value("open_answer_to_paint_ms", -1),
-           "ms", f.value("open_answer_to_paint_cpu_ms", -1));
+      Note("pane painted after the offline decision", f.value("open_answer_to_paint_ms", -1), "ms",
+           f.value("open_answer_to_paint_cpu_ms", -1));
       Note("pane painted after the click", f.value("open_click_to_paint_ms", -1), "ms");
       Note("resident memory before opening", f.value("open_rss_before_mb", -1), "MB");
       Note("resident memory added by opening", f.value("open_rss_added_mb", -1), "MB");
@@ -615,19 +616,19 @@ int main(int argc, char* argv[]) {
   }
 
   if (only.isEmpty() || only == QLatin1String("list")) {
-  const auto list = RunChild(homes[QStringLiteral("list")], QStringLiteral("list"), shots);
-  std::printf("== course list of 500 courses\n");
-  Line("built", list.value("list_built_ms", -1), "ms", ListGoal,
-       list.value("list_built_cpu_ms", -1));
-  Note("painted", list.value("list_painted_ms", -1), "ms", list.value("list_painted_cpu_ms", -1));
-  Line("scrolling at once: 95th percentile frame", list.value("scroll_early_p95_ms", -1), "ms",
-       FrameGoal, list.value("scroll_early_p95_cpu_ms", -1));
-  Note("scrolling at once: median frame", list.value("scroll_early_p50_ms", -1), "ms");
-  Note("scrolling at once: longest frame", list.value("scroll_early_max_ms", -1), "ms");
-  Line("scrolling all rows: 95th percentile frame", list.value("scroll_all_p95_ms", -1), "ms",
-       FrameGoal, list.value("scroll_all_p95_cpu_ms", -1));
-  Note("scrolling all rows: median frame", list.value("scroll_all_p50_ms", -1), "ms");
-  Note("scrolling all rows: longest frame", list.value("scroll_all_max_ms", -1), "ms");
+    const auto list = RunChild(homes[QStringLiteral("list")], QStringLiteral("list"), shots);
+    std::printf("== course list of 500 courses\n");
+    Line("built", list.value("list_built_ms", -1), "ms", ListGoal,
+         list.value("list_built_cpu_ms", -1));
+    Note("painted", list.value("list_painted_ms", -1), "ms", list.value("list_painted_cpu_ms", -1));
+    Line("scrolling at once: 95th percentile frame", list.value("scroll_early_p95_ms", -1), "ms",
+         FrameGoal, list.value("scroll_early_p95_cpu_ms", -1));
+    Note("scrolling at once: median frame", list.value("scroll_early_p50_ms", -1), "ms");
+    Note("scrolling at once: longest frame", list.value("scroll_early_max_ms", -1), "ms");
+    Line("scrolling all rows: 95th percentile frame", list.value("scroll_all_p95_ms", -1), "ms",
+         FrameGoal, list.value("scroll_all_p95_cpu_ms", -1));
+    Note("scrolling all rows: median frame", list.value("scroll_all_p50_ms", -1), "ms");
+    Note("scrolling all rows: longest frame", list.value("scroll_all_max_ms", -1), "ms");
   }
   if (!only.isEmpty() && only != QLatin1String("launch")) return 0;
 

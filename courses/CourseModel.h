@@ -18,10 +18,10 @@ class CourseModel {
   struct Place {
     QJsonObject entry;  // the course data entry
     int kind = Segment;
-    int number = 0;    // items: the number shown before the name
-    int segment = -1;  // items: the place of their segment, -1 above the first segment
-    int exam = -1;     // items: the place of their prerequisite exam, -1 for none
-    int end = 0;       // segments: the place after their last item
+    int number = 0;       // items: the number shown before the name
+    int segment = -1;     // items: the place of their segment, -1 above the first segment
+    int exam = -1;        // items: the place of their prerequisite exam, -1 for none
+    int end = 0;          // segments: the place after their last item
     bool passed = false;  // exams: the user data lists them as passed
     // Items: "name" and "desc" in lower case; segments: unchanged.
     QString searchName, searchDesc;

@@ -119,8 +119,7 @@ WMedia* SCourse::Neighbour(const WContent* item, int step) {
 }
 
 int SCourse::Place(const WSearch* w) const {
-  return w && w->place >= 0 && w->place < widgets.size() && widgets[w->place] == w ? w->place
-                                                                                    : -1;
+  return w && w->place >= 0 && w->place < widgets.size() && widgets[w->place] == w ? w->place : -1;
 }
 
 void SCourse::Search(const QString& q) {

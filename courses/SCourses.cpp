@@ -63,8 +63,7 @@ int SCourses::Make(int row) {
   // Its text laid out now, in the batch's time rather than in the next frame's; the layout
   // keeps what the row measured.
   const int width = box->contentsRect().width();
-  return (width > 0 ? course->heightForWidth(width) : course->sizeHint().height()) +
-         box->spacing();
+  return (width > 0 ? course->heightForWidth(width) : course->sizeHint().height()) + box->spacing();
 }
 
 void SCourses::Finish() { batches->Finish(); }

@@ -60,8 +60,7 @@ QLabel* DescLabel(const QString& html, QWidget* parent) {
 
 // Segments.
 
-WSegment::WSegment(const QString& name, const QString& desc, const QString& data,
-                   QWidget* parent)
+WSegment::WSegment(const QString& name, const QString& desc, const QString& data, QWidget* parent)
     : WSearch(parent), dataDir(data) {
   searchName = name;
   searchDesc = desc;

@@ -3,8 +3,8 @@
 #include <QAudioDeviceInfo>
 #include <QCoreApplication>
 #include <QPointer>
-#include <QTimer>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QVariant>
 #include <cmath>
 

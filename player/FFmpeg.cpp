@@ -28,13 +28,12 @@ namespace {
 
 // The libraries by the names of the versions the program was compiled against, each after
 // those it needs.
-const char* const Files[] = {
-    "libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR),
-    "libswresample.so." AV_STRINGIFY(LIBSWRESAMPLE_VERSION_MAJOR),
-    "libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR),
-    "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR),
-    "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR),
-    "libavfilter.so." AV_STRINGIFY(LIBAVFILTER_VERSION_MAJOR)};
+const char* const Files[] = {"libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR),
+                             "libswresample.so." AV_STRINGIFY(LIBSWRESAMPLE_VERSION_MAJOR),
+                             "libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR),
+                             "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR),
+                             "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR),
+                             "libavfilter.so." AV_STRINGIFY(LIBAVFILTER_VERSION_MAJOR)};
 
 std::once_flag once;
 // Written once under once, read after it.
@@ -111,8 +110,7 @@ FORWARD(int, avcodec_open2,
         (context, codec, options))
 FORWARD(int, avcodec_parameters_to_context,
         (AVCodecContext * context, const AVCodecParameters* parameters), (context, parameters))
-FORWARD(int, avcodec_receive_frame, (AVCodecContext * context, AVFrame* frame),
-        (context, frame))
+FORWARD(int, avcodec_receive_frame, (AVCodecContext * context, AVFrame* frame), (context, frame))
 FORWARD(int, avcodec_send_packet, (AVCodecContext * context, const AVPacket* packet),
         (context, packet))
 
@@ -129,8 +127,7 @@ FORWARD(int, avformat_open_input,
          AVDictionary** options),
         (context, url, format, options))
 FORWARD(int, av_read_frame, (AVFormatContext * context, AVPacket* packet), (context, packet))
-FORWARD(int, av_seek_frame,
-        (AVFormatContext * context, int stream, int64_t timestamp, int flags),
+FORWARD(int, av_seek_frame, (AVFormatContext * context, int stream, int64_t timestamp, int flags),
         (context, stream, timestamp, flags))
 FORWARD(AVIOContext*, avio_alloc_context,
         (unsigned char* buffer, int size, int writable, void* opaque,
@@ -140,8 +137,7 @@ FORWARD(AVIOContext*, avio_alloc_context,
 FORWARD(void, avio_context_free, (AVIOContext * *context), (context))
 
 // libavfilter
-FORWARD(int, av_buffersink_get_frame, (AVFilterContext * context, AVFrame* frame),
-        (context, frame))
+FORWARD(int, av_buffersink_get_frame, (AVFilterContext * context, AVFrame* frame), (context, frame))
 FORWARD(AVRational, av_buffersink_get_time_base, (const AVFilterContext* context), (context))
 FORWARD(int, av_buffersrc_add_frame_flags, (AVFilterContext * context, AVFrame* frame, int flags),
         (context, frame, flags))
@@ -157,8 +153,7 @@ FORWARD(int, avfilter_graph_send_command,
         (graph, target, command, arg, answer, size, flags))
 FORWARD(int, avfilter_init_str, (AVFilterContext * context, const char* args), (context, args))
 FORWARD(int, avfilter_link,
-        (AVFilterContext * source, unsigned sourcePad, AVFilterContext* target,
-         unsigned targetPad),
+        (AVFilterContext * source, unsigned sourcePad, AVFilterContext* target, unsigned targetPad),
         (source, sourcePad, target, targetPad))
 
 // libswscale
@@ -167,8 +162,7 @@ FORWARD(struct SwsContext*, sws_getCachedContext,
         (struct SwsContext * context, int srcW, int srcH, enum AVPixelFormat srcFormat, int dstW,
          int dstH, enum AVPixelFormat dstFormat, int flags, SwsFilter* srcFilter,
          SwsFilter* dstFilter, const double* param),
-        (context, srcW, srcH, srcFormat, dstW, dstH, dstFormat, flags, srcFilter, dstFilter,
-         param))
+        (context, srcW, srcH, srcFormat, dstW, dstH, dstFormat, flags, srcFilter, dstFilter, param))
 FORWARD(const int*, sws_getCoefficients, (int colorspace), (colorspace))
 FORWARD(int, sws_scale,
         (struct SwsContext * context, const uint8_t* const source[], const int sourceStride[],

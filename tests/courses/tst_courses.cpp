@@ -727,24 +727,37 @@ class TstCourses : public QObject {
     QTest::addColumn<QString>("actions");  // verb and argument pairs, in order
     QTest::addColumn<QString>("made");     // what is made afterwards (Made)
     QTest::addColumn<QString>("stepped");  // the items Next and Previous reached
-    QTest::newRow("opening makes the top level only") << "" << "1 A[] B[] C[]" << "";
+    QTest::newRow("opening makes the top level only") << ""
+                                                      << "1 A[] B[] C[]"
+                                                      << "";
     QTest::newRow("an opened segment makes its items, each with its exam")
-        << "open B" << "1 A[3] B+[6^3 7^3] C[]" << "";
-    QTest::newRow("an item asked for alone takes its place and its exam")
-        << "item 9 item 8" << "1 A[3] B[] C[8^3 9^3]" << "";
-    QTest::newRow("opening a segment later fills in around it")
-        << "item 4 open A" << "1 A+[2 3 4^3] B[] C[]" << "";
-    QTest::newRow("marking an item of a closed segment opens it")
-        << "mark 9" << "1 A[3] B[] C+[8^3 9^3]" << "";
+        << "open B"
+        << "1 A[3] B+[6^3 7^3] C[]"
+        << "";
+    QTest::newRow("an item asked for alone takes its place and its exam") << "item 9 item 8"
+                                                                          << "1 A[3] B[] C[8^3 9^3]"
+                                                                          << "";
+    QTest::newRow("opening a segment later fills in around it") << "item 4 open A"
+                                                                << "1 A+[2 3 4^3] B[] C[]"
+                                                                << "";
+    QTest::newRow("marking an item of a closed segment opens it") << "mark 9"
+                                                                  << "1 A[3] B[] C+[8^3 9^3]"
+                                                                  << "";
     QTest::newRow("next passes over other kinds and the gap into a segment not made")
-        << "next 4 next 6 next 7 next 9" << "1 A[3 4^3] B[6^3 7^3] C[9^3]" << "6 7 9 none";
-    QTest::newRow("previous from a segment back into one not made")
-        << "previous 6 previous 2" << "1 A[2 3] B[6^3] C[]" << "2 none";
+        << "next 4 next 6 next 7 next 9"
+        << "1 A[3 4^3] B[6^3 7^3] C[9^3]"
+        << "6 7 9 none";
+    QTest::newRow("previous from a segment back into one not made") << "previous 6 previous 2"
+                                                                    << "1 A[2 3] B[6^3] C[]"
+                                                                    << "2 none";
     QTest::newRow("a search finds items not made; those made later follow it")
-        << "search gates open A" << "-1 A+[-2 -3 4^3] -B[] -C[]" << "";
+        << "search gates open A"
+        << "-1 A+[-2 -3 4^3] -B[] -C[]"
+        << "";
     QTest::newRow("a search before anything is made, then all")
         << "search c2 open A open B open C"
-        << "-1 -A+[-2 -3 -4^3] -B+[-6^3 -7^3] C+[-8^3 9^3]" << "";
+        << "-1 -A+[-2 -3 -4^3] -B+[-6^3 -7^3] C+[-8^3 9^3]"
+        << "";
   }
   void lazyTree() {
     QFETCH(QString, actions);
@@ -776,8 +789,8 @@ class TstCourses : public QObject {
       } else if (verb == QLatin1String("search")) {
         pane->Search(arg);
       } else {
-        WMedia* m = pane->Neighbour(Numbered(pane, arg.toInt()),
-                                    verb == QLatin1String("next") ? 1 : -1);
+        WMedia* m =
+            pane->Neighbour(Numbered(pane, arg.toInt()), verb == QLatin1String("next") ? 1 : -1);
         reached << (m ? QString::number(m->number) : QStringLiteral("none"));
       }
     }
@@ -1119,8 +1132,8 @@ class TstCourses : public QObject {
   void listInParts() {
     constexpr int Many = 60;
     QSqlQuery q;
-    q.prepare(QStringLiteral(
-        "INSERT INTO courses (lid, cid, info, path, last) VALUES (?, ?, ?, ?, ?)"));
+    q.prepare(
+        QStringLiteral("INSERT INTO courses (lid, cid, info, path, last) VALUES (?, ?, ?, ?, ?)"));
     for (int i = 0; i < Many; ++i) {
       q.addBindValue(Lid1);
       q.addBindValue(QByteArray(QByteArray(11, 'm') + char(i)));
