@@ -108,6 +108,12 @@ QString Safe(const QString& html, const QString& dataDir) {
   return doc.toPlainText().toHtmlEscaped();
 }
 
+QString Tip(const QString& text) {
+  if (!Qt::mightBeRichText(text)) return text;
+  // Marked as rich text, with the markup characters escaped: shown as written.
+  return QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
+}
+
 QString Plain(const QString& html) {
   // Without a document of ours to ask, the fragment's own would read the style sheets
   // and backgrounds the text names.

@@ -18,6 +18,10 @@ QString Safe(const QString& html, const QString& dataDir);
 // The text of html without its markup; no file it names is opened.
 QString Plain(const QString& html);
 
+// A tooltip that shows text as it stands: Qt lays out a tooltip that looks like markup as
+// rich text, which would load the files its images name.
+QString Tip(const QString& text);
+
 // Whether a link may be opened: http, https and mailto only.
 bool Allowed(const QString& link);
 

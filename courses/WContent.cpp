@@ -114,7 +114,8 @@ WSegHead::WSegHead(WSegment* s, const QString& name) : QWidget(s), segment(s) {
   row->setSpacing(0);
   auto* label = new QLabel(RichText::Elide(name), this);
   label->setObjectName(QStringLiteral("name"));
-  label->setToolTip(name);
+  label->setTextFormat(Qt::PlainText);
+  label->setToolTip(RichText::Tip(name));
   row->addWidget(label);
   row->addStretch();
   arrow = new QLabel(this);
@@ -155,7 +156,8 @@ WContent::WContent(int n, const QJsonObject& e, WSegment* s, WExam* x, TYPE t,
   auto* nameLabel = new QLabel(
       RichText::Mark() + RichText::Elide(QString::number(n) + QStringLiteral(". ") + name), line);
   nameLabel->setObjectName(QStringLiteral("name"));
-  nameLabel->setToolTip(name);
+  nameLabel->setTextFormat(Qt::PlainText);
+  nameLabel->setToolTip(RichText::Tip(name));
   row->addWidget(nameLabel);
   row->addStretch();
   searchName = name.toLower();

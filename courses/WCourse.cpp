@@ -58,8 +58,9 @@ WCourse::WCourse(Win* w, const QByteArray& l, const QByteArray& c, const QString
   box->setSpacing(5);
   nameLabel = new QLabel(RichText::Elide(RichText::Mark() + name), this);
   nameLabel->setObjectName(QStringLiteral("name"));
+  nameLabel->setTextFormat(Qt::PlainText);
   nameLabel->setCursor(Qt::PointingHandCursor);
-  nameLabel->setToolTip(name);
+  nameLabel->setToolTip(RichText::Tip(name));
   box->addWidget(nameLabel);
 
   auto* descLabel = new QLabel(this);

@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QLabel>
 
+#include "courses/RichText.h"
 #include "downloads/SDownloads.h"
 #include "ui/BButton.h"
 #include "ui/WLoad.h"
@@ -23,8 +24,9 @@ WDownload::WDownload(SDownloads* p, qint64 i, const QByteArray& l, const QByteAr
   remove = new BButton(QStringLiteral("close"), tr("Delete"), 10, 14, 14, 0, this);
   box->addWidget(remove);
   name = new QLabel(this);
+  name->setTextFormat(Qt::PlainText);
   name->setText(name->fontMetrics().elidedText(title, Qt::ElideRight, NameWidth));
-  name->setToolTip(title);
+  name->setToolTip(RichText::Tip(title));
   box->addWidget(name);
   box->addStretch();
   status = new QLabel(this);

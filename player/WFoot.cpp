@@ -137,9 +137,12 @@ WFoot::WFoot(QWidget* parent)
   time->setStyleSheet(QStringLiteral("font-size: 14px"));
   info->addWidget(time, 0, Qt::AlignBottom);
   auto* names = new QVBoxLayout;
+  // The item's and chapter's names as the server and the media file give them: plain text.
   title = new QLabel(this);
+  title->setTextFormat(Qt::PlainText);
   title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: bold"));
   chapter = new QLabel(this);
+  chapter->setTextFormat(Qt::PlainText);
   chapter->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: bold"));
   chapter->hide();
   names->addWidget(title);

@@ -30,6 +30,7 @@ WPane::WPane(QWidget* parent) : QWidget(parent) {
   back = new BButton(ltr ? QStringLiteral("a1l") : QStringLiteral("a1r"), tr("Back to Courses"), 18,
                      30, 0, 0, head);
   title = new QLabel(head);
+  title->setTextFormat(Qt::PlainText);  // a course's name, as the server gives it
   title->setContentsMargins(0, 0, 0, 0);
   row->addWidget(back);
   row->addSpacing(3);

@@ -32,6 +32,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
+#include <QToolTip>
 #include <QTranslator>
 #include <QVBoxLayout>
 #include <QWidgetAction>
@@ -996,16 +997,25 @@ class TstCourses : public QObject {
   // label keeps the reference.
   void hostileText_data() {
     QTest::addColumn<QString>("markup");  // %1: the FIFO's path
-    QTest::newRow("image") << "<p>a<img src='%1'>b</p>";
-    QTest::newRow("image as file URL") << "<p>a<img src='file://%1'>b</p>";
+    // Names are plain text: the markup goes into the course's, segment's and items' names
+    // (and so their tooltips) instead of the descriptions.
+    QTest::addColumn<bool>("names");
+    QTest::newRow("image") << "<p>a<img src='%1'>b</p>" << false;
+    QTest::newRow("image as file URL") << "<p>a<img src='file://%1'>b</p>" << false;
     QTest::newRow("style sheet link")
         << "<html><head><link rel='stylesheet' type='text/css' href='%1'></head>"
-           "<body><p>a</p></body></html>";
-    QTest::newRow("imported style sheet") << "<style>@import url(%1);</style><p>a</p>";
-    QTest::newRow("table background") << "<table background='%1'><tr><td>a</td></tr></table>";
+           "<body><p>a</p></body></html>"
+        << false;
+    QTest::newRow("imported style sheet") << "<style>@import url(%1);</style><p>a</p>" << false;
+    QTest::newRow("table background")
+        << "<table background='%1'><tr><td>a</td></tr></table>" << false;
+    QTest::newRow("image in names") << "<img src=%1>" << true;
+    QTest::newRow("table background in names")
+        << "<table background='%1'><tr><td>a</td></tr></table>" << true;
   }
   void hostileText() {
     QFETCH(QString, markup);
+    QFETCH(bool, names);
     const QString fifo = env->Scratch() + QStringLiteral("/fifo");
     QFile::remove(fifo);
     QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
@@ -1026,23 +1036,25 @@ class TstCourses : public QObject {
         }
       }
     });
-    const QString desc = markup.arg(fifo);
+    const QString hostile = markup.arg(fifo);
+    const QString desc = names ? QStringLiteral("Plain") : hostile;
+    const auto name = [&](const char* plain) { return names ? hostile : QString(plain); };
     const QJsonArray data{
-        QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", "Intro"}, {"desc", desc}},
+        QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", name("Intro")}, {"desc", desc}},
         QJsonObject{{"type", "vid"},
                     {"stat", 1},
-                    {"name", "Intro Video"},
+                    {"name", name("Intro Video")},
                     {"desc", desc},
                     {"_id", MediaId},
                     {"time", 65000},
                     {"size", QJsonArray{1000, 0}},
                     {"cdn", QJsonArray{1, 0}}},
         QJsonObject{
-            {"type", "txt"}, {"stat", 1}, {"name", "Notes"}, {"desc", desc}, {"text", desc}}};
+            {"type", "txt"}, {"stat", 1}, {"name", name("Notes")}, {"desc", desc}, {"text", desc}}};
     QSqlQuery q;
     q.prepare(QStringLiteral("UPDATE courses SET info = ?, data = ? WHERE cid = ?"));
     q.addBindValue(QString::fromUtf8(
-        QJsonDocument(Info("Hostile", desc, QString())).toJson(QJsonDocument::Compact)));
+        QJsonDocument(Info(name("Hostile"), desc, QString())).toJson(QJsonDocument::Compact)));
     q.addBindValue(QJsonDocument(data).toJson(QJsonDocument::Compact));
     q.addBindValue(Cid1);
     QVERIFY(q.exec());
@@ -1053,17 +1065,28 @@ class TstCourses : public QObject {
     Open(Cid1);
     QVERIFY(win->courseOpen);
     QVERIFY(pane->isVisible());
-    QCOMPARE(Describe(pane), QStringLiteral("Intro[1 2]"));
-    // Every description shown and laid out.
+    QCOMPARE(Describe(pane), name("Intro") + QStringLiteral("[1 2]"));
+    // Every description shown and laid out, every tooltip shown.
     for (WContent* c : Items<WContent>(pane)) c->Mark(true);
     QApplication::processEvents();
+    const auto tips = [&] {
+      for (QLabel* label : win->side->findChildren<QLabel*>())
+        if (!label->toolTip().isEmpty() && label->isVisible()) {
+          QToolTip::showText(label->mapToGlobal(QPoint()), label->toolTip(), label);
+          QApplication::processEvents();
+        }
+      QToolTip::hideText();
+    };
+    tips();
     for (WContent* c : Items<WContent>(pane)) c->Mark(false);
     Home();
     QVERIFY(Row(Cid1)->isVisible());
+    tips();
 
     QStringList kept;
     for (QLabel* label : win->side->findChildren<QLabel*>())
-      if (label->text().contains(QStringLiteral("fifo"))) kept << label->text();
+      if (label->text().contains(QStringLiteral("fifo")) && label->textFormat() != Qt::PlainText)
+        kept << label->text();
     for (WContent* c : Items<WContent>(pane))
       if (auto* t = qobject_cast<WText*>(c); t && t->text.contains(QStringLiteral("fifo")))
         kept << t->text;
