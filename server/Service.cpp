@@ -18,8 +18,9 @@ constexpr int PaceStepsPerSecond = 20;  // a rate-capped body goes out in 50 ms 
 constexpr int SleepStepMs = 20;         // how often sleeps look at the stop flag
 // A connection cut after some body bytes stays open this long after the last one. An HTTP
 // client resends a request whose connection closes before it has read the answer's head;
-// a client busy elsewhere would otherwise take the cut for that and ask again by itself.
-constexpr int CutLingerMs = 400;
+// a client busy elsewhere would otherwise take the cut for that and ask again by itself
+// (a client on a loaded machine has been seen to take more than 400 ms to read it).
+constexpr int CutLingerMs = 1500;
 constexpr int ContentBindTries = 20;    // port choices tried for the content hosts
 constexpr size_t MaxCourseBody = 1 << 20;
 constexpr size_t MaxControlBody = 1 << 20;
