@@ -81,8 +81,9 @@ int Distance(QRgb a, QRgb b) {
               qMax(qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b))));
 }
 
-// The first picture of a clip, converted to RGB32 at its own size.
-QImage FirstPicture(const QString& path) {
+// The first picture of a clip at or after a time (seconds), converted to RGB32 at its own
+// size.
+QImage FirstPicture(const QString& path, double seconds = 0) {
   QImage image;
   AVFormatContext* fmt = nullptr;
   if (avformat_open_input(&fmt, path.toLocal8Bit().constData(), nullptr, nullptr) < 0) return image;
@@ -98,7 +99,9 @@ QImage FirstPicture(const QString& path) {
     bool done = false;
     while (!done && av_read_frame(fmt, packet) >= 0) {
       if (packet->stream_index == index && avcodec_send_packet(ctx, packet) >= 0)
-        done = avcodec_receive_frame(ctx, frame) >= 0;
+        while (!done && avcodec_receive_frame(ctx, frame) >= 0)
+          done = frame->best_effort_timestamp * av_q2d(fmt->streams[index]->time_base) >=
+                 seconds - 0.001;
       av_packet_unref(packet);
     }
     if (done) {
@@ -363,8 +366,7 @@ class TstSurfaces : public QObject {
     QFETCH(bool, announced);
     const QString clip = Clips::Make(QStringLiteral("v3.mp4"), 3, QStringLiteral("320x180"), 30, 2);
     QVERIFY(!clip.isEmpty());
-    const QImage reference = FirstPicture(clip);
-    QCOMPARE(reference.size(), QSize(320, 180));
+    QCOMPARE(FirstPicture(clip).size(), QSize(320, 180));
     const QString folder =
         QDir::tempPath() +
         QStringLiteral("/tovimar-surfaces-%1").arg(QCoreApplication::applicationPid());
@@ -386,6 +388,7 @@ class TstSurfaces : public QObject {
     parent.show();
     QVERIFY(QTest::qWaitForWindowExposed(&parent));
     bool shown = false;
+    double at = 0;
     {
       Rig rig;
       if (announced) rig.d->Surface(false);
@@ -399,6 +402,8 @@ class TstSurfaces : public QObject {
       rig.sink = [&](AVFrame* f) {
         if (!shown && rig.started.count() == 2) {
           shown = true;
+          // A loaded machine may drop the first pictures: compared with the one painted.
+          at = rig.lastPts;
           surface->Paint(f);
         } else {
           av_frame_free(&f);
@@ -412,6 +417,8 @@ class TstSurfaces : public QObject {
                             ->grab()
                             .toImage()
                             .convertToFormat(QImage::Format_RGB32);
+    const QImage reference = FirstPicture(clip, at);
+    QCOMPARE(reference.size(), QSize(320, 180));
     const double mean = MeanDistance(shot, reference);
     QVERIFY2(mean <= 8, qPrintable(QString::number(mean)));
     QDir(folder).removeRecursively();
