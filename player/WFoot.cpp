@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QTime>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -159,6 +160,19 @@ WFoot::WFoot(QWidget* parent)
   gain = new WGain(this);
   controls->addWidget(gain);
   controls->addStretch();
+  cc = new QPushButton(QStringLiteral("CC"), this);
+  cc->setObjectName(QStringLiteral("cc"));
+  cc->setToolTip(tr("Captions"));
+  cc->setCheckable(true);
+  cc->setFocusPolicy(Qt::NoFocus);
+  cc->setFixedSize(30, 18);
+  cc->setStyleSheet(QStringLiteral(
+      "QPushButton {background: rgba(0, 0, 0, 0.4); color: #DDD; border: 1px solid #DDD; "
+      "border-radius: 3px; font-size: 11px; font-weight: bold; padding: 0} "
+      "QPushButton:checked {background: #DDD; color: #111}"));
+  cc->hide();
+  controls->addWidget(cc, 0, Qt::AlignTop);
+  controls->addSpacing(8);
   rate = new WRate(this);
   controls->addWidget(rate);
   controls->addSpacing(5);
