@@ -35,6 +35,10 @@ class MCaption : public QWidget {
   // The footer: while it shows, the boxes stay above its top.
   void Lift(QWidget* footer);
 
+  // The time last given and the cues showing at it (indexes into the track).
+  qint64 Now() const { return now; }
+  const QVector<int>& Showing() const { return showing; }
+
   double timeBase = 0;  // seconds per unit of the painted frames' timestamps
   static constexpr int ClockMs = 40;
 
