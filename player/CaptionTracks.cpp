@@ -165,6 +165,7 @@ QStringList CaptionTracks::Names() const {
 }
 
 void CaptionTracks::Menu() {
+  if (button) button->setChecked(chosen >= 0);  // a click toggled it; the choice decides
   menu->clear();
   auto* group = new QActionGroup(menu);
   const QStringList names = QStringList{tr("Off")} + Names();
