@@ -123,7 +123,7 @@ void WMain::Paint(AVFrame* frame) {
     av_frame_free(&frame);
     return;
   }
-  if (caption && frame->pts != AV_NOPTS_VALUE) caption->Frame(frame->pts);
+  if (caption && frame && frame->pts != AV_NOPTS_VALUE) caption->Frame(frame->pts);
   if (video)
     video->Paint(frame);
   else
