@@ -316,7 +316,7 @@ void Decoder::Open(WMedia* media, int second) {
   if (stop) throw EX(0);
   opened = true;
 
-  emit Texts(langs, titles);
+  emit Texts(media, langs, titles);
 
   emit Started(media, videoCodec ? videoCodec->width : 0, videoCodec ? videoCodec->height : 0);
 

@@ -105,9 +105,10 @@ class Decoder : public QThread {
   void Playing(int second, bool seeked = false);
   void Paint(AVFrame* frame);  // the receiver owns the frame
   void Error(int code, int sub = 0, QString text = QString());
-  // The item's text subtitle streams (mov_text, SubRip, WebVTT), emitted before Started:
-  // language codes (two letters where known, empty when not given) and titles, one each.
-  void Texts(QStringList langs, QStringList titles);
+  // The item's text subtitle streams (mov_text, SubRip, WebVTT), emitted before Started
+  // (media as given to Start): language codes (two letters where known, empty when not
+  // given) and titles, one each.
+  void Texts(WMedia* media, QStringList langs, QStringList titles);
   // A packet of text subtitle stream `track` (its place in Texts): milliseconds of media
   // time and the cue's text as the stream carries it (tags and entities unresolved).
   void Cue(int track, qint64 start, qint64 end, QString text);

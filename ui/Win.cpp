@@ -93,9 +93,10 @@ Win::Win() : QFrame(nullptr) {
   connect(decoder, &Decoder::Playing, this, &Win::Playing);
   connect(decoder, &Decoder::Released, this, &Win::ListReleased);
   // The media file's text streams come before its Started; their cues after it.
-  connect(decoder, &Decoder::Texts, this, [this](const QStringList& langs, const QStringList& titles) {
-    if (open && !begun) view->captions->Texts(langs, titles);
-  });
+  connect(decoder, &Decoder::Texts, this,
+          [this](WMedia* m, const QStringList& langs, const QStringList& titles) {
+            if (open && !begun && m && m == media) view->captions->Texts(langs, titles);
+          });
   connect(decoder, &Decoder::Cue, this,
           [this](int track, qint64 start, qint64 end, const QString& text) {
             if (Live()) view->captions->Cue(track, start, end, text);
