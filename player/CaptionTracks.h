@@ -68,9 +68,9 @@ class CaptionTracks : public QObject {
   };
 
   int Find(const QString& key) const;
-  void Pick();         // the track the course's choice, or the setting, asks for
+  void Pick();           // the track the course's choice, or the setting, asks for
   void Load(int index);  // reads (or fetches) a file track's cues
-  void Show();         // the chosen track to the view, the button's state
+  void Show();           // the chosen track to the view, the button's state
 
   MCaption* view;
   QPointer<QAbstractButton> button;

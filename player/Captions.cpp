@@ -83,8 +83,8 @@ QString Entity(QStringView name) {
   static const struct {
     const char* name;
     ushort code;
-  } named[] = {{"amp", '&'},       {"lt", '<'},        {"gt", '>'},       {"quot", '"'},
-               {"apos", '\''},     {"nbsp", 0x00A0},   {"lrm", 0x200E},   {"rlm", 0x200F}};
+  } named[] = {{"amp", '&'},   {"lt", '<'},      {"gt", '>'},     {"quot", '"'},
+               {"apos", '\''}, {"nbsp", 0x00A0}, {"lrm", 0x200E}, {"rlm", 0x200F}};
   for (const auto& n : named)
     if (name == QLatin1String(n.name)) return QString(QChar(n.code));
   if (name.size() < 2 || name[0] != QLatin1Char('#')) return {};
@@ -169,9 +169,9 @@ QVector<Line> Text(const QString& payload) {
         --*depth;
     } else if (c == QLatin1Char('&')) {
       const int semi = int(payload.indexOf(QLatin1Char(';'), k + 1));
-      const QString is =
-          semi > k && semi - k <= MaxEntity ? Entity(QStringView(payload).mid(k + 1, semi - k - 1))
-                                            : QString();
+      const QString is = semi > k && semi - k <= MaxEntity
+                             ? Entity(QStringView(payload).mid(k + 1, semi - k - 1))
+                             : QString();
       if (is.isEmpty()) {
         put(c);
         ++k;
@@ -216,8 +216,8 @@ File Read(const QByteArray& bytes) {
     bool other = false;
     for (const char* word : {"NOTE", "STYLE", "REGION"}) {
       const int len = int(qstrlen(word));
-      other = other || (head.startsWith(QLatin1String(word)) &&
-                        (head.size() == len || Space(head.at(len))));
+      other = other ||
+              (head.startsWith(QLatin1String(word)) && (head.size() == len || Space(head.at(len))));
     }
     if (other) continue;
     // The timing line is the first, or the second after a cue identifier.
@@ -274,8 +274,8 @@ QByteArray FromSrt(const QByteArray& srt, QString* error) {
       return QString::asprintf("%02lld:%02lld:%02lld.%03lld", ms / 3600000, ms / 60000 % 60,
                                ms / 1000 % 60, ms % 1000);
     };
-    out += QLatin1Char('\n') + stamp(start) + QStringLiteral(" --> ") + stamp(end) +
-           QLatin1Char('\n');
+    out +=
+        QLatin1Char('\n') + stamp(start) + QStringLiteral(" --> ") + stamp(end) + QLatin1Char('\n');
     for (int k = t + 1; k < i; ++k)
       out += lines[k].toString().replace(QLatin1String("-->"), QLatin1String("--&gt;")) +
              QLatin1Char('\n');

@@ -52,11 +52,10 @@ QString Language(const AVDictionary* metadata) {
   const AVDictionaryEntry* e = av_dict_get(metadata, "language", nullptr, 0);
   QString lang = e ? QString::fromUtf8(e->value).trimmed().toLower() : QString();
   static const char* const pairs[][2] = {
-      {"eng", "en"}, {"fas", "fa"}, {"per", "fa"}, {"ara", "ar"}, {"kur", "ku"},
-      {"deu", "de"}, {"ger", "de"}, {"fra", "fr"}, {"fre", "fr"}, {"spa", "es"},
-      {"tur", "tr"}, {"rus", "ru"}, {"ita", "it"}, {"por", "pt"}, {"zho", "zh"},
-      {"chi", "zh"}, {"jpn", "ja"}, {"kor", "ko"}, {"hin", "hi"}, {"urd", "ur"},
-      {"heb", "he"}, {"nld", "nl"}, {"dut", "nl"}};
+      {"eng", "en"}, {"fas", "fa"}, {"per", "fa"}, {"ara", "ar"}, {"kur", "ku"}, {"deu", "de"},
+      {"ger", "de"}, {"fra", "fr"}, {"fre", "fr"}, {"spa", "es"}, {"tur", "tr"}, {"rus", "ru"},
+      {"ita", "it"}, {"por", "pt"}, {"zho", "zh"}, {"chi", "zh"}, {"jpn", "ja"}, {"kor", "ko"},
+      {"hin", "hi"}, {"urd", "ur"}, {"heb", "he"}, {"nld", "nl"}, {"dut", "nl"}};
   for (const auto& p : pairs)
     if (lang == QLatin1String(p[0])) return QString::fromLatin1(p[1]);
   return lang == QLatin1String("und") ? QString() : lang;
@@ -391,8 +390,7 @@ void Decoder::Loop() {
       if (tempoIn && audioGraph) {
         Rebase();
         Command("atempo", "tempo", Number(tempo), 704);
-      }
-      else if (audioGraph && tempo != 1.0)
+      } else if (audioGraph && tempo != 1.0)
         AudioGraph();
     }
     if (volumeChanged.exchange(false) && audioGraph)
@@ -527,8 +525,7 @@ void Decoder::Subtitle() {
 void Decoder::Restamp(AVFrame* f) {
   if (f->pts == AV_NOPTS_VALUE) return;
   const AVRational tb = av_buffersink_get_time_base(audioOut);
-  const qint64 length =
-      av_rescale_q(f->nb_samples, AVRational{1, std::max(f->sample_rate, 1)}, tb);
+  const qint64 length = av_rescale_q(f->nb_samples, AVRational{1, std::max(f->sample_rate, 1)}, tb);
   if (!stamped) {
     // The filter stamps its first output with its first input's time.
     stampOut = stampMedia = f->pts;

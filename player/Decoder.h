@@ -180,12 +180,12 @@ class Decoder : public QThread {
   int audioNum = 1, audioDen = 1;
   int videoNum = 1, videoDen = 1;
   int audioIndex = -1, videoIndex = -1;
-  bool scaled = false;     // the video graph has "vscale" (vgpu was off when it was built)
-  bool primed = false;     // the queue has filled since the start or the last seek
-  bool skipping = false;   // non-reference frames are skipped (high tempo)
-  double frameRate = 0;    // of the video stream, frames per second
-  qint64 lastSlot = -1;    // frame number / tempo of the last frame shown, when skipping
-  bool tempoIn = false;    // the audio graph has "atempo"
+  bool scaled = false;    // the video graph has "vscale" (vgpu was off when it was built)
+  bool primed = false;    // the queue has filled since the start or the last seek
+  bool skipping = false;  // non-reference frames are skipped (high tempo)
+  double frameRate = 0;   // of the video stream, frames per second
+  qint64 lastSlot = -1;   // frame number / tempo of the last frame shown, when skipping
+  bool tempoIn = false;   // the audio graph has "atempo"
   // Restamping under the tempo filter: output and media timestamps (audio sink's time
   // base) from which the tempo stampTempo holds, and where the last frame out ended.
   qint64 stampOut = 0, stampMedia = 0, outEnd = 0, mediaEnd = 0;

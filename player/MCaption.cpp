@@ -10,10 +10,10 @@
 
 namespace {
 
-constexpr double TextShare = 0.05;   // text height: 5 % of the picture's height
-constexpr double WidthShare = 0.9;   // lines wrap at 90 % of the picture's width
-constexpr int MinPixels = 12;        // smallest text, for small windows
-const QColor Box(0, 0, 0, 170);      // translucent dark box behind each line
+constexpr double TextShare = 0.05;  // text height: 5 % of the picture's height
+constexpr double WidthShare = 0.9;  // lines wrap at 90 % of the picture's width
+constexpr int MinPixels = 12;       // smallest text, for small windows
+const QColor Box(0, 0, 0, 170);     // translucent dark box behind each line
 const QColor Ink(255, 255, 255);
 
 }  // namespace

@@ -86,9 +86,9 @@ class WMain : public QWidget {
   WFoot* foot = nullptr;
   MError* error = nullptr;
   WLogo* logo;
-  BButton* side = nullptr;  // side toggle over the view
-  MCaption* caption = nullptr;         // the captions over the picture
-  CaptionTracks* captions = nullptr;   // the open item's caption tracks and the choice
+  BButton* side = nullptr;            // side toggle over the view
+  MCaption* caption = nullptr;        // the captions over the picture
+  CaptionTracks* captions = nullptr;  // the open item's caption tracks and the choice
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

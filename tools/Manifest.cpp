@@ -170,16 +170,14 @@ QString LanguageName(const QString& lang) {
 // The media entry's caption files: those its "subs" names, then those beside its media
 // source (NAME.LANG.vtt or .srt) in a language not named yet.
 QList<Subtitle> Subtitles(const QString& dir, const QJsonValue& given, const Entry& e) {
-  static const QRegularExpression language(
-      QStringLiteral("^[A-Za-z]{2,3}(-[A-Za-z0-9]{1,8})*$"));
+  static const QRegularExpression language(QStringLiteral("^[A-Za-z]{2,3}(-[A-Za-z0-9]{1,8})*$"));
   QList<Subtitle> out;
   QStringList langs;
   if (!given.isUndefined() && !given.isArray())
     Fail(e.label, QStringLiteral("\"subs\" must be an array"));
   for (const QJsonValue& v : given.toArray()) {
     const QJsonObject o = v.toObject();
-    CheckKeys(o, {QStringLiteral("lang"), QStringLiteral("name"), QStringLiteral("file")},
-              e.label);
+    CheckKeys(o, {QStringLiteral("lang"), QStringLiteral("name"), QStringLiteral("file")}, e.label);
     Subtitle s;
     s.lang = Text(o, QStringLiteral("lang"), e.label, true);
     if (!language.match(s.lang).hasMatch())
@@ -198,12 +196,14 @@ QList<Subtitle> Subtitles(const QString& dir, const QJsonValue& given, const Ent
     out << s;
   }
   const QFileInfo media(e.media);
-  const QString folder = media.path() == QLatin1String(".") ? QString() : media.path() + QLatin1Char('/');
-  const QRegularExpression beside(QStringLiteral("^") +
-                                  QRegularExpression::escape(media.completeBaseName()) +
-                                  QStringLiteral("\\.([A-Za-z]{2,3}(?:-[A-Za-z0-9]{1,8})*)\\.(vtt|srt)$"),
-                                  QRegularExpression::CaseInsensitiveOption);
-  QStringList names = QDir(dir + QLatin1Char('/') + media.path()).entryList(QDir::Files, QDir::Name);
+  const QString folder =
+      media.path() == QLatin1String(".") ? QString() : media.path() + QLatin1Char('/');
+  const QRegularExpression beside(
+      QStringLiteral("^") + QRegularExpression::escape(media.completeBaseName()) +
+          QStringLiteral("\\.([A-Za-z]{2,3}(?:-[A-Za-z0-9]{1,8})*)\\.(vtt|srt)$"),
+      QRegularExpression::CaseInsensitiveOption);
+  QStringList names =
+      QDir(dir + QLatin1Char('/') + media.path()).entryList(QDir::Files, QDir::Name);
   for (const QString& name : names) {
     const QRegularExpressionMatch m = beside.match(name);
     if (!m.hasMatch() || langs.contains(m.captured(1))) continue;

@@ -4,6 +4,7 @@
 // text lands on a black picture, the CC menu, the C key and the choice kept per course
 // across a restart, the setting, text streams inside MP4 and Matroska files, audio items.
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -11,7 +12,6 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QPushButton>
-#include <QComboBox>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTest>
@@ -82,12 +82,14 @@ QString WritePublisher() {
 int Fetched(const QString& name) {
   int n = 0;
   for (const QJsonValue& v : server->Requests())
-    if (v.toObject().value(QStringLiteral("path")).toString() == QStringLiteral("/img/") + name) ++n;
+    if (v.toObject().value(QStringLiteral("path")).toString() == QStringLiteral("/img/") + name)
+      ++n;
   return n;
 }
 
-const QJsonArray BothTracks{QJsonObject{{"lang", "en"}, {"name", "English"}, {"file", "cue.en.vtt"}},
-                            QJsonObject{{"lang", "fa"}, {"name", "فارسی"}, {"file", "cue.fa.vtt"}}};
+const QJsonArray BothTracks{
+    QJsonObject{{"lang", "en"}, {"name", "English"}, {"file", "cue.en.vtt"}},
+    QJsonObject{{"lang", "fa"}, {"name", "فارسی"}, {"file", "cue.fa.vtt"}}};
 
 }  // namespace
 
@@ -182,7 +184,7 @@ class TstCaptioning : public QObject {
     QCOMPARE(Tracks()->Names(), QStringList({"English", "فارسی"}));
     QCOMPARE(Tracks()->Chosen(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!Caption()->Showing().isEmpty(), Wait);  // read once it came
-    QVERIFY(!QFile::exists(folder.filePath("data/cue.fa.vtt")));       // only the chosen one
+    QVERIFY(!QFile::exists(folder.filePath("data/cue.fa.vtt")));      // only the chosen one
     Idle();
     win->Images(QJsonArray{m->entry});  // the course opens: every named file comes
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder.filePath("data/cue.fa.vtt")), Wait);
@@ -192,7 +194,8 @@ class TstCaptioning : public QObject {
     QCOMPARE(Fetched(QStringLiteral("cue.en.vtt")), 1);
     QCOMPARE(Fetched(QStringLiteral("cue.fa.vtt")), 1);
     for (const QJsonValue& v : server->Requests())
-      QVERIFY(!v.toObject().value(QStringLiteral("path")).toString().contains(QStringLiteral("..")));
+      QVERIFY(
+          !v.toObject().value(QStringLiteral("path")).toString().contains(QStringLiteral("..")));
     QVERIFY(!QFile::exists(folder.filePath("cue.en.vtt")));
   }
 
@@ -252,9 +255,9 @@ class TstCaptioning : public QObject {
       for (int x = video.left(); x <= video.right(); ++x)
         if (qGray(shot.pixel(x, y)) > 160) bright |= QRect(x, y, 1, 1);
     QVERIFY2(!bright.isEmpty(), "no caption text");
-    QVERIFY(bright.top() > video.top() + video.height() * 3 / 4);       // the bottom band
-    QVERIFY(qAbs(bright.center().x() - video.center().x()) < 20);         // centred
-    QVERIFY(bright.height() >= video.height() * 3 / 100);                // about 5 % tall
+    QVERIFY(bright.top() > video.top() + video.height() * 3 / 4);  // the bottom band
+    QVERIFY(qAbs(bright.center().x() - video.center().x()) < 20);  // centred
+    QVERIFY(bright.height() >= video.height() * 3 / 100);          // about 5 % tall
     QVERIFY(bright.height() <= video.height() * 8 / 100);
     // The footer shows: the box goes up above it.
     win->view->foot->show();
@@ -344,9 +347,12 @@ class TstCaptioning : public QObject {
   void streams_data() {
     QTest::addColumn<QString>("container");
     QTest::addColumn<QString>("codec");
-    QTest::newRow("mov_text in MP4") << "mp4" << "mov_text";
-    QTest::newRow("SubRip in Matroska") << "mkv" << "srt";
-    QTest::newRow("WebVTT in Matroska") << "mkv" << "webvtt";
+    QTest::newRow("mov_text in MP4") << "mp4"
+                                     << "mov_text";
+    QTest::newRow("SubRip in Matroska") << "mkv"
+                                        << "srt";
+    QTest::newRow("WebVTT in Matroska") << "mkv"
+                                        << "webvtt";
   }
   void streams() {
     QFETCH(QString, container);
@@ -358,12 +364,31 @@ class TstCaptioning : public QObject {
     QFile::remove(out);
     QByteArray log;
     QCOMPARE(Fixtures::Run(QStringLiteral("ffmpeg"),
-                           {"-nostdin", "-loglevel", "error", "-y", "-i", clip, "-i", srt, "-map",
-                            "0", "-map", "1", "-c:v", "copy", "-c:a", "copy", "-c:s", codec,
-                            "-metadata:s:s:0", "language=per", out},
+                           {"-nostdin",
+                            "-loglevel",
+                            "error",
+                            "-y",
+                            "-i",
+                            clip,
+                            "-i",
+                            srt,
+                            "-map",
+                            "0",
+                            "-map",
+                            "1",
+                            "-c:v",
+                            "copy",
+                            "-c:a",
+                            "copy",
+                            "-c:s",
+                            codec,
+                            "-metadata:s:s:0",
+                            "language=per",
+                            out},
                            &log),
              0);
-    WMedia* m = Media(out, QJsonArray{QJsonObject{{"lang", "en"}, {"name", "English"}, {"file", "cue.en.vtt"}}});
+    WMedia* m = Media(
+        out, QJsonArray{QJsonObject{{"lang", "en"}, {"name", "English"}, {"file", "cue.en.vtt"}}});
     Copy("cue.en.vtt");
     win->Start(m);
     QTRY_COMPARE_WITH_TIMEOUT(Tracks()->Names(), QStringList({"English", "فارسی"}), Wait);

@@ -54,8 +54,8 @@ class TestCaptions : public QObject {
     QTest::newRow("hours") << Vtt("01:00:01.000 --> 01:00:02.000\nLater")
                            << "3601000-3602000=:Later" << 0 << false;
     QTest::newRow("identifier and settings")
-        << Vtt("intro\n00:01.000 --> 00:02.000 align:start line:0\nHi")
-        << "1000-2000=:Hi" << 0 << false;
+        << Vtt("intro\n00:01.000 --> 00:02.000 align:start line:0\nHi") << "1000-2000=:Hi" << 0
+        << false;
     QTest::newRow("several lines") << Vtt("00:01.000 --> 00:02.000\nLine one\nLine two")
                                    << "1000-2000=:Line one|:Line two" << 0 << false;
     QTest::newRow("overlapping, kept in start order")
@@ -65,35 +65,35 @@ class TestCaptions : public QObject {
         << Vtt("00:01.000 --> 00:02.000\n<b>bold</b> <i>it <u>both</u></i>")
         << "1000-2000=b:bold/: /i:it /iu:both" << 0 << false;
     QTest::newRow("stray and unclosed tags")
-        << Vtt("00:01.000 --> 00:02.000\n</b>x<b>y<i>z\nnext line") << "1000-2000=:x/b:y/bi:z|bi:next line"
-        << 0 << false;
+        << Vtt("00:01.000 --> 00:02.000\n</b>x<b>y<i>z\nnext line")
+        << "1000-2000=:x/b:y/bi:z|bi:next line" << 0 << false;
     QTest::newRow("other tags dropped, classes kept")
         << Vtt("00:01.000 --> 00:02.000\n<v Bob>Hi <c.red>there</c> <b.loud>now</b><00:01.500>!")
         << "1000-2000=:Hi there /b:now/:!" << 0 << false;
     QTest::newRow("an unclosed tag runs to the end")
         << Vtt("00:01.000 --> 00:02.000\nsee <b") << "1000-2000=:see " << 0 << false;
-    QTest::newRow("entities") << Vtt("00:01.000 --> 00:02.000\n&amp; &lt;&gt; &quot;&apos; &#x41;&#66; &bogus; & x &#0;")
-                              << "1000-2000=:& <> \"' AB &bogus; & x &#0;" << 0 << false;
-    QTest::newRow("direction marks")
-        << Vtt("00:01.000 --> 00:02.000\n&rlm;سلام&lrm;")
-        << QStringLiteral("1000-2000=:\u200Fسلام\u200E")
-        << 0 << false;
+    QTest::newRow("entities")
+        << Vtt("00:01.000 --> 00:02.000\n&amp; &lt;&gt; &quot;&apos; &#x41;&#66; &bogus; & x &#0;")
+        << "1000-2000=:& <> \"' AB &bogus; & x &#0;" << 0 << false;
+    QTest::newRow("direction marks") << Vtt("00:01.000 --> 00:02.000\n&rlm;سلام&lrm;")
+                                     << QStringLiteral("1000-2000=:\u200Fسلام\u200E") << 0 << false;
     QTest::newRow("CRLF") << QByteArray("WEBVTT\r\n\r\n00:01.000 --> 00:02.000\r\nA\r\nB\r\n")
                           << "1000-2000=:A|:B" << 0 << false;
     QTest::newRow("CR alone") << QByteArray("WEBVTT\r\r00:01.000 --> 00:02.000\rA\r")
                               << "1000-2000=:A" << 0 << false;
     QTest::newRow("byte-order mark")
-        << QByteArray("\xEF\xBB\xBFWEBVTT - title\n\n00:01.000 --> 00:02.000\nA")
-        << "1000-2000=:A" << 0 << false;
+        << QByteArray("\xEF\xBB\xBFWEBVTT - title\n\n00:01.000 --> 00:02.000\nA") << "1000-2000=:A"
+        << 0 << false;
     QTest::newRow("header lines, NOTE, STYLE and REGION blocks")
-        << QByteArray("WEBVTT\nKind: captions\n\nNOTE a remark\n--> not a cue\n\nSTYLE\n::cue "
-                      "{}\n\nREGION\nid:r\n\n00:01.000 --> 00:02.000\nA")
+        << QByteArray(
+               "WEBVTT\nKind: captions\n\nNOTE a remark\n--> not a cue\n\nSTYLE\n::cue "
+               "{}\n\nREGION\nid:r\n\n00:01.000 --> 00:02.000\nA")
         << "1000-2000=:A" << 0 << false;
     QTest::newRow("malformed cue skipped, the next kept")
-        << Vtt("00:01.000 -> 00:02.000\nBad\n\n00:03.000 --> 00:04.000\nGood")
-        << "3000-4000=:Good" << 1 << false;
-    QTest::newRow("a cue with no end") << Vtt("00:01.000 -->\nX\n\n00:05.000 --> 00:06.000\nY")
-                                       << "5000-6000=:Y" << 1 << false;
+        << Vtt("00:01.000 -> 00:02.000\nBad\n\n00:03.000 --> 00:04.000\nGood") << "3000-4000=:Good"
+        << 1 << false;
+    QTest::newRow("a cue with no end")
+        << Vtt("00:01.000 -->\nX\n\n00:05.000 --> 00:06.000\nY") << "5000-6000=:Y" << 1 << false;
     QTest::newRow("end before start") << Vtt("00:02.000 --> 00:01.000\nX") << "" << 1 << false;
     QTest::newRow("seconds out of range") << Vtt("00:61.000 --> 01:02.000\nX") << "" << 1 << false;
     QTest::newRow("milliseconds need three digits")
@@ -101,14 +101,13 @@ class TestCaptions : public QObject {
     QTest::newRow("huge number of hours")
         << Vtt("99999999999999999999:00:00.000 --> 99999999999999999999:00:01.000\nX") << "" << 1
         << false;
-    QTest::newRow("largest hours kept")
-        << Vtt("999999999:00:00.000 --> 999999999:00:01.000\nX")
-        << "3599999996400000-3599999996401000=:X" << 0 << false;
-    QTest::newRow("a timing line without text") << Vtt("00:01.000 --> 00:02.000\n") << "" << 0
-                                                << false;
+    QTest::newRow("largest hours kept") << Vtt("999999999:00:00.000 --> 999999999:00:01.000\nX")
+                                        << "3599999996400000-3599999996401000=:X" << 0 << false;
+    QTest::newRow("a timing line without text")
+        << Vtt("00:01.000 --> 00:02.000\n") << "" << 0 << false;
     QTest::newRow("no signature") << QByteArray("00:01.000 --> 00:02.000\nX") << "" << 0 << true;
-    QTest::newRow("signature run on") << QByteArray("WEBVTTX\n\n00:01.000 --> 00:02.000\nX") << ""
-                                      << 0 << true;
+    QTest::newRow("signature run on")
+        << QByteArray("WEBVTTX\n\n00:01.000 --> 00:02.000\nX") << "" << 0 << true;
     QTest::newRow("empty") << QByteArray() << "" << 0 << true;
     QTest::newRow("binary") << QByteArray("\x00\xff\xfe WEBVTT", 9) << "" << 0 << true;
     QByteArray big = Vtt("00:01.000 --> 00:02.000\n");
@@ -167,16 +166,20 @@ class TestCaptions : public QObject {
     QTest::addColumn<QByteArray>("vtt");
     QTest::addColumn<QString>("error");
     QTest::newRow("numbered, BOM and CRLF")
-        << QByteArray("\xEF\xBB\xBF" "1\r\n00:00:01,000 --> 00:00:02,500\r\nHello\r\n<i>there</i>\r\n\r\n"
-                      "2\r\n01:02:03,004 --> 01:02:04,000\r\nسلام\r\n")
-        << QByteArray("WEBVTT\n\n00:00:01.000 --> 00:00:02.500\nHello\n<i>there</i>\n\n"
-                      "01:02:03.004 --> 01:02:04.000\nسلام\n")
+        << QByteArray(
+               "\xEF\xBB\xBF"
+               "1\r\n00:00:01,000 --> 00:00:02,500\r\nHello\r\n<i>there</i>\r\n\r\n"
+               "2\r\n01:02:03,004 --> 01:02:04,000\r\nسلام\r\n")
+        << QByteArray(
+               "WEBVTT\n\n00:00:01.000 --> 00:00:02.500\nHello\n<i>there</i>\n\n"
+               "01:02:03.004 --> 01:02:04.000\nسلام\n")
         << "";
     QTest::newRow("short milliseconds, coordinates and an arrow in the text")
         << QByteArray("1\n00:00:01,5 --> 00:00:02,25 X1:10 X2:20\nA --> B\n")
         << QByteArray("WEBVTT\n\n00:00:01.500 --> 00:00:02.250\nA --&gt; B\n") << "";
-    QTest::newRow("a block without timing") << QByteArray("1\n00:00:01,000 --> 00:00:02,000\nA\n\n2\nB\n")
-                                            << QByteArray() << "cue 2 has no valid timing line";
+    QTest::newRow("a block without timing")
+        << QByteArray("1\n00:00:01,000 --> 00:00:02,000\nA\n\n2\nB\n") << QByteArray()
+        << "cue 2 has no valid timing line";
     QTest::newRow("end before start") << QByteArray("1\n00:00:03,000 --> 00:00:02,000\nA\n")
                                       << QByteArray() << "cue 1 does not end after it starts";
     QTest::newRow("not UTF-8") << QByteArray("1\n00:00:01,000 --> 00:00:02,000\n\xe9t\xe9\n")
@@ -202,17 +205,18 @@ class TestCaptions : public QObject {
   void tracks_data() {
     QTest::addColumn<QByteArray>("subs");
     QTest::addColumn<QString>("tracks");
-    QTest::newRow("as given") << QByteArray(
-        R"([{"lang":"en","name":"English","file":"a.en.vtt"},{"lang":"fa","name":"فارسی","file":"a.fa.vtt"}])")
-                              << "en English a.en.vtt|fa فارسی a.fa.vtt";
-    QTest::newRow("name missing: the language") << QByteArray(R"([{"lang":"de","file":"x.vtt"}])")
-                                                << "de de x.vtt";
-    QTest::newRow("a file with a path in it is refused") << QByteArray(
-        R"([{"lang":"en","file":"../x.vtt"},{"lang":"en","file":"sub/x.vtt"},)"
-        R"({"lang":"en","file":"/etc/passwd"},{"lang":"en","file":"a\\b.vtt"},)"
-        R"({"lang":"en","file":".."},{"lang":"en","file":""},{"lang":"en"},)"
-        R"({"lang":"fa","file":"ok.vtt"}])")
-                                                         << "fa fa ok.vtt";
+    QTest::newRow("as given")
+        << QByteArray(
+               R"([{"lang":"en","name":"English","file":"a.en.vtt"},{"lang":"fa","name":"فارسی","file":"a.fa.vtt"}])")
+        << "en English a.en.vtt|fa فارسی a.fa.vtt";
+    QTest::newRow("name missing: the language")
+        << QByteArray(R"([{"lang":"de","file":"x.vtt"}])") << "de de x.vtt";
+    QTest::newRow("a file with a path in it is refused")
+        << QByteArray(R"([{"lang":"en","file":"../x.vtt"},{"lang":"en","file":"sub/x.vtt"},)"
+                      R"({"lang":"en","file":"/etc/passwd"},{"lang":"en","file":"a\\b.vtt"},)"
+                      R"({"lang":"en","file":".."},{"lang":"en","file":""},{"lang":"en"},)"
+                      R"({"lang":"fa","file":"ok.vtt"}])")
+        << "fa fa ok.vtt";
     QTest::newRow("not an array") << QByteArray(R"("x.vtt")") << "";
   }
   void tracks() {

@@ -364,11 +364,13 @@ void TestPack::badInput_data() {
       << "low cdn 2048" << true << video + QStringLiteral(": \"cdn\" must be two host masks");
   QTest::newRow("caption file outside the source")
       << "captions outside" << false
-      << video + QStringLiteral(": \"file\" must be a path inside the source folder: "
-                                "\"../x.srt\"");
+      << video + QStringLiteral(
+                     ": \"file\" must be a path inside the source folder: "
+                     "\"../x.srt\"");
   QTest::newRow("caption file with a malformed cue")
       << "captions malformed" << true
-      << video + QStringLiteral(", captions \"media/video.de.srt\": cue 2 has no valid timing line");
+      << video +
+             QStringLiteral(", captions \"media/video.de.srt\": cue 2 has no valid timing line");
   QTest::newRow("caption file that is not WebVTT")
       << "captions not vtt" << false
       << video + QStringLiteral(", captions \"media/video.de.vtt\": not a WebVTT file");
@@ -686,21 +688,22 @@ void TestPack::qorvHeaders() {
 // served from img/; the manifest's name wins over a sidecar of the same language.
 void TestPack::captions() {
   const QString source = SourceCopy(QStringLiteral("subs-src"));
-  Write(source + QStringLiteral("/media/video.en.vtt"),
-        "WEBVTT\n\n00:01.000 --> 00:02.000\nOne\n");
+  Write(source + QStringLiteral("/media/video.en.vtt"), "WEBVTT\n\n00:01.000 --> 00:02.000\nOne\n");
   Write(source + QStringLiteral("/media/video.fa.srt"),
         "1\n00:00:01,000 --> 00:00:02,000\nSidecar\n");  // replaced by the manifest's
   Write(source + QStringLiteral("/media/video.notes.txt"), "not captions");
   QVERIFY(QDir().mkpath(source + QStringLiteral("/subs")));
   Write(source + QStringLiteral("/subs/farsi.srt"),
-        "\xEF\xBB\xBF" "1\r\n00:00:01,500 --> 00:00:03,000\r\n<b>\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85</b>\r\n");
+        "\xEF\xBB\xBF"
+        "1\r\n00:00:01,500 --> 00:00:03,000\r\n<b>\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85</b>\r\n");
   QJsonObject manifest = Json(source + QStringLiteral("/manifest.json"));
   QJsonArray courses = manifest.value(QStringLiteral("courses")).toArray();
   QJsonObject course = courses[0].toObject();
   QJsonArray entries = course.value(QStringLiteral("entries")).toArray();
   QJsonObject vid = entries[1].toObject();
-  vid.insert(QStringLiteral("subs"),
-             QJsonArray{QJsonObject{{"lang", "fa"}, {"name", "Farsi"}, {"file", "subs/farsi.srt"}}});
+  vid.insert(
+      QStringLiteral("subs"),
+      QJsonArray{QJsonObject{{"lang", "fa"}, {"name", "Farsi"}, {"file", "subs/farsi.srt"}}});
   entries[1] = vid;
   course.insert(QStringLiteral("entries"), entries);
   courses[0] = course;
@@ -719,16 +722,23 @@ void TestPack::captions() {
                                  .toArray()[1]
                                  .toObject();
   const QString id = packed.value(QStringLiteral("_id")).toString();
-  QCOMPARE(packed.value(QStringLiteral("subs")).toArray(),
-           QJsonArray({QJsonObject{{"lang", "fa"}, {"name", "Farsi"}, {"file", QString(id + ".fa.vtt")}},
-                       QJsonObject{{"lang", "en"}, {"name", "English"}, {"file", QString(id + ".en.vtt")}}}));
-  QCOMPARE(Read(out + QStringLiteral("/img/") + id + QStringLiteral(".fa.vtt")),
-           QByteArray("WEBVTT\n\n00:00:01.500 --> 00:00:03.000\n<b>\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85</b>\n"));
+  QCOMPARE(
+      packed.value(QStringLiteral("subs")).toArray(),
+      QJsonArray(
+          {QJsonObject{{"lang", "fa"}, {"name", "Farsi"}, {"file", QString(id + ".fa.vtt")}},
+           QJsonObject{{"lang", "en"}, {"name", "English"}, {"file", QString(id + ".en.vtt")}}}));
+  QCOMPARE(
+      Read(out + QStringLiteral("/img/") + id + QStringLiteral(".fa.vtt")),
+      QByteArray(
+          "WEBVTT\n\n00:00:01.500 --> 00:00:03.000\n<b>\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85</b>\n"));
   QCOMPARE(Read(out + QStringLiteral("/img/") + id + QStringLiteral(".en.vtt")),
            QByteArray("WEBVTT\n\n00:01.000 --> 00:02.000\nOne\n"));
   // Entries without captions stay as they were.
-  QVERIFY(!Course().value(QStringLiteral("data")).toArray()[1].toObject().contains(
-      QStringLiteral("subs")));
+  QVERIFY(!Course()
+               .value(QStringLiteral("data"))
+               .toArray()[1]
+               .toObject()
+               .contains(QStringLiteral("subs")));
 }
 
 void TestPack::demo() {
