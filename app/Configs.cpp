@@ -70,6 +70,8 @@ void Configs::Load() {
       asample = Text(val);
     else if (key == QLatin1String("plang"))
       plang = Text(val);
+    else if (key == QLatin1String("psubs"))
+      psubs = Text(val);
     else if (key == QLatin1String("precs"))
       precs = val.toByteArray();
   }

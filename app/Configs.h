@@ -51,6 +51,7 @@ class Configs {
   QString adevice = QStringLiteral("Default Output Device");
   QString asample = QStringLiteral("Auto");
   QString plang;
+  QString psubs;  // caption language for courses without a choice of their own; empty: Off
   QByteArray precs;
 
  private:

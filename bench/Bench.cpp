@@ -4,8 +4,10 @@
 // rest), peak memory, frames painted and dropped, time to the first frame, time from a
 // seek request to the first frame at the new position, and the offset between each
 // painted frame and the audio heard at that moment (the audio handed to the device minus
-// what it still buffers and the sink's latency as PulseAudio reports it). The bench's own
-// watch runs on a thread of its own whose time is left out.
+// what it still buffers and the sink's latency as PulseAudio reports it). With --captions
+// the cues of a WebVTT file are drawn over the picture as the player draws them, following
+// each painted frame's time. The bench's own watch runs on a thread of its own whose time
+// is left out.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -33,8 +35,10 @@
 #include <vector>
 
 #include "app/Configs.h"
+#include "player/Captions.h"
 #include "player/Decoder.h"
 #include "player/Downloader.h"
+#include "player/MCaption.h"
 #include "player/MVideoC.h"
 #include "player/Player.h"
 #ifdef TOVIMAR_BENCH_SERVE
@@ -189,6 +193,7 @@ int main(int argc, char* argv[]) {
   args.addOption({"rate", "playback rate factor", "x", "1.0"});
   args.addOption({"seek", "after this many seconds, seek 10 s ahead (0: never)", "n", "0"});
   args.addOption({"serve", "download the file from tovimar-server on loopback while it plays"});
+  args.addOption({"captions", "draw the cues of a WebVTT file over the picture", "file"});
   args.process(app);
   if (args.positionalArguments().size() != 1) args.showHelp(2);
   const QString source = args.positionalArguments().first();
@@ -252,6 +257,20 @@ int main(int argc, char* argv[]) {
   window.setFixedSize(width, height);
   MVideoC surface(&window);
   surface.Size(QPoint(0, 0), QSize(width, height));
+  MCaption caption(&window);  // over the surface, as in the player view
+  Captions::File cues;
+  const bool captioned = args.isSet("captions");
+  if (captioned) {
+    QFile vtt(args.value("captions"));
+    if (!vtt.open(QIODevice::ReadOnly)) {
+      fprintf(stderr, "cannot read %s\n", qPrintable(args.value("captions")));
+      return 2;
+    }
+    cues = Captions::Read(vtt.read(Captions::MaxBytes + 1));
+    caption.Area(QRect(0, 0, width, height));
+    caption.Track(&cues.cues);
+  }
+  int cueChanges = 0;
   window.show();
 
   Decoder decoder;
@@ -284,9 +303,15 @@ int main(int argc, char* argv[]) {
   QObject::connect(&decoder, &Decoder::Started, &window, [&](WMedia*, int w, int h) {
     startedMs = wall.nsecsElapsed() / 1e6;
     surface.Show(w, h);
+    caption.timeBase = decoder.VideoTimeBase();
   });
   QObject::connect(&decoder, &Decoder::Paint, &window, [&](AVFrame* frame) {
     const double pts = frame->pts * decoder.VideoTimeBase();
+    if (captioned) {
+      const QVector<int> before = caption.Showing();
+      caption.Frame(frame->pts);
+      if (caption.Showing() != before) ++cueChanges;
+    }
     surface.Paint(frame);  // repaints at once
     const double now = wall.nsecsElapsed() / 1e6;
     if (painted++ == 0) {
@@ -407,5 +432,6 @@ int main(int argc, char* argv[]) {
   printf("av_offset_heard_ms median %.1f p95_abs %.1f (n %zu, sink latency %.1f ms)\n",
          Percentile(heard, 0.5), Percentile(heardAbs, 0.95), heard.size(), sinkLatency / 1000.0);
   printf("longest_audio_write_stall_ms %lld\n", static_cast<long long>(longestStall.load()));
+  if (captioned) printf("captions cues %d changes %d\n", cues.cues.Size(), cueChanges);
   return errors ? 1 : 0;
 }

@@ -78,6 +78,27 @@ for name in 720p 1080p; do
   echo
 done
 done
+# Captions: the 720p clip in a 1280x720 window without and with cues drawn over it (a cue
+# of two lines, one of them right to left, for 1.5 s of every 2 s), each run twice in turn.
+vtt="$CLIPS/captions.vtt"
+[ -s "$vtt" ] || awk -v n=$((2 * SECS + 20)) 'BEGIN {
+  print "WEBVTT"
+  for (t = 0; t < n; t += 2)
+    printf "\n%02d:%02d.000 --> %02d:%02d.500\nCue %d with <b>bold</b> and <i>italic</i> words\nسطر دوم زیرنویس شماره %d\n",
+      t / 60, t % 60, (t + 1) / 60, (t + 1) % 60, t / 2, t / 2
+}' >"$vtt"
+echo "== captions: 720p clip, ${SECS}s, window 1280x720"
+for round in 1 2; do
+  "$BENCH" "$CLIPS/720p.mp4" --seconds "$SECS" --size 1280x720 >"$OUT/plain-$round.txt"
+  "$BENCH" "$CLIPS/720p.mp4" --seconds "$SECS" --size 1280x720 --captions "$vtt" >"$OUT/captioned-$round.txt"
+  plain=$(field "$OUT/plain-$round.txt" cpu_s cpu_per_media_s)
+  captioned=$(field "$OUT/captioned-$round.txt" cpu_s cpu_per_media_s)
+  echo "round $round: cpu per media second without $plain, with captions $captioned ($(ratio "$captioned" "$plain")x, goal <= 1.02);" \
+    "dropped without $(field "$OUT/plain-$round.txt" frames_painted dropped)," \
+    "with $(field "$OUT/captioned-$round.txt" frames_painted dropped) (goal 0); $(grep ^captions "$OUT/captioned-$round.txt")"
+done
+echo
+
 # The 1080p clip served by the reference server through the progressive downloader.
 "$BENCH" "$CLIPS/1080p.mp4" --seconds "$SECS" --size 1920x1080 --serve >"$OUT/1080p-served.txt" || true
 echo "== 1080p clip served by tovimar-server through the downloader, window 1920x1080"

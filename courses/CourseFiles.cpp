@@ -29,6 +29,8 @@ void Collect(const QJsonArray& items, QStringList& out) {
     Collect(o.value(QStringLiteral("items")).toArray(), out);
     out << o.value(QStringLiteral("img")).toString();
     for (const QJsonValue& i : o.value(QStringLiteral("imgs")).toArray()) out << i.toString();
+    for (const QJsonValue& s : o.value(QStringLiteral("subs")).toArray())
+      out << s.toObject().value(QStringLiteral("file")).toString();
   }
 }
 

@@ -15,8 +15,8 @@ namespace CourseFiles {
 // folder or one of the system's standard locations.
 bool Removable(const QString& path);
 
-// Image file names the course info and data name ("img", "imgs", nested "items"), each a
-// plain file name.
+// Image and caption file names the course info and data name ("img", "imgs", "subs", nested
+// "items"), each a plain file name.
 QStringList Images(const QJsonObject& info, const QJsonArray& data);
 
 // Removes the media files (24 hexadecimal digits, optional "L", ".qorv") from path and the

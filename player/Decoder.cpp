@@ -42,11 +42,34 @@ constexpr double SkipFrom = 1.5;  // tempo from which non-reference frames are n
 
 QString Number(double x) { return QString::number(x, 'g', 6); }
 
+constexpr int MaxTextPacket = 65536;   // bytes; a longer subtitle packet is not text to show
+constexpr qint64 UntimedCueMs = 5000;  // a subtitle packet without a duration shows this long
+
+bool TextCodec(int id) {
+  return id == AV_CODEC_ID_MOV_TEXT || id == AV_CODEC_ID_SUBRIP || id == AV_CODEC_ID_WEBVTT ||
+         id == AV_CODEC_ID_TEXT;
+}
+
+// A stream's language tag as the two-letter code the course descriptions use, where known.
+QString Language(const AVDictionary* metadata) {
+  const AVDictionaryEntry* e = av_dict_get(metadata, "language", nullptr, 0);
+  QString lang = e ? QString::fromUtf8(e->value).trimmed().toLower() : QString();
+  static const char* const pairs[][2] = {
+      {"eng", "en"}, {"fas", "fa"}, {"per", "fa"}, {"ara", "ar"}, {"kur", "ku"}, {"deu", "de"},
+      {"ger", "de"}, {"fra", "fr"}, {"fre", "fr"}, {"spa", "es"}, {"tur", "tr"}, {"rus", "ru"},
+      {"ita", "it"}, {"por", "pt"}, {"zho", "zh"}, {"chi", "zh"}, {"jpn", "ja"}, {"kor", "ko"},
+      {"hin", "hi"}, {"urd", "ur"}, {"heb", "he"}, {"nld", "nl"}, {"dut", "nl"}};
+  for (const auto& p : pairs)
+    if (lang == QLatin1String(p[0])) return QString::fromLatin1(p[1]);
+  return lang == QLatin1String("und") ? QString() : lang;
+}
+
 }  // namespace
 
 Decoder::Decoder() {
   qRegisterMetaType<WMedia*>("WMedia*");
   qRegisterMetaType<AVFrame*>("AVFrame*");
+  qRegisterMetaType<qint64>("qint64");
   packet = nullptr;
   videoFrame = audioFrame = nullptr;
   player = new Player(this);
@@ -291,16 +314,31 @@ void Decoder::Open(WMedia* media, int second) {
   if (r < 0) Fail(603, r);
   duration = format->duration > 0 ? int(format->duration / 1000000) : 0;
 
+  texts.clear();
+  QStringList langs, titles;
   for (unsigned i = 0; i < format->nb_streams; ++i) {
     if (stop) throw EX(0);
     AVStream* st = format->streams[i];
-    if (st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+    if (st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
       PreAud(st);
-    else if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+    } else if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
       PreVid(st);
+    } else if (st->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE) {
+      // Text streams are offered as caption tracks; bitmap ones are not even read.
+      if (!TextCodec(st->codecpar->codec_id)) {
+        st->discard = AVDISCARD_ALL;
+        continue;
+      }
+      texts.emplace_back(int(i), int(st->codecpar->codec_id));
+      langs << Language(st->metadata);
+      const AVDictionaryEntry* title = av_dict_get(st->metadata, "title", nullptr, 0);
+      titles << (title ? QString::fromUtf8(title->value) : QString());
+    }
   }
   if (stop) throw EX(0);
   opened = true;
+
+  emit Texts(media, langs, titles);
 
   emit Started(media, videoCodec ? videoCodec->width : 0, videoCodec ? videoCodec->height : 0);
 
@@ -372,9 +410,10 @@ void Decoder::Loop() {
     }
     if (tempoChanged.exchange(false)) {
       Skip();
-      if (tempoIn && audioGraph)
+      if (tempoIn && audioGraph) {
+        Rebase();
         Command("atempo", "tempo", Number(tempo), 704);
-      else if (audioGraph && tempo != 1.0)
+      } else if (audioGraph && tempo != 1.0)
         AudioGraph();
     }
     if (volumeChanged.exchange(false) && audioGraph)
@@ -458,6 +497,7 @@ void Decoder::Decode() {
         av_frame_free(&out);
         break;
       }
+      if (tempoIn) Restamp(out);
       player->Push(out);
     }
   } else if (videoStream && packet->stream_index == videoIndex) {
@@ -477,7 +517,55 @@ void Decoder::Decode() {
       player->Push(out);
     else
       av_frame_free(&out);
+  } else {
+    Subtitle();
   }
+}
+
+void Decoder::Subtitle() {
+  for (size_t t = 0; t < texts.size(); ++t) {
+    if (texts[t].first != packet->stream_index) continue;
+    if (packet->pts == AV_NOPTS_VALUE || packet->size <= 0 || packet->size > MaxTextPacket) return;
+    const AVRational tb = format->streams[packet->stream_index]->time_base;
+    const qint64 start = av_rescale_q(packet->pts, tb, AVRational{1, 1000});
+    const qint64 end = packet->duration > 0
+                           ? av_rescale_q(packet->pts + packet->duration, tb, AVRational{1, 1000})
+                           : start + UntimedCueMs;
+    const char* data = reinterpret_cast<const char*>(packet->data);
+    int size = packet->size;
+    if (texts[t].second == AV_CODEC_ID_MOV_TEXT) {
+      // A 16-bit big-endian text length, the text, then style boxes (not read).
+      if (size < 2) return;
+      const int length = (quint8(data[0]) << 8) | quint8(data[1]);
+      data += 2;
+      size = std::min(length, size - 2);
+    }
+    if (size > 0 && end > start) emit Cue(int(t), start, end, QString::fromUtf8(data, size));
+    return;
+  }
+}
+
+void Decoder::Restamp(AVFrame* f) {
+  if (f->pts == AV_NOPTS_VALUE) return;
+  const AVRational tb = av_buffersink_get_time_base(audioOut);
+  const qint64 length = av_rescale_q(f->nb_samples, AVRational{1, std::max(f->sample_rate, 1)}, tb);
+  if (!stamped) {
+    // The filter stamps its first output with its first input's time.
+    stampOut = stampMedia = f->pts;
+    stamped = true;
+  }
+  const qint64 out = f->pts;
+  f->pts = stampMedia + qint64(std::llround(double(out - stampOut) * stampTempo));
+  outEnd = out + length;
+  mediaEnd = f->pts + qint64(std::llround(double(length) * stampTempo));
+}
+
+void Decoder::Rebase() {
+  if (stamped) {
+    stampOut = outEnd;
+    stampMedia = mediaEnd;
+  }
+  stampTempo = tempo;
 }
 
 void Decoder::EndOfMedia() {
@@ -760,11 +848,14 @@ void Decoder::AudioGraph() {
        646);
   // At 1.0 the tempo filter would only copy (and delay) the audio; it comes in with the
   // first other tempo and then stays.
-  tempoIn = tempoIn || tempo != 1.0;
+  const double t = tempo;
+  tempoIn = tempoIn || t != 1.0;
+  stamped = false;
+  stampTempo = t;
   AVFilterContext* atempo = nullptr;
   if (tempoIn) {
     atempo = Make(audioGraph, "atempo", "atempo", 647);
-    Init(atempo, QStringLiteral("tempo=%1").arg(tempo.load()), 648);
+    Init(atempo, QStringLiteral("tempo=%1").arg(t), 648);
   }
   AVFilterContext* avolume = Make(audioGraph, "volume", "avolume", 649);
   Init(avolume, QStringLiteral("volume=%1").arg((job.aamp + 1) * volume.load()), 650);

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMutex>
+#include <QStringList>
 #include <QThread>
 #include <atomic>
 #include <vector>
@@ -104,6 +105,13 @@ class Decoder : public QThread {
   void Playing(int second, bool seeked = false);
   void Paint(AVFrame* frame);  // the receiver owns the frame
   void Error(int code, int sub = 0, QString text = QString());
+  // The item's text subtitle streams (mov_text, SubRip, WebVTT), emitted before Started
+  // (media as given to Start): language codes (two letters where known, empty when not
+  // given) and titles, one each.
+  void Texts(WMedia* media, QStringList langs, QStringList titles);
+  // A packet of text subtitle stream `track` (its place in Texts): milliseconds of media
+  // time and the cue's text as the stream carries it (tags and entities unresolved).
+  void Cue(int track, qint64 start, qint64 end, QString text);
   // After each start queued by Start, played or cancelled: the item's file is closed
   // and its download ended (or was never begun).
   void Released();
@@ -136,6 +144,11 @@ class Decoder : public QThread {
   bool Show();    // whether the video frame just decoded is presented
   void Skip();    // sets the video decoder's frame skipping for the tempo
   void EndOfMedia();
+  void Subtitle();  // the packet just read, of a text subtitle stream
+  // Audio frames out of the tempo filter carry output time; Restamp puts them back in
+  // media time, so that the audio clock tells the media time heard at every tempo.
+  void Restamp(AVFrame* frame);
+  void Rebase();  // the tempo changes: what went out so far stays at the old tempo
   void Cleanup();
   void PreVid(AVStream* stream);
   void PreAud(AVStream* stream);
@@ -170,12 +183,19 @@ class Decoder : public QThread {
   int audioNum = 1, audioDen = 1;
   int videoNum = 1, videoDen = 1;
   int audioIndex = -1, videoIndex = -1;
-  bool scaled = false;     // the video graph has "vscale" (vgpu was off when it was built)
-  bool primed = false;     // the queue has filled since the start or the last seek
-  bool skipping = false;   // non-reference frames are skipped (high tempo)
-  double frameRate = 0;    // of the video stream, frames per second
-  qint64 lastSlot = -1;    // frame number / tempo of the last frame shown, when skipping
-  bool tempoIn = false;    // the audio graph has "atempo"
+  bool scaled = false;    // the video graph has "vscale" (vgpu was off when it was built)
+  bool primed = false;    // the queue has filled since the start or the last seek
+  bool skipping = false;  // non-reference frames are skipped (high tempo)
+  double frameRate = 0;   // of the video stream, frames per second
+  qint64 lastSlot = -1;   // frame number / tempo of the last frame shown, when skipping
+  bool tempoIn = false;   // the audio graph has "atempo"
+  // Restamping under the tempo filter: output and media timestamps (audio sink's time
+  // base) from which the tempo stampTempo holds, and where the last frame out ended.
+  qint64 stampOut = 0, stampMedia = 0, outEnd = 0, mediaEnd = 0;
+  bool stamped = false;  // stampOut and stampMedia are set
+  double stampTempo = 1.0;
+  // Text subtitle streams: stream index and codec of each track announced through Texts.
+  std::vector<std::pair<int, int>> texts;
   QAudioFormat outFormat;  // of the audio graph's sink and the output device
   QString outName;         // the library's name of its sample format
   AVFilterContext* videoScale = nullptr;

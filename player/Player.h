@@ -42,9 +42,10 @@ class Player : public QThread {
   void ForceVideo();
   // Frames queued or held for their time now (takes the mutex).
   int Count();
-  // Whether audio timestamps are media time, so that video frames can wait for the audio
-  // of their time (decoder thread; false while the tempo filter, which writes output
-  // time, is in the audio graph: frames then go out when reached).
+  // Whether audio timestamps are media time exactly, so that video frames can wait for the
+  // audio of their time (decoder thread; false while the tempo filter is in the audio
+  // graph, whose output the decoder restamps only to within its buffering: frames then go
+  // out when reached).
   void Sync(bool on) { sync = on; }
 
   QAudioFormat Format() const { return format; }

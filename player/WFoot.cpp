@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QTime>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -16,6 +17,7 @@ constexpr int Height = 125;  // pixels; the gradient darkens towards the bottom
 constexpr int OpenWidth = 170;
 constexpr int GainWidth = 42;
 constexpr int RateWidth = 36;
+constexpr int CcWidth = 28;
 constexpr int NameWidth = 300;  // pixels, title and chapter are elided to it
 const QChar Rlm(0x200F);
 
@@ -162,6 +164,25 @@ WFoot::WFoot(QWidget* parent)
   gain = new WGain(this);
   controls->addWidget(gain);
   controls->addStretch();
+  // The CC button stands level with the rate label: the same height and bottom margin.
+  auto* captions = new QWidget(this);
+  captions->setFixedSize(CcWidth, 40);
+  auto* ccRow = new QHBoxLayout(captions);
+  ccRow->setContentsMargins(0, 0, 0, 14);
+  cc = new QPushButton(QStringLiteral("CC"), captions);
+  cc->setObjectName(QStringLiteral("cc"));
+  cc->setToolTip(tr("Captions"));
+  cc->setCheckable(true);
+  cc->setFocusPolicy(Qt::NoFocus);
+  cc->setFixedSize(CcWidth, 16);
+  cc->setStyleSheet(QStringLiteral(
+      "QPushButton {background: rgba(0, 0, 0, 0.4); color: #DDD; border: 1px solid #DDD; "
+      "border-radius: 3px; font-size: 11px; font-weight: bold; padding: 0} "
+      "QPushButton:checked {background: #DDD; color: #111}"));
+  cc->hide();
+  ccRow->addWidget(cc);
+  controls->addWidget(captions);
+  controls->addSpacing(8);
   rate = new WRate(this);
   controls->addWidget(rate);
   controls->addSpacing(5);

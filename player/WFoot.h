@@ -12,6 +12,7 @@
 #include "player/WSlider.h"
 
 class BButton;
+class QPushButton;
 
 // The time label: "second/duration", or "-remaining/duration" after a click.
 class LTime : public QLabel {
@@ -94,5 +95,6 @@ class WFoot : public QFrame {
   BButton* play;
   WGain* gain;
   WRate* rate;
+  QPushButton* cc;  // captions: shown while the item has caption tracks, opens their menu
   BButton* side;
 };

@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "courses/WContent.h"
+#include "player/CaptionTracks.h"
+#include "player/MCaption.h"
 #include "player/MVideo.h"
 #include "player/WFoot.h"
 #include "ui/BButton.h"
@@ -56,6 +58,7 @@ WMain::WMain(QWidget* parent) : QWidget(parent) {
 void WMain::Init() {
   image = new MImage(this);
   Watch(image);
+  caption = new MCaption(this);  // over the picture and the image, under everything else
   load = new MLoad(this);
   Watch(load);
   exam = new MExam(this);
@@ -68,6 +71,8 @@ void WMain::Init() {
   error = new MError(this);
   Watch(error);
   foot = new WFoot(this);
+  caption->Lift(foot);
+  captions = new CaptionTracks(caption, foot->cc, this);
   logo->raise();
   head->raise();
   initialised = true;
@@ -93,6 +98,7 @@ void WMain::HideAll() {
                      static_cast<QWidget*>(foot), static_cast<QWidget*>(side)})
     if (w) w->hide();
   if (video) video->Show(0, 0);
+  if (caption) caption->Track(nullptr);
   logo->show();  // idle until something shows
 }
 
@@ -117,6 +123,7 @@ void WMain::Paint(AVFrame* frame) {
     av_frame_free(&frame);
     return;
   }
+  if (caption && frame && frame->pts != AV_NOPTS_VALUE) caption->Frame(frame->pts);
   if (video)
     video->Paint(frame);
   else
@@ -142,6 +149,7 @@ void WMain::Started(const WMedia* media, int width, int height) {
   foot->Item(media->name, media->time, marks);
   load->Hide();
   image->hide();
+  audio = media->audio;
   if (media->audio)
     Image(media->img.isEmpty() ? courseImage : media->img);
   else if (video)
@@ -202,4 +210,6 @@ void WMain::Place() {
     o->setGeometry(0, 0, w, h);
   side->move(w - SideCorner, h - SideCorner);
   foot->setGeometry(0, h - foot->height(), w, foot->height());
+  // Captions stand on the picture: the video's, or the whole view's for an audio item.
+  caption->Area(video && !audio ? video->widget->geometry() : rect());
 }

@@ -11,6 +11,8 @@
 #include <QWidget>
 
 class BButton;
+class CaptionTracks;
+class MCaption;
 class MError;
 class MExam;
 class MImage;
@@ -67,6 +69,7 @@ class WMain : public QWidget {
   bool sideOpen = true;
   bool shown = false;    // a media item has started and not been cleared
   bool started = false;  // an item has been started once (the side icons follow from then)
+  bool audio = false;    // the item started last is an audio item
   int videoWidth = 1280, videoHeight = 720;
   int idle = 0;  // consecutive idle seconds
   // The open item's playback has begun: its frames are painted. Frames still queued from
@@ -83,7 +86,9 @@ class WMain : public QWidget {
   WFoot* foot = nullptr;
   MError* error = nullptr;
   WLogo* logo;
-  BButton* side = nullptr;  // side toggle over the view
+  BButton* side = nullptr;            // side toggle over the view
+  MCaption* caption = nullptr;        // the captions over the picture
+  CaptionTracks* captions = nullptr;  // the open item's caption tracks and the choice
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -7,7 +7,9 @@
 
 #include "app/Configs.h"
 #include "downloads/SDownloads.h"
+#include "player/CaptionTracks.h"
 #include "player/Decoder.h"
+#include "player/MCaption.h"
 #include "player/MVideo.h"
 #include "player/Player.h"
 #include "player/WFoot.h"
@@ -59,6 +61,12 @@ void Win::Start(WContent* item) {
     position = 0;
     viewing.start = 0;
     Surface();  // a surface for the current video settings, its format told to the decoder
+    // Caption files missing from the data folder are fetched like the course's images.
+    const QDir folder = dir;
+    view->captions->Item(cid, m->entry, QDir(dir.filePath(QStringLiteral("data"))),
+                         [this, folder](const QString& name, const std::function<void()>& done) {
+                           Image(folder, name, done);
+                         });
     decoder->Start(m, openItem);
     return;
   }
@@ -106,6 +114,8 @@ void Win::Stop(bool keepView, bool final) {
       viewing.intervals.clear();
     }
     decoder->Stop();
+    view->captions->Clear();
+    view->caption->Follow(nullptr);
     if (!final) ListResume();  // at once, or when the decoder has let go of the file
   }
   if (final && decoder) decoder->Quit();
@@ -131,6 +141,14 @@ void Win::Started(WMedia* m, int width, int height) {
   if (!open || begun || !m || m != media) return;  // an item stopped meanwhile
   begun = true;
   view->live = true;  // frames come after Started
+  // Captions follow the time of the painted frame, or for audio the audio heard.
+  view->caption->timeBase = decoder->VideoTimeBase();
+  Player* player = decoder->player;
+  view->caption->Follow(m->audio ? std::function<qint64()>([player] {
+    const qint64 us = player->Clock();
+    return us < 0 ? us : us / 1000;
+  })
+                                 : std::function<qint64()>());
   view->Started(m, width, height);
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # make-demo.sh OUT_DIR [BUILD_DIR]
 # Builds the demo publisher folder: generates the demo media with ffmpeg's lavfi sources,
-# adds the texts, exam and manifest of demo/, and packs them with tovimar-pack.
+# adds the texts, exam, captions and manifest of demo/, and packs them with tovimar-pack.
 # Does nothing when OUT_DIR is already packed from the same inputs (script, demo/, packer).
 # TOVIMAR_PUBLISHER (24 hexadecimal digits) replaces the manifest's publisher id.
 set -euo pipefail

@@ -213,7 +213,8 @@ Answer CourseApi::Image(const std::string& name) {
            : suffix == QLatin1String("svg")                                    ? "image/svg+xml"
            : suffix == QLatin1String("gif")                                    ? "image/gif"
            : suffix == QLatin1String("webp")                                   ? "image/webp"
-                                             : "application/octet-stream";
+           : suffix == QLatin1String("vtt") ? "text/vtt; charset=utf-8"
+                                            : "application/octet-stream";
   a.file = OpenFile::Open(path.toStdString());
   if (!a.file) return Answer::Drop();
   a.length = a.file->Size();

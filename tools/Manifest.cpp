@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -157,6 +158,65 @@ QList<Question> Questions(const QString& dir, const QJsonValue& source, const En
   return out;
 }
 
+// The name a language is shown by when the manifest gives none: its own name for itself.
+QString LanguageName(const QString& lang) {
+  const QLocale locale(lang);
+  if (locale.language() == QLocale::C) return lang;
+  if (locale.language() == QLocale::English) return QStringLiteral("English");
+  const QString own = locale.nativeLanguageName();
+  return own.isEmpty() ? lang : own;
+}
+
+// The media entry's caption files: those its "subs" names, then those beside its media
+// source (NAME.LANG.vtt or .srt) in a language not named yet.
+QList<Subtitle> Subtitles(const QString& dir, const QJsonValue& given, const Entry& e) {
+  static const QRegularExpression language(QStringLiteral("^[A-Za-z]{2,3}(-[A-Za-z0-9]{1,8})*$"));
+  QList<Subtitle> out;
+  QStringList langs;
+  if (!given.isUndefined() && !given.isArray())
+    Fail(e.label, QStringLiteral("\"subs\" must be an array"));
+  for (const QJsonValue& v : given.toArray()) {
+    const QJsonObject o = v.toObject();
+    CheckKeys(o, {QStringLiteral("lang"), QStringLiteral("name"), QStringLiteral("file")}, e.label);
+    Subtitle s;
+    s.lang = Text(o, QStringLiteral("lang"), e.label, true);
+    if (!language.match(s.lang).hasMatch())
+      Fail(e.label, QStringLiteral("bad caption language \"%1\" (a code such as en, fa or pt-BR)")
+                        .arg(s.lang));
+    if (langs.contains(s.lang))
+      Fail(e.label, QStringLiteral("two caption files for \"%1\"").arg(s.lang));
+    s.file = SourceFile(dir, Text(o, QStringLiteral("file"), e.label, true), e.label,
+                        QStringLiteral("file"));
+    const QString suffix = QFileInfo(s.file).suffix().toLower();
+    if (suffix != QLatin1String("vtt") && suffix != QLatin1String("srt"))
+      Fail(e.label, QStringLiteral("caption file \"%1\" is neither .vtt nor .srt").arg(s.file));
+    s.name = Text(o, QStringLiteral("name"), e.label, false);
+    if (s.name.isEmpty()) s.name = LanguageName(s.lang);
+    langs << s.lang;
+    out << s;
+  }
+  const QFileInfo media(e.media);
+  const QString folder =
+      media.path() == QLatin1String(".") ? QString() : media.path() + QLatin1Char('/');
+  const QRegularExpression beside(
+      QStringLiteral("^") + QRegularExpression::escape(media.completeBaseName()) +
+          QStringLiteral("\\.([A-Za-z]{2,3}(?:-[A-Za-z0-9]{1,8})*)\\.(vtt|srt)$"),
+      QRegularExpression::CaseInsensitiveOption);
+  QStringList names =
+      QDir(dir + QLatin1Char('/') + media.path()).entryList(QDir::Files, QDir::Name);
+  for (const QString& name : names) {
+    const QRegularExpressionMatch m = beside.match(name);
+    if (!m.hasMatch() || langs.contains(m.captured(1))) continue;
+    Subtitle s;
+    s.lang = m.captured(1);
+    s.file = SourceFile(dir, folder + name, e.label, QStringLiteral("subs"));
+    s.name = LanguageName(s.lang);
+    langs << s.lang;
+    out << s;
+  }
+  return out;
+}
+
 Entry ReadEntry(const QString& dir, const Course& c, int pos, const QJsonObject& o) {
   Entry e;
   e.position = pos;
@@ -177,7 +237,7 @@ Entry ReadEntry(const QString& dir, const Course& c, int pos, const QJsonObject&
   if (e.type != QLatin1String("seg")) keys << QStringLiteral("id");
   if (media)
     keys << QStringLiteral("media") << QStringLiteral("low") << QStringLiteral("cdn")
-         << QStringLiteral("img") << QStringLiteral("chapters");
+         << QStringLiteral("img") << QStringLiteral("chapters") << QStringLiteral("subs");
   if (text) keys << QStringLiteral("text") << QStringLiteral("time");
   if (e.type == QLatin1String("exm"))
     keys << QStringLiteral("time") << QStringLiteral("mark") << QStringLiteral("wait")
@@ -222,6 +282,7 @@ Entry ReadEntry(const QString& dir, const Course& c, int pos, const QJsonObject&
       last = chapter.seconds;
       e.chapters << chapter;
     }
+    e.subs = Subtitles(dir, o.value(QStringLiteral("subs")), e);
   } else if (text) {
     e.textFile = SourceFile(dir, Text(o, QStringLiteral("text"), e.label, true), e.label,
                             QStringLiteral("text"));

@@ -29,6 +29,14 @@ struct Chapter {
   int seconds = 0;  // from the start of the item
 };
 
+// A caption file of a media entry: named in the manifest's "subs" or lying beside the
+// media source as NAME.LANG.vtt or NAME.LANG.srt.
+struct Subtitle {
+  QString lang;  // language code, e.g. "en", "fa", "pt-BR"
+  QString name;  // shown in the player's caption menu
+  QString file;  // WebVTT or SubRip, relative to the source folder
+};
+
 struct Question {
   QByteArray id;     // 12 bytes
   QString desc;      // HTML
@@ -49,6 +57,7 @@ struct Entry {
   QJsonArray cdn;
   QString img;
   QList<Chapter> chapters;
+  QList<Subtitle> subs;
   // txt, dls
   QString textFile;  // relative to the source folder
   int minutes = -1;  // -1: estimated from the text's words

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "player/Captions.h"
 #include "tools/QorvWriter.h"
 
 namespace {
@@ -198,7 +199,46 @@ QJsonObject Packer::PackMedia(const Course& c, const Entry& e) {
     o.insert(QStringLiteral("img"), e.img);
     images.insert(e.img);
   }
+  const QJsonArray subs = PackSubs(e);
+  if (!subs.isEmpty()) o.insert(QStringLiteral("subs"), subs);
   return o;
+}
+
+QJsonArray Packer::PackSubs(const Entry& e) {
+  // Caption files are served beside the images (the player fetches both the same way),
+  // as WebVTT, named after the item and the language.
+  QJsonArray out;
+  for (const Subtitle& s : e.subs) {
+    log << "    captions " << s.lang << " <- " << s.file << "\n";
+    const QString where = e.label + QStringLiteral(", captions \"%1\"").arg(s.file);
+    QFile in(source + QLatin1Char('/') + s.file);
+    if (in.size() > Captions::MaxBytes)
+      throw PackError(where + QStringLiteral(": larger than 4 MiB"));
+    if (!in.open(QIODevice::ReadOnly))
+      throw PackError(where + QStringLiteral(": cannot read it: %1").arg(in.errorString()));
+    QByteArray vtt = in.readAll();
+    if (!Captions::Utf8(vtt)) throw PackError(where + QStringLiteral(": not UTF-8 text"));
+    if (s.file.endsWith(QLatin1String(".srt"), Qt::CaseInsensitive)) {
+      QString why;
+      vtt = Captions::FromSrt(vtt, &why);
+      if (vtt.isEmpty()) throw PackError(where + QStringLiteral(": ") + why);
+    }
+    const Captions::File read = Captions::Read(vtt);
+    if (read.refused)
+      throw PackError(where + QStringLiteral(": not a WebVTT file (it must begin with WEBVTT)"));
+    if (read.skipped > 0)
+      throw PackError(where + QStringLiteral(": %1 malformed cue(s)").arg(read.skipped));
+    if (read.cues.Size() == 0) throw PackError(where + QStringLiteral(": no cues"));
+    const QString name = Hex(e.id) + QLatin1Char('.') + s.lang + QStringLiteral(".vtt");
+    MakeDir(staging + QStringLiteral("/img"));
+    QFile file(staging + QStringLiteral("/img/") + name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(vtt) != vtt.size() || !file.flush())
+      throw PackError(where + QStringLiteral(": cannot write img/%1").arg(name));
+    out.append(QJsonObject{{QStringLiteral("lang"), s.lang},
+                           {QStringLiteral("name"), s.name},
+                           {QStringLiteral("file"), name}});
+  }
+  return out;
 }
 
 QJsonObject Packer::PackText(const Entry& e) {

@@ -22,6 +22,7 @@ class Packer {
  private:
   QJsonObject PackCourse(const Course& c);
   QJsonObject PackMedia(const Course& c, const Entry& e);
+  QJsonArray PackSubs(const Entry& e);  // converts and copies the caption files
   QJsonObject PackText(const Entry& e);
   QJsonObject PackExam(const Entry& e);
   QJsonArray PackLicences(const Manifest& m);

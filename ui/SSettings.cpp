@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -31,6 +32,8 @@ constexpr int SectionGap = 15;  // pixels above every heading but the first
 constexpr int BufferLabelWidth = 70;
 constexpr int BufferMin = 1, BufferMax = 99;  // MiB offered
 constexpr int QualitySpacing = 25;
+// Languages offered for captions (codes as the course descriptions give them).
+constexpr const char* CaptionLanguages[] = {"en", "fa", "ar", "ckb", "tr", "de", "fr", "es"};
 const char* const DefaultDevice = "Default Output Device";
 const char* const Realm = "default";  // only these devices are matched by name
 const char* const SampleTypes[] = {"Auto", "Float", "Int16", "Int32", "UInt8"};
@@ -233,6 +236,21 @@ void SSettings::InitVideo() {
   }
   box->addStretch();
   form->addRow(tr("Quality"), group);
+
+  // The caption track chosen for a course that has no choice of its own: Off or a
+  // language, stored as its code; the names are the languages' own.
+  QStringList codes{QString()}, languages{tr("Off")};
+  for (const char* code : CaptionLanguages) {
+    codes << QString::fromLatin1(code);
+    languages << QLocale(QString::fromLatin1(code)).nativeLanguageName();
+  }
+  QComboBox* caption = Combo(codes, CONFS->psubs, languages);
+  caption->setObjectName(QStringLiteral("captions"));
+  connect(caption, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [caption](int index) {
+    CONFS->psubs = caption->itemData(index).toString();
+    CONFS->Update(QStringLiteral("psubs"), CONFS->psubs);
+  });
+  form->addRow(tr("Caption Language"), caption);
 }
 
 void SSettings::InitAudio() {

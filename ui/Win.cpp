@@ -13,6 +13,7 @@
 
 #include "app/Build.h"
 #include "app/Configs.h"
+#include "player/CaptionTracks.h"
 #include "player/Decoder.h"
 #include "player/Player.h"
 #include "player/WFoot.h"
@@ -91,6 +92,15 @@ Win::Win() : QFrame(nullptr) {
   connect(decoder, &Decoder::Downloading, this, &Win::Downloading);
   connect(decoder, &Decoder::Playing, this, &Win::Playing);
   connect(decoder, &Decoder::Released, this, &Win::ListReleased);
+  // The media file's text streams come before its Started; their cues after it.
+  connect(decoder, &Decoder::Texts, this,
+          [this](WMedia* m, const QStringList& langs, const QStringList& titles) {
+            if (open && !begun && m && m == media) view->captions->Texts(langs, titles);
+          });
+  connect(decoder, &Decoder::Cue, this,
+          [this](int track, qint64 start, qint64 end, const QString& text) {
+            if (Live()) view->captions->Cue(track, start, end, text);
+          });
   Rescale();
 
   view->installEventFilter(this);

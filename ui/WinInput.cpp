@@ -18,6 +18,7 @@
 #include <QWheelEvent>
 
 #include "app/Configs.h"
+#include "player/CaptionTracks.h"
 #include "player/Decoder.h"
 #include "player/Player.h"
 #include "player/WFoot.h"
@@ -95,6 +96,12 @@ bool Win::event(QEvent* e) {
         case Qt::Key_MediaPlay:
         case Qt::Key_MediaTogglePlayPause:
           TogglePause();
+          return true;
+        case Qt::Key_C:  // captions off, or back to the track chosen last
+          if (static_cast<QKeyEvent*>(e)->modifiers() &
+              (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            break;
+          view->captions->Toggle();
           return true;
         default:
           break;

@@ -135,6 +135,9 @@ void Win::Images(QDir folder, const QJsonArray& items) {
     if (o.contains(QStringLiteral("imgs")))
       for (const QJsonValue& i : o.value(QStringLiteral("imgs")).toArray())
         Image(folder, i.toString(), {});
+    // A media entry's caption files come the same way ("subs": [{"file": ...}]).
+    for (const QJsonValue& s : o.value(QStringLiteral("subs")).toArray())
+      Image(folder, s.toObject().value(QStringLiteral("file")).toString(), {});
   }
 }
 

@@ -261,6 +261,10 @@
         <source>Open Sidebar</source>
         <translation>فتح الشريط الجانبي</translation>
     </message>
+    <message>
+        <source>Captions</source>
+        <translation>الترجمة النصية</translation>
+    </message>
 </context>
 <context>
     <name>WGain</name>
@@ -654,6 +658,10 @@
         <source>Auto</source>
         <translation>تلقائي</translation>
     </message>
+    <message>
+        <source>Caption Language</source>
+        <translation>لغة الترجمة النصية</translation>
+    </message>
 </context>
 <context>
     <name>WSide</name>
@@ -761,6 +769,17 @@
     <message>
         <source>Version %1</source>
         <translation>الإصدار %1</translation>
+    </message>
+</context>
+<context>
+    <name>CaptionTracks</name>
+    <message>
+        <source>Off</source>
+        <translation>متوقف</translation>
+    </message>
+    <message>
+        <source>Track %1</source>
+        <translation>المسار %1</translation>
     </message>
 </context>
 </TS>

@@ -265,6 +265,10 @@
         <source>Open Sidebar</source>
         <translation>Open Sidebar</translation>
     </message>
+    <message>
+        <source>Captions</source>
+        <translation>Captions</translation>
+    </message>
 </context>
 <context>
     <name>WGain</name>
@@ -642,6 +646,10 @@
         <source>Auto</source>
         <translation>Auto</translation>
     </message>
+    <message>
+        <source>Caption Language</source>
+        <translation>Caption Language</translation>
+    </message>
 </context>
 <context>
     <name>WSide</name>
@@ -749,6 +757,17 @@
     <message>
         <source>Version %1</source>
         <translation>Version %1</translation>
+    </message>
+</context>
+<context>
+    <name>CaptionTracks</name>
+    <message>
+        <source>Off</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>Track %1</source>
+        <translation>Track %1</translation>
     </message>
 </context>
 </TS>

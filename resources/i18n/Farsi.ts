@@ -265,6 +265,10 @@
         <source>Open Sidebar</source>
         <translation>باز کردن نوار کناری</translation>
     </message>
+    <message>
+        <source>Captions</source>
+        <translation>زیرنویس</translation>
+    </message>
 </context>
 <context>
     <name>WGain</name>
@@ -638,6 +642,10 @@
         <source>Auto</source>
         <translation>خودکار</translation>
     </message>
+    <message>
+        <source>Caption Language</source>
+        <translation>زبان زیرنویس</translation>
+    </message>
 </context>
 <context>
     <name>WSide</name>
@@ -745,6 +753,17 @@
     <message>
         <source>Version %1</source>
         <translation>نسخه %1</translation>
+    </message>
+</context>
+<context>
+    <name>CaptionTracks</name>
+    <message>
+        <source>Off</source>
+        <translation>خاموش</translation>
+    </message>
+    <message>
+        <source>Track %1</source>
+        <translation>زیرنویس %1</translation>
     </message>
 </context>
 </TS>

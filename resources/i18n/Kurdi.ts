@@ -265,6 +265,10 @@
         <source>Open Sidebar</source>
         <translation>کردنەوەی شریتی لاتەنیشت</translation>
     </message>
+    <message>
+        <source>Captions</source>
+        <translation>ژێرنووس</translation>
+    </message>
 </context>
 <context>
     <name>WGain</name>
@@ -642,6 +646,10 @@
         <source>Auto</source>
         <translation>خۆکار</translation>
     </message>
+    <message>
+        <source>Caption Language</source>
+        <translation>زمانی ژێرنووس</translation>
+    </message>
 </context>
 <context>
     <name>WSide</name>
@@ -749,6 +757,17 @@
     <message>
         <source>Version %1</source>
         <translation>وەشانی %1</translation>
+    </message>
+</context>
+<context>
+    <name>CaptionTracks</name>
+    <message>
+        <source>Off</source>
+        <translation>کوژاوە</translation>
+    </message>
+    <message>
+        <source>Track %1</source>
+        <translation>ژێرنووسی %1</translation>
     </message>
 </context>
 </TS>

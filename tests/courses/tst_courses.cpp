@@ -1307,7 +1307,7 @@ class TstCourses : public QObject {
     if (folder == "empty") path.clear();
     if (folder == "root") path = QStringLiteral("/");
     const QStringList own{MediaId + ".qorv", MediaId + "L.qorv"};
-    const QStringList images{"data/one.png", "data/v.png"};
+    const QStringList images{"data/one.png", "data/v.png", "data/v.en.vtt"};
     const QStringList foreign{"notes.txt", "ABCDEF0123456789ABCDEF01.qorv", "data/mine.png"};
     const bool write = folder == "course" || folder == "home" || folder == "documents";
     if (write) {
@@ -1318,7 +1318,10 @@ class TstCourses : public QObject {
         file.write("x");
       }
     }
-    QJsonArray data{QJsonObject{{"type", "vid"}, {"img", "v.png"}},
+    // A caption file is the course's own like an image; one named with a path is not.
+    const QJsonArray subs{QJsonObject{{"lang", "en"}, {"file", "v.en.vtt"}},
+                          QJsonObject{{"lang", "de"}, {"file", "../notes.txt"}}};
+    QJsonArray data{QJsonObject{{"type", "vid"}, {"img", "v.png"}, {"subs", subs}},
                     QJsonObject{{"type", "txt"}, {"imgs", QJsonArray{"../notes.txt"}}}};
     QSqlQuery q;
     q.prepare(QStringLiteral("UPDATE courses SET path = ?, info = ?, data = ? WHERE cid = ?"));
@@ -1350,7 +1353,7 @@ class TstCourses : public QObject {
       QFile file(CourseDir(Cid1) + '/' + f);
       QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    QCOMPARE(CourseFiles::Remove(CourseDir(Cid1), QJsonObject{{"img", "one.png"}}, data), 4);
+    QCOMPARE(CourseFiles::Remove(CourseDir(Cid1), QJsonObject{{"img", "one.png"}}, data), 5);
     QVERIFY(!QDir(CourseDir(Cid1)).exists());
     QCOMPARE(Column("cid", Cid1).toByteArray(), Cid1);  // the course stays
   }

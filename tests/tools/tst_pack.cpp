@@ -114,6 +114,7 @@ class TestPack : public QObject {
   void clips();
   void qorvHeaders_data();
   void qorvHeaders();
+  void captions();
   void demo();
 };
 
@@ -361,6 +362,20 @@ void TestPack::badInput_data() {
       << "cdn 1024" << false << video + QStringLiteral(": \"cdn\" must be two host masks");
   QTest::newRow("low cdn beyond the host pairs")
       << "low cdn 2048" << true << video + QStringLiteral(": \"cdn\" must be two host masks");
+  QTest::newRow("caption file outside the source")
+      << "captions outside" << false
+      << video + QStringLiteral(
+                     ": \"file\" must be a path inside the source folder: "
+                     "\"../x.srt\"");
+  QTest::newRow("caption file with a malformed cue")
+      << "captions malformed" << true
+      << video +
+             QStringLiteral(", captions \"media/video.de.srt\": cue 2 has no valid timing line");
+  QTest::newRow("caption file that is not WebVTT")
+      << "captions not vtt" << false
+      << video + QStringLiteral(", captions \"media/video.de.vtt\": not a WebVTT file");
+  QTest::newRow("caption language with a path in it")
+      << "captions language" << false << video + QStringLiteral(": bad caption language \"../en\"");
   QTest::newRow("codes differing in letter case") << "codes by case" << false
                                                   << QStringLiteral(
                                                          "licence 2 (\"test-tovimar-0001\"): "
@@ -413,6 +428,16 @@ void TestPack::badInput() {
     edit(1, QStringLiteral("chapters"),
          QJsonArray{QJsonObject{{"name", "Start"}, {"time", "1:2:3:4"}}});
   if (fault == QLatin1String("low 0")) edit(1, QStringLiteral("low"), 0);
+  if (fault == QLatin1String("captions outside"))
+    edit(1, QStringLiteral("subs"), QJsonArray{QJsonObject{{"lang", "en"}, {"file", "../x.srt"}}});
+  if (fault == QLatin1String("captions malformed"))
+    Write(source + QStringLiteral("/media/video.de.srt"),
+          "1\n00:00:01,000 --> 00:00:02,000\nEins\n\n2\n00:00:03 --> 00:00:04\nZwei\n");
+  if (fault == QLatin1String("captions not vtt"))
+    Write(source + QStringLiteral("/media/video.de.vtt"), "00:01.000 --> 00:02.000\nEins\n");
+  if (fault == QLatin1String("captions language"))
+    edit(1, QStringLiteral("subs"),
+         QJsonArray{QJsonObject{{"lang", "../en"}, {"file", "media/video.mp4"}}});
   if (fault == QLatin1String("cdn 1024")) edit(1, QStringLiteral("cdn"), QJsonArray{1024, 0});
   if (fault == QLatin1String("low cdn 2048")) edit(1, QStringLiteral("cdn"), QJsonArray{1, 2048});
   if (fault == QLatin1String("codes by case")) {
@@ -658,6 +683,64 @@ void TestPack::qorvHeaders() {
   QCOMPARE(qorv.mid(header), body);
 }
 
+// Caption files beside a media source and named in the manifest: SubRip converted to
+// WebVTT (byte-order mark and CRLF accepted), WebVTT copied, both listed in the entry and
+// served from img/; the manifest's name wins over a sidecar of the same language.
+void TestPack::captions() {
+  const QString source = SourceCopy(QStringLiteral("subs-src"));
+  Write(source + QStringLiteral("/media/video.en.vtt"), "WEBVTT\n\n00:01.000 --> 00:02.000\nOne\n");
+  Write(source + QStringLiteral("/media/video.fa.srt"),
+        "1\n00:00:01,000 --> 00:00:02,000\nSidecar\n");  // replaced by the manifest's
+  Write(source + QStringLiteral("/media/video.notes.txt"), "not captions");
+  QVERIFY(QDir().mkpath(source + QStringLiteral("/subs")));
+  Write(source + QStringLiteral("/subs/farsi.srt"),
+        "\xEF\xBB\xBF"
+        "1\r\n00:00:01,500 --> 00:00:03,000\r\n<b>\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85</b>\r\n");
+  QJsonObject manifest = Json(source + QStringLiteral("/manifest.json"));
+  QJsonArray courses = manifest.value(QStringLiteral("courses")).toArray();
+  QJsonObject course = courses[0].toObject();
+  QJsonArray entries = course.value(QStringLiteral("entries")).toArray();
+  QJsonObject vid = entries[1].toObject();
+  vid.insert(
+      QStringLiteral("subs"),
+      QJsonArray{QJsonObject{{"lang", "fa"}, {"name", "Farsi"}, {"file", "subs/farsi.srt"}}});
+  entries[1] = vid;
+  course.insert(QStringLiteral("entries"), entries);
+  courses[0] = course;
+  manifest.insert(QStringLiteral("courses"), courses);
+  Write(source + QStringLiteral("/manifest.json"), QJsonDocument(manifest).toJson());
+
+  const QString out = env.Scratch() + QStringLiteral("/subs-out");
+  QDir(out).removeRecursively();
+  QByteArray log;
+  QVERIFY2(Pack(source, out, &log) == 0, log.constData());
+  const QJsonObject packed = Json(out + QStringLiteral("/publisher.json"))
+                                 .value(QStringLiteral("courses"))
+                                 .toArray()[0]
+                                 .toObject()
+                                 .value(QStringLiteral("data"))
+                                 .toArray()[1]
+                                 .toObject();
+  const QString id = packed.value(QStringLiteral("_id")).toString();
+  QCOMPARE(
+      packed.value(QStringLiteral("subs")).toArray(),
+      QJsonArray(
+          {QJsonObject{{"lang", "fa"}, {"name", "Farsi"}, {"file", QString(id + ".fa.vtt")}},
+           QJsonObject{{"lang", "en"}, {"name", "English"}, {"file", QString(id + ".en.vtt")}}}));
+  QCOMPARE(
+      Read(out + QStringLiteral("/img/") + id + QStringLiteral(".fa.vtt")),
+      QByteArray(
+          "WEBVTT\n\n00:00:01.500 --> 00:00:03.000\n<b>\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85</b>\n"));
+  QCOMPARE(Read(out + QStringLiteral("/img/") + id + QStringLiteral(".en.vtt")),
+           QByteArray("WEBVTT\n\n00:01.000 --> 00:02.000\nOne\n"));
+  // Entries without captions stay as they were.
+  QVERIFY(!Course()
+               .value(QStringLiteral("data"))
+               .toArray()[1]
+               .toObject()
+               .contains(QStringLiteral("subs")));
+}
+
 void TestPack::demo() {
   const QString out = TestEnv::FixtureDir() + QStringLiteral("/demo");
   QByteArray log;
@@ -674,12 +757,19 @@ void TestPack::demo() {
   QStringList images{
       course.value(QStringLiteral("info")).toObject().value(QStringLiteral("img")).toString()};
   int videosWithChapters = 0;
+  QStringList languages;  // of the test pattern's captions
   for (const QJsonValue& v : course.value(QStringLiteral("data")).toArray()) {
     const QJsonObject e = v.toObject();
     const QString type = e.value(QStringLiteral("type")).toString();
     types.insert(type);
     if (e.contains(QStringLiteral("img"))) images << e.value(QStringLiteral("img")).toString();
     for (const QJsonValue& i : e.value(QStringLiteral("imgs")).toArray()) images << i.toString();
+    for (const QJsonValue& s : e.value(QStringLiteral("subs")).toArray()) {
+      images << s.toObject().value(QStringLiteral("file")).toString();
+      if (e.value(QStringLiteral("name")).toString() == QLatin1String("A moving test pattern"))
+        languages << s.toObject().value(QStringLiteral("lang")).toString() + QLatin1Char(' ') +
+                         s.toObject().value(QStringLiteral("name")).toString();
+    }
     if (type == QLatin1String("vid") && e.value(QStringLiteral("items")).toArray().size() >= 2)
       ++videosWithChapters;
     if (type == QLatin1String("aud")) QVERIFY(e.contains(QStringLiteral("img")));
@@ -699,6 +789,7 @@ void TestPack::demo() {
   }
   QCOMPARE(types, QSet<QString>({"seg", "vid", "aud", "txt", "dls", "exm"}));
   QCOMPARE(videosWithChapters, 2);
+  QCOMPARE(languages, QStringList({QStringLiteral("en English"), QStringLiteral("fa فارسی")}));
   for (const QString& name : images)
     QVERIFY2(QFileInfo::exists(out + QStringLiteral("/img/") + name), qPrintable(name));
   const QJsonObject licence = demo.value(QStringLiteral("licences")).toArray()[0].toObject();
