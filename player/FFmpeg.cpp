@@ -15,6 +15,8 @@ extern "C" {
 #include <libavformat/avio.h>
 #include <libavutil/avutil.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
+#include <libavutil/mathematics.h>
 #include <libavutil/fifo.h>
 #include <libavutil/frame.h>
 #include <libavutil/mem.h>
@@ -75,6 +77,10 @@ void* FFmpeg::Symbol(const char* name) {
 
 // libavutil
 FORWARD(void, av_log_set_level, (int level), (level))
+FORWARD(AVDictionaryEntry*, av_dict_get,
+        (const AVDictionary* m, const char* key, const AVDictionaryEntry* prev, int flags),
+        (m, key, prev, flags))
+FORWARD(int64_t, av_rescale_q, (int64_t a, AVRational bq, AVRational cq), (a, bq, cq))
 FORWARD(void*, av_malloc, (size_t size), (size))
 FORWARD(void, av_free, (void* ptr), (ptr))
 FORWARD(void, av_freep, (void* ptr), (ptr))
