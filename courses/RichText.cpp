@@ -108,6 +108,12 @@ QString Safe(const QString& html, const QString& dataDir) {
   return doc.toPlainText().toHtmlEscaped();
 }
 
+QString Body(const QString& text, const QString& dataDir) {
+  QString body = text;
+  body.replace(QStringLiteral("/img"), dataDir);
+  return Safe(body, dataDir);
+}
+
 QString Plain(const QString& html) {
   // Without a document of ours to ask, the fragment's own would read the style sheets
   // and backgrounds the text names.
