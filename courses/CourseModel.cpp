@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 #include <QTime>
+#include <algorithm>
+#include <limits>
 
 #include "courses/WContent.h"
 
@@ -28,7 +30,10 @@ int CourseModel::Seconds(const QJsonObject& e, int kind) {
   const QJsonValue minutes = kind == WContent::EXAM
                                  ? e.value(QStringLiteral("exam")).toObject().value(QStringLiteral("time"))
                                  : e.value(QStringLiteral("time"));
-  return minutes.toInt() * 60;
+  // Minutes of a hostile description may not fit an int once made seconds: the longest
+  // durations stay the longest.
+  return int(std::clamp<qint64>(qint64(minutes.toInt()) * 60, std::numeric_limits<int>::min(),
+                                std::numeric_limits<int>::max()));
 }
 
 QString CourseModel::TimeText(int seconds) {

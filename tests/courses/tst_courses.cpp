@@ -579,19 +579,28 @@ class TstCourses : public QObject {
   void durations_data() {
     QTest::addColumn<QByteArray>("entry");
     QTest::addColumn<QString>("label");  // "(none)": no time label
-    QTest::newRow("65 s") << QByteArray(R"({"type":"vid","time":65000})") << "1:05";
-    QTest::newRow("600 s") << QByteArray(R"({"type":"aud","time":600000})") << "10:00";
-    QTest::newRow("3725 s") << QByteArray(R"({"type":"vid","time":3725000})") << "1:02:05";
-    QTest::newRow("999 ms") << QByteArray(R"({"type":"vid","time":999})") << "(none)";
-    QTest::newRow("a day") << QByteArray(R"({"type":"vid","time":86400000})") << "";
-    QTest::newRow("text, minutes") << QByteArray(R"({"type":"txt","time":2})") << "2:00";
+    QTest::addColumn<int>("seconds");    // the item's time; exams keep their minutes there
+    QTest::newRow("65 s") << QByteArray(R"({"type":"vid","time":65000})") << "1:05" << 65;
+    QTest::newRow("600 s") << QByteArray(R"({"type":"aud","time":600000})") << "10:00" << 600;
+    QTest::newRow("3725 s") << QByteArray(R"({"type":"vid","time":3725000})") << "1:02:05" << 3725;
+    QTest::newRow("999 ms") << QByteArray(R"({"type":"vid","time":999})") << "(none)" << 0;
+    QTest::newRow("a day") << QByteArray(R"({"type":"vid","time":86400000})") << "" << 86400;
+    QTest::newRow("text, minutes") << QByteArray(R"({"type":"txt","time":2})") << "2:00" << 120;
     QTest::newRow("exam, minutes")
-        << QByteArray(R"({"type":"exm","time":9,"exam":{"time":5}})") << "5:00";
-    QTest::newRow("no time") << QByteArray(R"({"type":"txt"})") << "(none)";
+        << QByteArray(R"({"type":"exm","time":9,"exam":{"time":5}})") << "5:00" << 5;
+    QTest::newRow("no time") << QByteArray(R"({"type":"txt"})") << "(none)" << 0;
+    // Minutes whose seconds do not fit an int: the longest and the most negative stay so.
+    QTest::newRow("text, the most minutes")
+        << QByteArray(R"({"type":"txt","time":2147483647})") << "" << INT_MAX;
+    QTest::newRow("text, the fewest minutes")
+        << QByteArray(R"({"type":"dls","time":-2147483648})") << "" << INT_MIN;
+    QTest::newRow("exam, the most minutes")
+        << QByteArray(R"({"type":"exm","exam":{"time":35791395}})") << "" << 35791395;
   }
   void durations() {
     QFETCH(QByteArray, entry);
     QFETCH(QString, label);
+    QFETCH(int, seconds);
     QJsonObject e = QJsonDocument::fromJson(entry).object();
     e.insert("stat", 1);
     e.insert("cdn", QJsonArray{1});
@@ -600,6 +609,8 @@ class TstCourses : public QObject {
     QVERIFY(item);
     auto* time = item->findChild<QLabel*>(QStringLiteral("time"));
     QCOMPARE(time ? time->text() : QStringLiteral("(none)"), label);
+    QCOMPARE(item->time, seconds);
+    if (item->type != WContent::EXAM) QCOMPARE(CourseModel::Seconds(e, item->type), seconds);
   }
 
   // The content widgets.
