@@ -5,7 +5,9 @@
 # Prints each target's executions, coverage and findings; exits non-zero when any target
 # found something (the input is kept as fuzz-findings/NAME/crash-* in the build folder).
 # FUZZ_TARGETS (space-separated names) limits the run to those targets.
-# New inputs go to a scratch folder, not into the corpus of the checkout.
+# New inputs go to a scratch folder, not into the corpus of the checkout. Leaks are not
+# looked for (Qt and the font and media libraries keep allocations for the process); the
+# sanitizers' quarantine is kept small, so that long runs do not grow past the memory limit.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build-fuzz}
@@ -23,14 +25,14 @@ rc=0
 printf '%-10s %12s %8s %8s %8s  %s\n' target executions cov ft corpus findings
 for name in $names; do
   mkdir -p "$work/$name" "$findings/$name"
-  args=(-max_total_time="$seconds" -print_final_stats=1 -timeout=25
+  args=(-max_total_time="$seconds" -print_final_stats=1 -timeout=25 -rss_limit_mb=4096
     -artifact_prefix="$findings/$name/")
   dict=$top/fuzz/dict/$name.dict
   [ -f "$dict" ] && args+=(-dict="$dict")
   log=$work/$name.log
   status=0
   # The working corpus first: libFuzzer writes new inputs there and only reads the others.
-  (cd "$work" && ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 \
+  (cd "$work" && ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1:quarantine_size_mb=32 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$build/fuzz/fuzz_$name" "${args[@]}" "$work/$name" "$top/fuzz/corpus/$name") \
     >"$log" 2>&1 || status=$?
