@@ -361,6 +361,8 @@ void TestPack::badInput_data() {
       << "cdn 1024" << false << video + QStringLiteral(": \"cdn\" must be two host masks");
   QTest::newRow("low cdn beyond the host pairs")
       << "low cdn 2048" << true << video + QStringLiteral(": \"cdn\" must be two host masks");
+  QTest::newRow("stat beyond an int")
+      << "stat 1e10" << false << video + QStringLiteral(": \"stat\" must be a whole number from 0 to 1");
   QTest::newRow("codes differing in letter case") << "codes by case" << false
                                                   << QStringLiteral(
                                                          "licence 2 (\"test-tovimar-0001\"): "
@@ -413,6 +415,7 @@ void TestPack::badInput() {
     edit(1, QStringLiteral("chapters"),
          QJsonArray{QJsonObject{{"name", "Start"}, {"time", "1:2:3:4"}}});
   if (fault == QLatin1String("low 0")) edit(1, QStringLiteral("low"), 0);
+  if (fault == QLatin1String("stat 1e10")) edit(1, QStringLiteral("stat"), 1e10);
   if (fault == QLatin1String("cdn 1024")) edit(1, QStringLiteral("cdn"), QJsonArray{1024, 0});
   if (fault == QLatin1String("low cdn 2048")) edit(1, QStringLiteral("cdn"), QJsonArray{1, 2048});
   if (fault == QLatin1String("codes by case")) {
