@@ -143,7 +143,9 @@ QChar Mark(Qt::LayoutDirection direction) {
 }
 
 Qt::LayoutDirection Direction(const QString& html, Qt::LayoutDirection fallback) {
-  return PlainDirection(QTextDocumentFragment::fromHtml(html).toPlainText(), fallback);
+  // Plain's document answers the style sheets and backgrounds the markup names: the
+  // fragment's own would open them, and a FIFO or a device there would block the window.
+  return PlainDirection(Plain(html), fallback);
 }
 
 Qt::LayoutDirection PlainDirection(const QString& words, Qt::LayoutDirection fallback) {

@@ -52,7 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Opens::Watch(dataDir, trap);
   const QDir folder(dataDir);
-  RichText::Safe(entry.value(QStringLiteral("name")).toString(), dataDir);
+  // The page's direction is read from the raw name and questions, as the exam view does.
+  const QString name = entry.value(QStringLiteral("name")).toString();
+  RichText::Direction(name, Qt::LeftToRight);
+  RichText::Safe(name, dataDir);
   const QList<ExamRules::Question> page =
       ExamRules::Page(entry.value(QStringLiteral("items")).toArray(), random);
   QList<ExamRules::Answer> answers;
@@ -63,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QVector<int> sorted = q.places;
     std::sort(sorted.begin(), sorted.end());
     for (int i = 0; i < sorted.size(); ++i) Check(sorted[i] == i, "a shuffle that is no permutation");
+    RichText::Direction(q.desc, Qt::RightToLeft);
     const QString desc = RichText::Safe(q.desc, dataDir);
     RichText::Direction(desc, Qt::LeftToRight);
     if (!q.img.isEmpty()) ImageFile::Read(ImageFile::Checked(folder, q.img), QSize(1024, 16384));

@@ -74,6 +74,45 @@ const QByteArray Cid4 = QByteArray::fromHex("c4c4c4c4c4c4c4c4c4c4c4c4");  // lic
 const QString ExamId = QStringLiteral("e1e1e1e1e1e1e1e1e1e1e1e1");
 const QString MediaId = QStringLiteral("0123456789abcdef01234567");
 
+// A FIFO whose writer waits for readers: each open by a reader lets one open of the writer
+// return; it counts and closes, so a reader gets the end of the file at once instead of
+// blocking. Opened() tells how many readers came; the destructor ends the writer.
+class Fifo {
+ public:
+  explicit Fifo(const QString& path) : path(QFile::encodeName(path)) {
+    QFile::remove(path);
+    made = mkfifo(this->path.constData(), 0600) == 0;
+    writer = std::thread([this] {
+      for (;;) {
+        const int fd = ::open(this->path.constData(), O_WRONLY);
+        if (done) {
+          if (fd >= 0) ::close(fd);
+          return;
+        }
+        if (fd >= 0) {
+          ++opened;
+          ::close(fd);
+        }
+      }
+    });
+  }
+  ~Fifo() {
+    done = true;
+    const int reader = ::open(path.constData(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    ::close(reader);
+  }
+  bool Made() const { return made; }
+  int Opened() const { return opened; }
+
+ private:
+  QByteArray path;
+  bool made = false;
+  std::atomic<int> opened{0};
+  std::atomic<bool> done{false};
+  std::thread writer;
+};
+
 TestServer* server = nullptr;
 TestEnv* env = nullptr;
 
@@ -1018,25 +1057,8 @@ class TstCourses : public QObject {
   void hostileText() {
     QFETCH(QString, markup);
     const QString fifo = env->Scratch() + QStringLiteral("/fifo");
-    QFile::remove(fifo);
-    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    // Each open by a reader lets one open of the writer return; it counts and closes, so a
-    // reader gets the end of the file at once instead of blocking.
-    std::atomic<int> opened{0};
-    std::atomic<bool> done{false};
-    std::thread writer([&] {
-      for (;;) {
-        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
-        if (done) {
-          if (fd >= 0) ::close(fd);
-          return;
-        }
-        if (fd >= 0) {
-          ++opened;
-          ::close(fd);
-        }
-      }
-    });
+    auto watch = std::make_unique<Fifo>(fifo);
+    QVERIFY(watch->Made());
     const QString desc = markup.arg(fifo);
     const QJsonArray data{
         QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", "Intro"}, {"desc", desc}},
@@ -1081,12 +1103,24 @@ class TstCourses : public QObject {
     // The next start builds its rows from a harmless library.
     ResetLibrary();
     win->side->Home();
-    done = true;
-    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
-    writer.join();
-    ::close(reader);
-    QCOMPARE(int(opened), 0);
+    const int opened = watch->Opened();
+    watch.reset();
+    QCOMPARE(opened, 0);
     QVERIFY2(kept.isEmpty(), qPrintable(kept.join('\n')));
+  }
+
+  // The direction of a server's rich text (the exam view asks it of names, questions and
+  // options as they come) is read from its words: nothing the markup names is opened.
+  void hostileDirection_data() { hostileText_data(); }
+  void hostileDirection() {
+    QFETCH(QString, markup);
+    Fifo fifo(env->Scratch() + QStringLiteral("/fifo"));
+    QVERIFY(fifo.Made());
+    const QString html = markup.arg(env->Scratch() + QStringLiteral("/fifo"));
+    QCOMPARE(RichText::Direction(QStringLiteral("<p>\u0633</p>") + html, Qt::LeftToRight),
+             Qt::RightToLeft);
+    QCOMPARE(RichText::Direction(html, Qt::RightToLeft), Qt::LeftToRight);  // "a", "b"
+    QCOMPARE(fifo.Opened(), 0);
   }
 
   void links_data() {
