@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int IdBytes = 12;         // item ids: 24 hexadecimal digits
+constexpr int IdBytes = 12;        // item ids: 24 hexadecimal digits
 constexpr int DaySeconds = 86400;  // durations from here on are not a time of day
 
 }  // namespace
@@ -27,9 +27,10 @@ bool CourseModel::Shown(const QJsonObject& e, bool all) {
 
 int CourseModel::Seconds(const QJsonObject& e, int kind) {
   if (kind == WContent::MEDIA) return e.value(QStringLiteral("time")).toInt() / 1000;
-  const QJsonValue minutes = kind == WContent::EXAM
-                                 ? e.value(QStringLiteral("exam")).toObject().value(QStringLiteral("time"))
-                                 : e.value(QStringLiteral("time"));
+  const QJsonValue minutes =
+      kind == WContent::EXAM
+          ? e.value(QStringLiteral("exam")).toObject().value(QStringLiteral("time"))
+          : e.value(QStringLiteral("time"));
   // Minutes of a hostile description may not fit an int once made seconds: the longest
   // durations stay the longest.
   return int(std::clamp<qint64>(qint64(minutes.toInt()) * 60, std::numeric_limits<int>::min(),

@@ -22,7 +22,8 @@ void App() {
 QString Scratch() {
   static std::unique_ptr<QTemporaryDir> dir;
   if (!dir) {
-    dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tovimar-fuzz-XXXXXX"));
+    dir =
+        std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tovimar-fuzz-XXXXXX"));
     // libFuzzer ends the process with exit(), which runs this removal too.
     std::atexit([] { dir.reset(); });
   }

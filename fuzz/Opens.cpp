@@ -18,8 +18,9 @@ char allowedDir[PathBytes];
 char trapDir[PathBytes];
 
 // Folders Qt itself reads while it lays out text and decodes images.
-const char* const System[] = {"/usr/", "/etc/fonts/", "/var/cache/fontconfig/", "/proc/",
-                              "/sys/", "/dev/null", "/dev/urandom"};
+const char* const System[] = {"/usr/",       "/etc/fonts/", "/var/cache/fontconfig/",
+                              "/proc/",      "/sys/",       "/dev/null",
+                              "/dev/urandom"};
 
 bool Under(const char* path, const char* dir) {
   const size_t n = std::strlen(dir);
@@ -52,8 +53,9 @@ void Seen(int dirfd, const char* path) {
     std::snprintf(full, sizeof full, "%s", path);
   }
   // ".." parts could leave a folder that the prefix says the path is in.
-  const bool climbs = std::strstr(full, "/../") != nullptr ||
-                      (std::strlen(full) >= 3 && std::strcmp(full + std::strlen(full) - 3, "/..") == 0);
+  const bool climbs =
+      std::strstr(full, "/../") != nullptr ||
+      (std::strlen(full) >= 3 && std::strcmp(full + std::strlen(full) - 3, "/..") == 0);
   if (Under(full, trapDir)) {
     if (!climbs && Under(full, allowedDir)) return;
     std::fprintf(stderr, "==fuzz== opened outside the data folder: %s\n", full);

@@ -40,8 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             "an item of no kind");
       Check(p.number > number, "item numbers not rising");
       number = p.number;
-      Check(p.segment < i && (p.segment < 0 || model.places[p.segment].kind == CourseModel::Segment),
-            "an item's segment is not a segment before it");
+      Check(
+          p.segment < i && (p.segment < 0 || model.places[p.segment].kind == CourseModel::Segment),
+          "an item's segment is not a segment before it");
       Check(p.exam < i && (p.exam < 0 || model.places[p.exam].kind == WContent::EXAM),
             "a prerequisite that is not an exam before the item");
       const int seconds = CourseModel::Seconds(p.entry, p.kind);

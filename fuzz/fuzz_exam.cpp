@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QJsonObject entry =
-      QJsonDocument::fromJson(QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(size)))
+      QJsonDocument::fromJson(
+          QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(size)))
           .object();
   quint64 state = Fuzz::Seed(data, size);
   const std::function<quint32()> random = [&state] { return Fuzz::Next(&state); };
@@ -65,12 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(q.places.size() == std::max(n, ExamRules::Cells), "a shuffle of the wrong size");
     QVector<int> sorted = q.places;
     std::sort(sorted.begin(), sorted.end());
-    for (int i = 0; i < sorted.size(); ++i) Check(sorted[i] == i, "a shuffle that is no permutation");
+    for (int i = 0; i < sorted.size(); ++i)
+      Check(sorted[i] == i, "a shuffle that is no permutation");
     RichText::Direction(q.desc, Qt::RightToLeft);
     const QString desc = RichText::Safe(q.desc, dataDir);
     RichText::Direction(desc, Qt::LeftToRight);
     if (!q.img.isEmpty()) ImageFile::Read(ImageFile::Checked(folder, q.img), QSize(1024, 16384));
-    for (const QString& o : q.opts) RichText::Direction(RichText::Safe(o, dataDir), Qt::RightToLeft);
+    for (const QString& o : q.opts)
+      RichText::Direction(RichText::Safe(o, dataDir), Qt::RightToLeft);
     // Some questions are left unanswered, as a user may.
     const quint32 pick = random();
     if (n == 0 || pick % 5 == 0) continue;
@@ -82,11 +85,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const int score = ExamRules::Score(correct, page.size());
   Check(score >= 0 && score <= 100, "a score outside 0..100");
-  Check((score >= mark) == (page.isEmpty() ? 0 >= mark : correct * 100.0 / page.size() >= mark - 0.5),
-        "a pass that the mark does not give");
-  const QByteArray id = QByteArray::fromHex(entry.value(QStringLiteral("_id")).toString().toLatin1());
+  Check(
+      (score >= mark) == (page.isEmpty() ? 0 >= mark : correct * 100.0 / page.size() >= mark - 0.5),
+      "a pass that the mark does not give");
+  const QByteArray id =
+      QByteArray::fromHex(entry.value(QStringLiteral("_id")).toString().toLatin1());
   const QByteArray record = ExamRules::Record(id, answers);
-  Check(record.size() == (ExamRules::IdBytes + 1) * (answers.size() + 1), "a result record of the wrong size");
+  Check(record.size() == (ExamRules::IdBytes + 1) * (answers.size() + 1),
+        "a result record of the wrong size");
 
   const qint64 now = 1'700'000'000;
   const qint64 left = ExamRules::RetakeLeft(now, wait, now);

@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(e.type == QLatin1String("seg") || e.id.size() == 12, "an item id not of 12 bytes");
       Check(Inside(e.media) && Inside(e.textFile), "a source file outside the source folder");
       for (const Chapter& ch : e.chapters) Check(ch.seconds >= 0, "a chapter before the start");
-      for (const Question& q : e.questions) Check(q.id.size() == 12, "a question id not of 12 bytes");
+      for (const Question& q : e.questions)
+        Check(q.id.size() == 12, "a question id not of 12 bytes");
     }
   }
   for (const Licence& l : qAsConst(m.licences))

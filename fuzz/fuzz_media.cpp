@@ -48,7 +48,7 @@ bool Until(F done, int ms) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   Fuzz::App();
-  CONFS = new Configs;  // defaults; lives until the process ends
+  CONFS = new Configs;   // defaults; lives until the process ends
   CONFS->pcont = false;  // no library: nothing to resume
   folder = Fuzz::Scratch() + QStringLiteral("/course");
   QDir().mkpath(folder);
@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   receiver = new QObject;
   QObject::connect(decoder, &Decoder::Started, receiver, [](WMedia*, int, int) { ++started; });
   QObject::connect(decoder, &Decoder::Error, receiver, [](int, int, const QString&) { ++errors; });
-  QObject::connect(decoder, &Decoder::Playing, receiver, [](int second, bool) { ended += second == -2; });
+  QObject::connect(decoder, &Decoder::Playing, receiver,
+                   [](int second, bool) { ended += second == -2; });
   QObject::connect(decoder, &Decoder::Released, receiver, [] { ++released; });
   QObject::connect(decoder, &Decoder::Paint, receiver, [](AVFrame* f) { av_frame_free(&f); });
   decoder->SetFolder(QDir(folder));

@@ -1,9 +1,10 @@
 // Rich text from the course server (a text item's body, separated by Fuzz::Separator from
 // its title) through the safe filter and the text view: the "/img" rewriting, the line
-// breaks before "pre" and "img" (one pass, as the text view makes it), the image blocks and their fitting to the view's width.
-// No file may be opened outside the course's data folder: the target stops when one is.
-#include <QDir>
+// breaks before "pre" and "img" (one pass, as the text view makes it), the image blocks and their
+// fitting to the view's width. No file may be opened outside the course's data folder: the target
+// stops when one is.
 #include <QCoreApplication>
+#include <QDir>
 #include <QImage>
 #include <QResizeEvent>
 

@@ -66,20 +66,32 @@ void Valid(const Answer& a) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   folder = Fuzz::Scratch() + QStringLiteral("/publisher");
-  const QJsonObject exam{{"type", "exm"}, {"_id", Exam}, {"stat", 1},
-                         {"exam", QJsonObject{{"mark", 50}, {"wait", 30}, {"online", 1}}},
-                         {"items", QJsonArray{QJsonObject{{"_id", Question}, {"opts", QJsonArray{"a", "b"}}}}}};
-  const QJsonObject media{{"type", "vid"}, {"_id", Mid}, {"stat", 1}, {"cdn", QJsonArray{1, 0}},
+  const QJsonObject exam{
+      {"type", "exm"},
+      {"_id", Exam},
+      {"stat", 1},
+      {"exam", QJsonObject{{"mark", 50}, {"wait", 30}, {"online", 1}}},
+      {"items", QJsonArray{QJsonObject{{"_id", Question}, {"opts", QJsonArray{"a", "b"}}}}}};
+  const QJsonObject media{{"type", "vid"},
+                          {"_id", Mid},
+                          {"stat", 1},
+                          {"cdn", QJsonArray{1, 0}},
                           {"size", QJsonArray{100, 0}}};
-  const QJsonObject course{{"cid", Cid}, {"sync", 1700000000000.0},
+  const QJsonObject course{{"cid", Cid},
+                           {"sync", 1700000000000.0},
                            {"info", QJsonObject{{"name", "Course"}, {"img", "cover.png"}}},
                            {"data", QJsonArray{media, exam}}};
-  const QJsonObject licence{{"lid", Lid}, {"access", "00112233445566778899aabbccddeeff"},
-                            {"code", "FUZZ-0001"}, {"info", QJsonObject{{"name", "Licence"}}},
-                            {"data", QJsonObject{{"exams", QJsonArray()}}}, {"courses", QJsonArray{Cid}}};
+  const QJsonObject licence{{"lid", Lid},
+                            {"access", "00112233445566778899aabbccddeeff"},
+                            {"code", "FUZZ-0001"},
+                            {"info", QJsonObject{{"name", "Licence"}}},
+                            {"data", QJsonObject{{"exams", QJsonArray()}}},
+                            {"courses", QJsonArray{Cid}}};
   Write(folder + QStringLiteral("/publisher.json"),
-        QJsonDocument(QJsonObject{{"publisher", "5f1a0c3e9b7d24a6c8e0f213"}, {"update", "33-33"},
-                                  {"courses", QJsonArray{course}}, {"licences", QJsonArray{licence}}})
+        QJsonDocument(QJsonObject{{"publisher", "5f1a0c3e9b7d24a6c8e0f213"},
+                                  {"update", "33-33"},
+                                  {"courses", QJsonArray{course}},
+                                  {"licences", QJsonArray{licence}}})
             .toJson());
   Write(folder + QStringLiteral("/img/cover.png"), QByteArray("\x89PNG\r\n\x1a\n", 8));
   QByteArray qorv(184, '\0');
@@ -105,7 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string target = head.value(2).toStdString();
   const size_t query = target.find('?');
   req.path = target.substr(0, query);
-  if (query != std::string::npos) httplib::detail::parse_query_text(target.substr(query + 1), req.params);
+  if (query != std::string::npos)
+    httplib::detail::parse_query_text(target.substr(query + 1), req.params);
   req.body = parts[1].toStdString();
   if (!parts[2].isEmpty()) req.headers.emplace("Range", parts[2].toStdString());
 
@@ -119,7 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (faults.Set(parts[1], &error)) {
       const QByteArray plan = faults.Json();
       Faults again;
-      Check(again.Set(plan, &error) && again.Json() == plan, "a fault plan that does not read back");
+      Check(again.Set(plan, &error) && again.Json() == plan,
+            "a fault plan that does not read back");
       for (int host = Faults::Course; host < 20; ++host)
         for (int attempt = -1; attempt < 3; ++attempt) {
           const Fault f = faults.Match(host, attempt);

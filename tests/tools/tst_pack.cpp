@@ -362,7 +362,8 @@ void TestPack::badInput_data() {
   QTest::newRow("low cdn beyond the host pairs")
       << "low cdn 2048" << true << video + QStringLiteral(": \"cdn\" must be two host masks");
   QTest::newRow("stat beyond an int")
-      << "stat 1e10" << false << video + QStringLiteral(": \"stat\" must be a whole number from 0 to 1");
+      << "stat 1e10" << false
+      << video + QStringLiteral(": \"stat\" must be a whole number from 0 to 1");
   QTest::newRow("codes differing in letter case") << "codes by case" << false
                                                   << QStringLiteral(
                                                          "licence 2 (\"test-tovimar-0001\"): "
