@@ -102,6 +102,7 @@ int Seconds(const QJsonValue& v, const QString& where) {
     for (int i = 0; ok && i < parts.size(); ++i) {
       const int n = parts[i].toInt(&ok);
       ok = ok && n >= 0 && (i == 0 || n < 60) && total <= 24 * 3600;
+      if (!ok) break;  // then total * 60 need not fit an int
       total = total * 60 + n;
     }
     if (ok) return total;

@@ -355,6 +355,9 @@ void TestPack::badInput_data() {
   QTest::newRow("chapter time of four parts")
       << "chapter 1:2:3:4" << false
       << video + QStringLiteral(": chapter \"time\" must be seconds or \"m:ss\"");
+  QTest::newRow("chapter minutes beyond an int")
+      << "chapter 2147483647:00" << false
+      << video + QStringLiteral(": chapter \"time\" must be seconds or \"m:ss\"");
   QTest::newRow("low as a number")
       << "low 0" << true << video + QStringLiteral(": \"low\" must be true or false");
   QTest::newRow("cdn beyond the host pairs")
@@ -415,6 +418,9 @@ void TestPack::badInput() {
   if (fault == QLatin1String("chapter 1:2:3:4"))
     edit(1, QStringLiteral("chapters"),
          QJsonArray{QJsonObject{{"name", "Start"}, {"time", "1:2:3:4"}}});
+  if (fault == QLatin1String("chapter 2147483647:00"))
+    edit(1, QStringLiteral("chapters"),
+         QJsonArray{QJsonObject{{"name", "Start"}, {"time", "2147483647:00"}}});
   if (fault == QLatin1String("low 0")) edit(1, QStringLiteral("low"), 0);
   if (fault == QLatin1String("stat 1e10")) edit(1, QStringLiteral("stat"), 1e10);
   if (fault == QLatin1String("cdn 1024")) edit(1, QStringLiteral("cdn"), QJsonArray{1024, 0});
