@@ -1,10 +1,16 @@
 #include "courses/CourseModel.h"
 
+#include <QRegularExpression>
+#include <QTime>
+#include <algorithm>
+#include <limits>
+
 #include "courses/WContent.h"
 
 namespace {
 
-constexpr int IdBytes = 12;  // item ids: 24 hexadecimal digits
+constexpr int IdBytes = 12;        // item ids: 24 hexadecimal digits
+constexpr int DaySeconds = 86400;  // durations from here on are not a time of day
 
 }  // namespace
 
@@ -17,6 +23,26 @@ bool CourseModel::Shown(const QJsonObject& e, bool all) {
   return !e.value(QStringLiteral("cdn")).toArray().isEmpty() &&
          QByteArray::fromHex(e.value(QStringLiteral("_id")).toString().toLatin1()).size() ==
              IdBytes;
+}
+
+int CourseModel::Seconds(const QJsonObject& e, int kind) {
+  if (kind == WContent::MEDIA) return e.value(QStringLiteral("time")).toInt() / 1000;
+  const QJsonValue minutes =
+      kind == WContent::EXAM
+          ? e.value(QStringLiteral("exam")).toObject().value(QStringLiteral("time"))
+          : e.value(QStringLiteral("time"));
+  // Minutes of a hostile description may not fit an int once made seconds: the longest
+  // durations stay the longest.
+  return int(std::clamp<qint64>(qint64(minutes.toInt()) * 60, std::numeric_limits<int>::min(),
+                                std::numeric_limits<int>::max()));
+}
+
+QString CourseModel::TimeText(int seconds) {
+  static const QRegularExpression dropz(QStringLiteral("^0:0?"));
+  if (seconds <= 0 || seconds >= DaySeconds) return QString();
+  return QTime::fromMSecsSinceStartOfDay(seconds * 1000)
+      .toString(QStringLiteral("h:mm:ss"))
+      .remove(dropz);
 }
 
 void CourseModel::Build(const QJsonArray& data, const QJsonObject& user) {

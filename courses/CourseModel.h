@@ -31,6 +31,13 @@ class CourseModel {
   // all is set; a media entry needs a "cdn" and a 12-byte "_id".
   static bool Shown(const QJsonObject& entry, bool all);
 
+  // The duration shown beside an item of a kind, in seconds: a media entry's "time" is in
+  // milliseconds, an exam's "exam" "time" and other items' "time" in minutes. 0: none.
+  static int Seconds(const QJsonObject& entry, int kind);
+  // A duration as "m:ss" or "h:mm:ss" without leading zeros; empty unless it lies between
+  // no time and a day.
+  static QString TimeText(int seconds);
+
   // Replaces the places by those of the course data; the user data's "confs" bit 0 shows
   // entries whose "stat" is 0, its "exams" lists the passed exams.
   void Build(const QJsonArray& data, const QJsonObject& user);

@@ -114,6 +114,12 @@ QString Tip(const QString& text) {
   return QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
 }
 
+QString Body(const QString& text, const QString& dataDir) {
+  QString body = text;
+  body.replace(QStringLiteral("/img"), dataDir);
+  return Safe(body, dataDir);
+}
+
 QString Plain(const QString& html) {
   // Without a document of ours to ask, the fragment's own would read the style sheets
   // and backgrounds the text names.
@@ -143,7 +149,9 @@ QChar Mark(Qt::LayoutDirection direction) {
 }
 
 Qt::LayoutDirection Direction(const QString& html, Qt::LayoutDirection fallback) {
-  return PlainDirection(QTextDocumentFragment::fromHtml(html).toPlainText(), fallback);
+  // Plain's document answers the style sheets and backgrounds the markup names: the
+  // fragment's own would open them, and a FIFO or a device there would block the window.
+  return PlainDirection(Plain(html), fallback);
 }
 
 Qt::LayoutDirection PlainDirection(const QString& words, Qt::LayoutDirection fallback) {

@@ -15,6 +15,10 @@ namespace RichText {
 // allows no local file.
 QString Safe(const QString& html, const QString& dataDir);
 
+// A text item's body as the text view gets it: every "/img" becomes dataDir (the course
+// text names its images so), then Safe.
+QString Body(const QString& text, const QString& dataDir);
+
 // The text of html without its markup; no file it names is opened.
 QString Plain(const QString& html);
 

@@ -80,9 +80,9 @@ WSearch* SCourse::Make(int place) {
     if (p.kind == WContent::MEDIA) {
       item = new WMedia(p.number, e, segment, exam, dir);
     } else if (p.kind == WContent::TEXT) {
-      QString text = e.value(QStringLiteral("text")).toString();
-      text.replace(QStringLiteral("/img"), dataDir);
-      item = new WText(p.number, e, segment, exam, RichText::Safe(text, dataDir), dataDir);
+      item =
+          new WText(p.number, e, segment, exam,
+                    RichText::Body(e.value(QStringLiteral("text")).toString(), dataDir), dataDir);
     } else {
       item = new WExam(p.number, e, segment, exam, p.passed, dataDir);
     }

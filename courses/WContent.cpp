@@ -11,7 +11,6 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTapAndHoldGesture>
-#include <QTime>
 #include <QVBoxLayout>
 #include <QVariant>
 #include <algorithm>
@@ -32,7 +31,6 @@ const QString MarkBackground = QStringLiteral("#223333");  // the current item
 const QString MarkText = QStringLiteral("#FFF");
 constexpr double Dimmed = 0.3;  // arrow opacity while the segment holds the current item
 constexpr double Undimmed = 0.999;
-constexpr int DaySeconds = 86400;  // durations from here on are not a time of day
 
 // Header size of a local media file by its version byte (versions above 3 use 184).
 qint64 HeaderSize(int version) {
@@ -163,22 +161,10 @@ WContent::WContent(int n, const QJsonObject& e, WSegment* s, WExam* x, TYPE t,
   searchName = name.toLower();
 
   const QString kind = e.value(QStringLiteral("type")).toString();
-  int seconds = 0;
-  if (t == EXAM)
-    seconds = e.value(QStringLiteral("exam")).toObject().value(QStringLiteral("time")).toInt() * 60;
-  else if (t == MEDIA)
-    seconds = e.value(QStringLiteral("time")).toInt() / 1000;
-  else
-    seconds = e.value(QStringLiteral("time")).toInt() * 60;
+  const int seconds = CourseModel::Seconds(e, t);
   if (seconds != 0) {
     time = seconds;
-    static const QRegularExpression dropz(QStringLiteral("^0:0?"));
-    QString text;
-    if (seconds > 0 && seconds < DaySeconds)
-      text = QTime::fromMSecsSinceStartOfDay(seconds * 1000)
-                 .toString(QStringLiteral("h:mm:ss"))
-                 .remove(dropz);
-    auto* timeLabel = new QLabel(text, line);
+    auto* timeLabel = new QLabel(CourseModel::TimeText(seconds), line);
     timeLabel->setObjectName(QStringLiteral("time"));
     timeLabel->setContentsMargins(4, 3, 4, 0);
     row->addWidget(timeLabel);

@@ -15,11 +15,11 @@
 #include <QSqlQuery>
 #include <QTimer>
 #include <QVariant>
-#include <limits>
 
 #include "app/Build.h"
 #include "courses/SCourse.h"
 #include "courses/SCourses.h"
+#include "courses/SyncAnswer.h"
 #include "player/Decoder.h"
 #include "player/Downloader.h"
 #include "player/WMain.h"
@@ -36,7 +36,6 @@ namespace {
 
 constexpr char SyncKind = 11;    // request kind of a course synchronisation
 constexpr int OfflineCode = 18;  // the course opens from the library: notice, not failure
-constexpr int StampBytes = 8;    // "sec": its first 8 bytes are the new sync stamp
 
 constexpr int UpgradeStatus = 550;  // this build is no longer served: the update notice
 constexpr int FolderCode = 2;       // the course has no folder on disk; the text says why
@@ -59,18 +58,6 @@ struct Row {
 QByteArray Compact(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
 QByteArray Compact(const QJsonArray& a) { return QJsonDocument(a).toJson(QJsonDocument::Compact); }
 
-// The stamp in the first 8 bytes of "sec", big-endian; stamps that do not fit a signed
-// 64-bit number read 0. False when "sec" is not Base64 of at least 8 bytes.
-bool Stamp(const QJsonValue& sec, qint64* stamp) {
-  const auto decoded = QByteArray::fromBase64Encoding(sec.toString().toLatin1(),
-                                                      QByteArray::AbortOnBase64DecodingErrors);
-  if (!decoded || decoded.decoded.size() < StampBytes) return false;
-  quint64 v = 0;
-  for (int i = 0; i < StampBytes; ++i) v = (v << 8) | quint8(decoded.decoded[i]);
-  *stamp = v > quint64(std::numeric_limits<qint64>::max()) ? 0 : qint64(v);
-  return true;
-}
-
 // Applies an answer body to the library and to the description and user data in
 // memory. Returns 0, or the sub-code of the offline notice when the body is not a JSON
 // object (and nothing was changed). The course row and the licence row change in one
@@ -78,19 +65,11 @@ bool Stamp(const QJsonValue& sec, qint64* stamp) {
 // were and is given in *failed; the answer is still what the pane shows.
 int Apply(const QByteArray& body, const QByteArray& lid, const QByteArray& cid, QJsonObject* info,
           QJsonArray* data, QJsonObject* user, QSqlError* failed) {
-  const QJsonDocument doc = QJsonDocument::fromJson(body);
+  const SyncAnswer answer = SyncAnswer::Read(body);
   // Anything but a JSON object (a portal's page, a cut body) changes nothing.
-  if (!doc.isObject()) return QNetworkReply::ProtocolFailure;
-  const QJsonObject answer = doc.object();
-  const QJsonObject crs = answer.value(QStringLiteral("crs")).toObject();
-  const QJsonValue newInfo = crs.value(QStringLiteral("info"));
-  const QJsonValue newData = crs.value(QStringLiteral("data"));
-  qint64 stamp = 0;
-  const bool course =
-      newInfo.isObject() && newData.isArray() && Stamp(answer.value(QStringLiteral("sec")), &stamp);
-  const QJsonValue lcn = answer.value(QStringLiteral("lcn"));
-  const QJsonValue newUser = lcn.toObject().value(QStringLiteral("data"));
-  const bool licence = lcn.isObject() && newUser.isObject();
+  if (!answer.object) return QNetworkReply::ProtocolFailure;
+  const bool course = answer.course, licence = answer.licence;
+  const qint64 stamp = answer.stamp;
   if (!course && !licence) return 0;
 
   // BEGIN and COMMIT as statements: their errors then carry SQLite's code, as those of
@@ -99,8 +78,8 @@ int Apply(const QByteArray& body, const QByteArray& lid, const QByteArray& cid, 
   QSqlError error;
   if (!q.exec(QStringLiteral("BEGIN"))) error = q.lastError();
   if (course) {
-    *info = newInfo.toObject();
-    *data = newData.toArray();
+    *info = answer.info;
+    *data = answer.data;
     if (error.type() == QSqlError::NoError) {
       q.prepare(
           QStringLiteral("UPDATE courses SET info=?, data=?, sync=? WHERE lid = ? AND cid = ?"));
@@ -113,8 +92,8 @@ int Apply(const QByteArray& body, const QByteArray& lid, const QByteArray& cid, 
     }
   }
   if (licence) {
-    *user = newUser.toObject();
-    const QJsonValue licenceInfo = lcn.toObject().value(QStringLiteral("info"));
+    *user = answer.user;
+    const QJsonValue& licenceInfo = answer.licenceInfo;
     if (error.type() == QSqlError::NoError) {
       if (licenceInfo.isObject()) {
         q.prepare(QStringLiteral("UPDATE licenses SET user = ?, info = ? WHERE lid = ?"));

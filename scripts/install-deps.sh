@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # build
   cmake g++ make pkg-config git ccache
+  # fuzz targets (scripts/fuzz.sh): clang with its sanitizer and libFuzzer runtimes
+  clang-14 libclang-rt-14-dev
   qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools
   libqt5sql5-sqlite libqt5svg5-dev qtmultimedia5-dev libqt5multimedia5-plugins
   libqt5opengl5-dev

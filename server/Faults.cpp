@@ -10,7 +10,13 @@ namespace {
 constexpr int MinStatus = 200;  // 1xx are interim answers: a rule cannot end a request with one
 constexpr int MaxStatus = 999;
 
-bool IsInt(const QJsonValue& v) { return v.isDouble() && v.toDouble() == qint64(v.toDouble()); }
+constexpr double Int64Bound = 9223372036854775808.0;  // 2^63: no qint64 reaches it
+
+// A whole number that a qint64 holds; beyond that range a double has no qint64 to compare.
+bool IsInt(const QJsonValue& v) {
+  const double d = v.toDouble();
+  return v.isDouble() && d >= -Int64Bound && d < Int64Bound && d == double(qint64(d));
+}
 
 }  // namespace
 

@@ -56,7 +56,8 @@ int Integer(const QJsonObject& o, const QString& key, int fallback, int min, int
   if (v.isUndefined()) return fallback;
   if (v.isBool()) return v.toBool() ? 1 : 0;
   const double d = v.toDouble(-1e300);
-  if (!v.isDouble() || d != static_cast<int>(d) || d < min || d > max)
+  // The range first: a number beyond an int cannot be converted to one to compare.
+  if (!v.isDouble() || d < min || d > max || d != static_cast<int>(d))
     Fail(where,
          QStringLiteral("\"%1\" must be a whole number from %2 to %3").arg(key).arg(min).arg(max));
   return static_cast<int>(d);
@@ -102,6 +103,7 @@ int Seconds(const QJsonValue& v, const QString& where) {
     for (int i = 0; ok && i < parts.size(); ++i) {
       const int n = parts[i].toInt(&ok);
       ok = ok && n >= 0 && (i == 0 || n < 60) && total <= 24 * 3600;
+      if (!ok) break;  // then total * 60 need not fit an int
       total = total * 60 + n;
     }
     if (ok) return total;

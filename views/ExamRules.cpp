@@ -1,6 +1,7 @@
 #include "views/ExamRules.h"
 
 #include <QCoreApplication>
+#include <QJsonObject>
 #include <algorithm>
 #include <cmath>
 
@@ -16,6 +17,22 @@ QVector<int> Shuffle(int count, const std::function<quint32()>& random) {
     std::swap(places[i], places[j]);
   }
   return places;
+}
+
+QList<Question> Page(const QJsonArray& items, const std::function<quint32()>& random) {
+  QList<Question> page;
+  for (const QJsonValue& v : items) {
+    const QJsonObject q = v.toObject();
+    Question question;
+    question.id = QByteArray::fromHex(q.value(QStringLiteral("_id")).toString().toLatin1());
+    question.desc = q.value(QStringLiteral("desc")).toString();
+    question.img = q.value(QStringLiteral("img")).toString();
+    for (const QJsonValue& o : q.value(QStringLiteral("opts")).toArray())
+      question.opts << o.toString();
+    question.places = Shuffle(question.opts.size(), random);
+    page << question;
+  }
+  return page;
 }
 
 int Score(int correct, int count) {

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <functional>
 
@@ -17,6 +19,18 @@ constexpr int Cells = 4;     // places of the answer grid (two rows of two)
 // of which the first count entries are used. Each step draws a 32-bit value r and swaps
 // places i and (r x (i + 1)) >> 32, computed in 64 bits.
 QVector<int> Shuffle(int count, const std::function<quint32()>& random);
+
+// One question of the page as the exam's "items" give it.
+struct Question {
+  QByteArray id;        // "_id" decoded from hexadecimal
+  QString desc;         // rich text
+  QString img;          // image file name in the course's "data" folder; may be empty
+  QStringList opts;     // rich text, the correct answer first
+  QVector<int> places;  // the grid place of each option (Shuffle)
+};
+
+// The questions of a page in order, their options shuffled one question after another.
+QList<Question> Page(const QJsonArray& items, const std::function<quint32()>& random);
 
 // Percentage of correct answers rounded to the nearest integer; 0 for an empty exam.
 int Score(int correct, int count);

@@ -183,8 +183,9 @@ void MExam::Build() {
   list->setSpacing(0);
   box->hide();
   questions.clear();
-  for (int i = 0; i < items.size(); ++i) {
-    WQuestion* q = Question(items.at(i).toObject(), i + 1);
+  const QList<ExamRules::Question> questionPage = ExamRules::Page(items, random);
+  for (int i = 0; i < questionPage.size(); ++i) {
+    WQuestion* q = Question(questionPage.at(i), i + 1);
     questions << q;
     list->addWidget(q);
   }
@@ -263,13 +264,12 @@ QWidget* MExam::Head() {
   return head;
 }
 
-WQuestion* MExam::Question(const QJsonObject& q, int number) {
-  auto* question =
-      new WQuestion(QByteArray::fromHex(q.value(QStringLiteral("_id")).toString().toLatin1()), box);
+WQuestion* MExam::Question(const ExamRules::Question& q, int number) {
+  auto* question = new WQuestion(q.id, box);
   if (number > 1) question->setObjectName(QStringLiteral("question"));
   // A question and its options lay out in the direction of its own text (the buttons
   // before the options, the first column on that side); each option reads in its own.
-  const QString desc = Safe(q.value(QStringLiteral("desc")).toString());
+  const QString desc = Safe(q.desc);
   const Qt::LayoutDirection direction = RichText::Direction(desc, layoutDirection());
   question->setLayoutDirection(direction);
   auto* layout = new QVBoxLayout(question);
@@ -279,7 +279,7 @@ WQuestion* MExam::Question(const QJsonObject& q, int number) {
                               QString::number(number) + QStringLiteral(". ") + desc +
                               QStringLiteral("</div>"),
                           question));
-  const QString img = q.value(QStringLiteral("img")).toString();
+  const QString& img = q.img;
   if (!img.isEmpty()) {
     auto* image = new LImage(question);
     image->setObjectName(QStringLiteral("image"));
@@ -296,9 +296,8 @@ WQuestion* MExam::Question(const QJsonObject& q, int number) {
   grid->setVerticalSpacing(10);
   grid->setColumnStretch(0, 1);
   grid->setColumnStretch(1, 1);
-  const QJsonArray opts = q.value(QStringLiteral("opts")).toArray();
-  const QVector<int> places = ExamRules::Shuffle(opts.size(), random);
-  for (int j = 0; j < opts.size(); ++j) {
+  const QVector<int>& places = q.places;
+  for (int j = 0; j < q.opts.size(); ++j) {
     auto* row = new QWidget(answers);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
@@ -307,7 +306,7 @@ WQuestion* MExam::Question(const QJsonObject& q, int number) {
     radio->setFixedWidth(20);
     question->group->addButton(radio, j);
     line->addWidget(radio);
-    const QString opt = Safe(opts.at(j).toString());
+    const QString opt = Safe(q.opts.at(j));
     QLabel* text =
         Label(QStringLiteral("<div>") + RichText::Mark(RichText::Direction(opt, direction)) + opt +
                   QStringLiteral("</div>"),

@@ -12,6 +12,8 @@
 #include <QScrollArea>
 #include <functional>
 
+#include "views/ExamRules.h"
+
 class BLoad;
 class QButtonGroup;
 class QLabel;
@@ -69,7 +71,7 @@ class MExam : public QScrollArea {
  private:
   void Build();
   QWidget* Head();
-  WQuestion* Question(const QJsonObject& q, int number);
+  WQuestion* Question(const ExamRules::Question& q, int number);
   void Clear();
   void Retake();
   void StartClicked();

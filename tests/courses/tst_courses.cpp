@@ -75,6 +75,45 @@ const QByteArray Cid4 = QByteArray::fromHex("c4c4c4c4c4c4c4c4c4c4c4c4");  // lic
 const QString ExamId = QStringLiteral("e1e1e1e1e1e1e1e1e1e1e1e1");
 const QString MediaId = QStringLiteral("0123456789abcdef01234567");
 
+// A FIFO whose writer waits for readers: each open by a reader lets one open of the writer
+// return; it counts and closes, so a reader gets the end of the file at once instead of
+// blocking. Opened() tells how many readers came; the destructor ends the writer.
+class Fifo {
+ public:
+  explicit Fifo(const QString& path) : path(QFile::encodeName(path)) {
+    QFile::remove(path);
+    made = mkfifo(this->path.constData(), 0600) == 0;
+    writer = std::thread([this] {
+      for (;;) {
+        const int fd = ::open(this->path.constData(), O_WRONLY);
+        if (done) {
+          if (fd >= 0) ::close(fd);
+          return;
+        }
+        if (fd >= 0) {
+          ++opened;
+          ::close(fd);
+        }
+      }
+    });
+  }
+  ~Fifo() {
+    done = true;
+    const int reader = ::open(path.constData(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    ::close(reader);
+  }
+  bool Made() const { return made; }
+  int Opened() const { return opened; }
+
+ private:
+  QByteArray path;
+  bool made = false;
+  std::atomic<int> opened{0};
+  std::atomic<bool> done{false};
+  std::thread writer;
+};
+
 TestServer* server = nullptr;
 TestEnv* env = nullptr;
 
@@ -580,19 +619,28 @@ class TstCourses : public QObject {
   void durations_data() {
     QTest::addColumn<QByteArray>("entry");
     QTest::addColumn<QString>("label");  // "(none)": no time label
-    QTest::newRow("65 s") << QByteArray(R"({"type":"vid","time":65000})") << "1:05";
-    QTest::newRow("600 s") << QByteArray(R"({"type":"aud","time":600000})") << "10:00";
-    QTest::newRow("3725 s") << QByteArray(R"({"type":"vid","time":3725000})") << "1:02:05";
-    QTest::newRow("999 ms") << QByteArray(R"({"type":"vid","time":999})") << "(none)";
-    QTest::newRow("a day") << QByteArray(R"({"type":"vid","time":86400000})") << "";
-    QTest::newRow("text, minutes") << QByteArray(R"({"type":"txt","time":2})") << "2:00";
+    QTest::addColumn<int>("seconds");    // the item's time; exams keep their minutes there
+    QTest::newRow("65 s") << QByteArray(R"({"type":"vid","time":65000})") << "1:05" << 65;
+    QTest::newRow("600 s") << QByteArray(R"({"type":"aud","time":600000})") << "10:00" << 600;
+    QTest::newRow("3725 s") << QByteArray(R"({"type":"vid","time":3725000})") << "1:02:05" << 3725;
+    QTest::newRow("999 ms") << QByteArray(R"({"type":"vid","time":999})") << "(none)" << 0;
+    QTest::newRow("a day") << QByteArray(R"({"type":"vid","time":86400000})") << "" << 86400;
+    QTest::newRow("text, minutes") << QByteArray(R"({"type":"txt","time":2})") << "2:00" << 120;
     QTest::newRow("exam, minutes")
-        << QByteArray(R"({"type":"exm","time":9,"exam":{"time":5}})") << "5:00";
-    QTest::newRow("no time") << QByteArray(R"({"type":"txt"})") << "(none)";
+        << QByteArray(R"({"type":"exm","time":9,"exam":{"time":5}})") << "5:00" << 5;
+    QTest::newRow("no time") << QByteArray(R"({"type":"txt"})") << "(none)" << 0;
+    // Minutes whose seconds do not fit an int: the longest and the most negative stay so.
+    QTest::newRow("text, the most minutes")
+        << QByteArray(R"({"type":"txt","time":2147483647})") << "" << INT_MAX;
+    QTest::newRow("text, the fewest minutes")
+        << QByteArray(R"({"type":"dls","time":-2147483648})") << "" << INT_MIN;
+    QTest::newRow("exam, the most minutes")
+        << QByteArray(R"({"type":"exm","exam":{"time":35791395}})") << "" << 35791395;
   }
   void durations() {
     QFETCH(QByteArray, entry);
     QFETCH(QString, label);
+    QFETCH(int, seconds);
     QJsonObject e = QJsonDocument::fromJson(entry).object();
     e.insert("stat", 1);
     e.insert("cdn", QJsonArray{1});
@@ -601,6 +649,8 @@ class TstCourses : public QObject {
     QVERIFY(item);
     auto* time = item->findChild<QLabel*>(QStringLiteral("time"));
     QCOMPARE(time ? time->text() : QStringLiteral("(none)"), label);
+    QCOMPARE(item->time, seconds);
+    if (item->type != WContent::EXAM) QCOMPARE(CourseModel::Seconds(e, item->type), seconds);
   }
 
   // The content widgets.
@@ -1017,25 +1067,8 @@ class TstCourses : public QObject {
     QFETCH(QString, markup);
     QFETCH(bool, names);
     const QString fifo = env->Scratch() + QStringLiteral("/fifo");
-    QFile::remove(fifo);
-    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    // Each open by a reader lets one open of the writer return; it counts and closes, so a
-    // reader gets the end of the file at once instead of blocking.
-    std::atomic<int> opened{0};
-    std::atomic<bool> done{false};
-    std::thread writer([&] {
-      for (;;) {
-        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
-        if (done) {
-          if (fd >= 0) ::close(fd);
-          return;
-        }
-        if (fd >= 0) {
-          ++opened;
-          ::close(fd);
-        }
-      }
-    });
+    auto watch = std::make_unique<Fifo>(fifo);
+    QVERIFY(watch->Made());
     const QString hostile = markup.arg(fifo);
     const QString desc = names ? QStringLiteral("Plain") : hostile;
     const auto name = [&](const char* plain) { return names ? hostile : QString(plain); };
@@ -1093,12 +1126,26 @@ class TstCourses : public QObject {
     // The next start builds its rows from a harmless library.
     ResetLibrary();
     win->side->Home();
-    done = true;
-    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
-    writer.join();
-    ::close(reader);
-    QCOMPARE(int(opened), 0);
+    const int opened = watch->Opened();
+    watch.reset();
+    QCOMPARE(opened, 0);
     QVERIFY2(kept.isEmpty(), qPrintable(kept.join('\n')));
+  }
+
+  // The direction of a server's rich text (the exam view asks it of names, questions and
+  // options as they come) is read from its words: nothing the markup names is opened.
+  void hostileDirection_data() { hostileText_data(); }
+  void hostileDirection() {
+    QFETCH(QString, markup);
+    Fifo fifo(env->Scratch() + QStringLiteral("/fifo"));
+    QVERIFY(fifo.Made());
+    const QString html = markup.arg(env->Scratch() + QStringLiteral("/fifo"));
+    QCOMPARE(RichText::Direction(QStringLiteral("<p>\u0633</p>") + html, Qt::LeftToRight),
+             Qt::RightToLeft);
+    // "a" (the names' rows have no words of their own)
+    QCOMPARE(RichText::Direction(html + QStringLiteral("<p>a</p>"), Qt::RightToLeft),
+             Qt::LeftToRight);
+    QCOMPARE(fifo.Opened(), 0);
   }
 
   void links_data() {

@@ -746,6 +746,11 @@ void ServerTest::faultPlanValues_data() {
   QTest::newRow("body without a status") << QByteArray(R"([{"host": 1, "body": "x"}])") << 400;
   QTest::newRow("body not a text")
       << QByteArray(R"([{"host": 1, "status": 500, "body": 3}])") << 400;
+  // Numbers no qint64 holds are no whole numbers of a rule.
+  QTest::newRow("rate beyond 64 bits") << QByteArray(R"([{"host": 1, "rate": 1e300}])") << 400;
+  QTest::newRow("cut below 64 bits") << QByteArray(R"([{"host": 1, "cut": -1e19}])") << 400;
+  QTest::newRow("delay of 2^63") << QByteArray(R"([{"host": 1, "delay": 9223372036854775808}])")
+                                 << 400;
 }
 
 void ServerTest::faultPlanValues() {

@@ -356,6 +356,9 @@ void TestPack::badInput_data() {
   QTest::newRow("chapter time of four parts")
       << "chapter 1:2:3:4" << false
       << video + QStringLiteral(": chapter \"time\" must be seconds or \"m:ss\"");
+  QTest::newRow("chapter minutes beyond an int")
+      << "chapter 2147483647:00" << false
+      << video + QStringLiteral(": chapter \"time\" must be seconds or \"m:ss\"");
   QTest::newRow("low as a number")
       << "low 0" << true << video + QStringLiteral(": \"low\" must be true or false");
   QTest::newRow("cdn beyond the host pairs")
@@ -376,6 +379,9 @@ void TestPack::badInput_data() {
       << video + QStringLiteral(", captions \"media/video.de.vtt\": not a WebVTT file");
   QTest::newRow("caption language with a path in it")
       << "captions language" << false << video + QStringLiteral(": bad caption language \"../en\"");
+  QTest::newRow("stat beyond an int")
+      << "stat 1e10" << false
+      << video + QStringLiteral(": \"stat\" must be a whole number from 0 to 1");
   QTest::newRow("codes differing in letter case") << "codes by case" << false
                                                   << QStringLiteral(
                                                          "licence 2 (\"test-tovimar-0001\"): "
@@ -427,6 +433,9 @@ void TestPack::badInput() {
   if (fault == QLatin1String("chapter 1:2:3:4"))
     edit(1, QStringLiteral("chapters"),
          QJsonArray{QJsonObject{{"name", "Start"}, {"time", "1:2:3:4"}}});
+  if (fault == QLatin1String("chapter 2147483647:00"))
+    edit(1, QStringLiteral("chapters"),
+         QJsonArray{QJsonObject{{"name", "Start"}, {"time", "2147483647:00"}}});
   if (fault == QLatin1String("low 0")) edit(1, QStringLiteral("low"), 0);
   if (fault == QLatin1String("captions outside"))
     edit(1, QStringLiteral("subs"), QJsonArray{QJsonObject{{"lang", "en"}, {"file", "../x.srt"}}});
@@ -438,6 +447,7 @@ void TestPack::badInput() {
   if (fault == QLatin1String("captions language"))
     edit(1, QStringLiteral("subs"),
          QJsonArray{QJsonObject{{"lang", "../en"}, {"file", "media/video.mp4"}}});
+  if (fault == QLatin1String("stat 1e10")) edit(1, QStringLiteral("stat"), 1e10);
   if (fault == QLatin1String("cdn 1024")) edit(1, QStringLiteral("cdn"), QJsonArray{1024, 0});
   if (fault == QLatin1String("low cdn 2048")) edit(1, QStringLiteral("cdn"), QJsonArray{1, 2048});
   if (fault == QLatin1String("codes by case")) {
