@@ -8,6 +8,7 @@
 #include "app/Configs.h"
 #include "downloads/SDownloads.h"
 #include "player/Decoder.h"
+#include "player/MNext.h"
 #include "player/MVideo.h"
 #include "player/Player.h"
 #include "player/WFoot.h"
@@ -56,13 +57,15 @@ void Win::Start(WContent* item) {
     open = true;
     begun = false;
     reported = false;
+    ended = false;
     position = 0;
     viewing.start = 0;
     Surface();  // a surface for the current video settings, its format told to the decoder
-    decoder->Start(m, openItem);
+    decoder->Start(m, openItem, resume);
     return;
   }
   if (item->type == WContent::EXAM) exam = item;
+  if (item->type == WContent::TEXT) Reading(item);
   ShowReading(item);
 }
 
@@ -73,6 +76,7 @@ void Win::Surface() {
 
 void Win::Stop(bool keepView, bool final) {
   view->live = false;
+  if (upNext) upNext->Cancel();
   if (decoder) {
     view->Controls(true);
     if (!decoder->stop && decoder->player->running) decoder->player->Play(false);
@@ -96,6 +100,7 @@ void Win::Stop(bool keepView, bool final) {
       q.addBindValue(position);
       if (!q.exec()) DbError(q.lastError());
       viewing.Close(position);
+      Watched();  // reads the record; what is sent stays as it is
     }
     viewing.start = 0;
     position = 0;
@@ -160,6 +165,7 @@ void Win::Playing(int second, bool seeked) {
     return;
   }
   // -1: an item starts playing; -2: it reached its end and waits paused.
+  if (second == -2 && open) Ended();
   if (decoder) {
     view->Controls(true);
     if (!decoder->stop && (second == -1 || decoder->player->running))

@@ -91,6 +91,9 @@ bool Win::event(QEvent* e) {
         case Qt::Key_BracketRight:
           Step(rateSlider, 1);
           return true;
+        case Qt::Key_N:  // the next item of the course; with Shift the one before
+          Next(static_cast<QKeyEvent*>(e)->modifiers() & Qt::ShiftModifier ? -1 : 1);
+          return true;
         case Qt::Key_Space:
         case Qt::Key_MediaPlay:
         case Qt::Key_MediaTogglePlayPause:
