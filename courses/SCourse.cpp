@@ -165,6 +165,13 @@ void SCourse::Progressed(int place) {
   Percent();
 }
 
+void SCourse::Progressed() {
+  for (int i = 0; i < widgets.size(); ++i)
+    if (auto* item = qobject_cast<WContent*>(widgets[i]))
+      item->ShowProgress(model.places[i].part, model.places[i].done);
+  Percent();
+}
+
 void SCourse::Percent() {
   Progress::Summary s;
   Progress::Count(model, &s);

@@ -60,6 +60,8 @@ class SCourse : public WSPane {
   int Find(const QByteArray& id) const;
   // A place's progress changed in the model: its widget (if made) and the head follow.
   void Progressed(int place);
+  // Every place's progress was read again: the items made and the head follow.
+  void Progressed();
   // Shows an item: its segment expanded, the item scrolled into view.
   void Reveal(WContent* item);
   QLabel* percent;  // in the head: the part of the items done

@@ -112,13 +112,14 @@ void WCourse::ShowProgress(const Progress::Summary& s) {
     continueLabel->setCursor(Qt::PointingHandCursor);
     box->addWidget(continueLabel);
   }
-  doneLabel->setText(RichText::Mark() + Text("%1 of %2 done").arg(s.done).arg(s.of));
+  doneLabel->setText(RichText::Mark() + Text(QT_TRANSLATE_NOOP("Progress", "%1 of %2 done")).arg(s.done).arg(s.of));
   bar->Set(double(s.done) / s.of);
   last = s.last;
   continueLabel->setVisible(!last.isEmpty());
   const QString at = QStringLiteral("%1:%2").arg(s.at / 60).arg(s.at % 60, 2, 10, QLatin1Char('0'));
   const QString what = QString::number(s.number) + QStringLiteral(". ") + s.name;
-  continueLabel->setText(RichText::Mark() + RichText::Elide(Text("Continue: %1, %2").arg(what, at)));
+  continueLabel->setText(RichText::Mark() + Text(QT_TRANSLATE_NOOP("Progress", "Continue: %1, %2"))
+                                               .arg(RichText::Elide(what), at));
   continueLabel->setToolTip(what);
 }
 
@@ -171,7 +172,7 @@ void WCourse::Menu(const QPoint& globalPos) {
     connect(action, &QAction::triggered, this, entry.second);
     menu.addAction(action);
   }
-  auto* reset = new WAction(Text("Reset Progress"), &menu);
+  auto* reset = new WAction(Text(QT_TRANSLATE_NOOP("Progress", "Reset Progress")), &menu);
   connect(reset, &QAction::triggered, this, &WCourse::ResetProgress);
   menu.addAction(reset);
   menu.exec(globalPos);
@@ -243,8 +244,8 @@ void WCourse::RemoveFiles() {
 
 void WCourse::ResetProgress() {
   auto* dialog = new WDialog(this);
-  dialog->Button(tr("Cancel"))->Button(Text("Reset Progress"), [this] { RemoveProgress(); });
-  dialog->Message(Text("Reset %1 Progress?").arg(name.toHtmlEscaped()), true);
+  dialog->Button(tr("Cancel"))->Button(Text(QT_TRANSLATE_NOOP("Progress", "Reset Progress")), [this] { RemoveProgress(); });
+  dialog->Message(Text(QT_TRANSLATE_NOOP("Progress", "Reset %1 Progress?")).arg(name.toHtmlEscaped()), true);
 }
 
 void WCourse::RemoveProgress() {

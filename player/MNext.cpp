@@ -32,14 +32,14 @@ MNext::MNext(QWidget* parent) : QFrame(parent), timer(new QTimer(this)) {
   auto* box = new QVBoxLayout(this);
   box->setContentsMargins(14, 10, 14, 10);
   box->setSpacing(4);
-  auto* head = new QLabel(Text("Up Next"), this);
+  auto* head = new QLabel(Text(QT_TRANSLATE_NOOP("Progress", "Up Next")), this);
   head->setObjectName(QStringLiteral("head"));
   name = new QLabel(this);
   name->setObjectName(QStringLiteral("name"));
   auto* row = new QHBoxLayout;
   count = new QLabel(this);
   count->setObjectName(QStringLiteral("count"));
-  cancel = new QPushButton(Text("Cancel"), this);
+  cancel = new QPushButton(Text(QT_TRANSLATE_NOOP("Progress", "Cancel")), this);
   cancel->setObjectName(QStringLiteral("cancel"));
   cancel->setCursor(Qt::PointingHandCursor);
   row->addWidget(count);
@@ -59,7 +59,7 @@ void MNext::Show(const QString& text) {
   name->setText(RichText::Mark() + RichText::Elide(text));
   name->setToolTip(text);
   left = Seconds;
-  count->setText(Text("Starts in %1 s").arg(left));
+  count->setText(Text(QT_TRANSLATE_NOOP("Progress", "Starts in %1 s")).arg(left));
   adjustSize();
   Place();
   show();
@@ -74,7 +74,7 @@ void MNext::Cancel() {
 
 void MNext::Tick() {
   if (--left > 0) {
-    count->setText(Text("Starts in %1 s").arg(left));
+    count->setText(Text(QT_TRANSLATE_NOOP("Progress", "Starts in %1 s")).arg(left));
     return;
   }
   Cancel();
