@@ -35,7 +35,10 @@ int Position(QBoxLayout* box, int place) {
 SCourse::SCourse(QWidget* parent) : WSPane(parent), batches(new Batches(this)) {
   percent = new QLabel(head);
   percent->setObjectName(QStringLiteral("percent"));
-  row->insertWidget(row->indexOf(title) + 1, percent);
+  percent->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: normal;"));
+  const int at = row->indexOf(title) + 1;
+  row->insertSpacing(at, 10);
+  row->insertWidget(at + 1, percent);
 }
 
 void SCourse::Course(const QDir& folder, const QJsonObject& info, const QJsonArray& data,

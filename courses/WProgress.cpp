@@ -51,14 +51,12 @@ void WTick::paintEvent(QPaintEvent*) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(TickColour);
   painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+  // A check reads the same both ways: its place turns with the layout, not its shape.
   QPainterPath tick;
-  const double s = TickSize;
-  // The mark turns with the layout, as the bars do.
-  const bool rtl = layoutDirection() == Qt::RightToLeft;
-  auto x = [&](double v) { return rtl ? s - v : v; };
-  tick.moveTo(x(s * 0.27), s * 0.52);
-  tick.lineTo(x(s * 0.44), s * 0.69);
-  tick.lineTo(x(s * 0.74), s * 0.35);
+  const double t = TickSize;
+  tick.moveTo(t * 0.27, t * 0.52);
+  tick.lineTo(t * 0.44, t * 0.69);
+  tick.lineTo(t * 0.74, t * 0.35);
   painter.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   painter.setBrush(Qt::NoBrush);
   painter.drawPath(tick);

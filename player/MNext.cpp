@@ -27,7 +27,9 @@ MNext::MNext(QWidget* parent) : QFrame(parent), timer(new QTimer(this)) {
   setStyleSheet(QStringLiteral(
       "MNext {background: rgba(0, 0, 0, 0.75); border-radius: 4px;} QLabel {color: #FFF;} "
       "#count {color: #CCC; font-size: 13px;} #head {font-size: 13px; color: #ddaa00;} "
-      "#name {font-size: 16px; font-weight: bold;}"));
+      "#name {font-size: 16px; font-weight: bold;} "
+      "#cancel {background: rgba(255, 255, 255, 0.18); color: #FFF; border: none; "
+      "border-radius: 3px; padding: 4px 12px; font-size: 13px;}"));
   setFixedWidth(Width);
   auto* box = new QVBoxLayout(this);
   box->setContentsMargins(14, 10, 14, 10);

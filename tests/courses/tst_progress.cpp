@@ -21,6 +21,7 @@
 #include <QTranslator>
 #include <memory>
 
+#include "app/Startup.h"
 #include "courses/Progress.h"
 #include "courses/SCourse.h"
 #include "courses/SCourses.h"
@@ -62,6 +63,7 @@ constexpr int Items = 6;
 
 TestEnv* env = nullptr;
 TestServer* server = nullptr;
+Startup* shell = nullptr;  // installs a language's catalogue and direction as start-up does
 
 using Pairs = QList<QPair<int, int>>;
 using Spans = Progress::Spans;
@@ -497,6 +499,54 @@ class TstProgress : public QObject {
     Idle();
     win.reset();
   }
+
+  // Pictures for a person to look at, when TOVIMAR_SHOTS names a folder: the course row
+  // with Continue, the course with mixed progress and the up-next notice, in English and
+  // in Farsi.
+  void screenshots() {
+    const QString folder = qEnvironmentVariable("TOVIMAR_SHOTS");
+    if (folder.isEmpty()) QSKIP("TOVIMAR_SHOTS not set");
+    const auto shoot = [&](const QString& name) {
+      QTest::qWait(300);
+      QVERIFY(win->grab().save(folder + "/" + name + ".png"));
+    };
+    for (const QString& language : {QStringLiteral("English"), QStringLiteral("Farsi")}) {
+      CONFS->plang = language;
+      shell->Translate();
+      const QString l = language.left(2).toLower() + "-";
+      Open();
+      QVERIFY(Course());  // the summary made
+      Leave();
+      QVERIFY(Progress::Add(Ids[1], {{0, 12}}, true));
+      QVERIFY(Progress::Add(Ids[2], {{0, 2}}, false));
+      QVERIFY(Progress::SetDone(Ids[3], true));
+      QVERIFY(Progress::Add(Ids[5], {{0, 3}}, false));
+      Progress::Summary s = Progress::Of(win->lid, win->cid);
+      s.done = 3;
+      s.last = Ids[2];
+      s.number = 2;
+      s.name = QStringLiteral("Scales");
+      s.at = 11;
+      QVERIFY(Progress::Store(win->lid, win->cid, s));
+      win->side->Home();
+      shoot(l + "row");
+      QVERIFY(Course());
+      for (WSegment* segment : win->side->course->content->findChildren<WSegment*>())
+        if (!segment->expanded) QTest::mouseClick(segment->head, Qt::LeftButton);
+      shoot(l + "course");
+      PlayToEnd(5);
+      QVERIFY(win->upNext->isVisible());
+      shoot(l + "upnext");
+      QTest::mouseClick(win->upNext->cancel, Qt::LeftButton);
+      Idle();
+      Leave();
+      Progress::Forget(win->lid, win->cid, {});
+      for (const QByteArray& id : Ids) Progress::SetDone(id, false);
+      win.reset();
+    }
+    CONFS->plang = QStringLiteral("English");
+    shell->Translate();
+  }
 };
 
 int main(int argc, char* argv[]) {
@@ -514,9 +564,11 @@ int main(int argc, char* argv[]) {
                         {QStringLiteral("--state"), testEnv.Scratch() + "/server.db"}))
     return 1;
   PrepareShell(app);
-  CONFS->ltr = true;
-  QTranslator english;
-  if (!InstallEnglish(app, english)) return 1;
+  Startup::Fonts();
+  Startup startup;
+  shell = &startup;
+  CONFS->plang = QStringLiteral("English");
+  startup.Translate();
   TstProgress test;
   return testEnv.Finish(QTest::qExec(&test, argc, argv));
 }
