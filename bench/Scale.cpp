@@ -399,10 +399,11 @@ int Child(int argc, char* argv[]) {
   {
     const qint64 start = clock.nsecsElapsed(), startCpu = Cpu();
     Progress::Load(pane->model);
-    const qint64 read = clock.nsecsElapsed();
+    const qint64 read = clock.nsecsElapsed(), readCpu = Cpu();
     pane->Progressed();
     pane->repaint();
     Print("progress_read_ms", Ms(read - start));
+    Print("progress_read_cpu_ms", Ms(readCpu - startCpu));
     Print("progress_drawn_ms", Ms(clock.nsecsElapsed() - start));
     Print("progress_drawn_cpu_ms", Ms(Cpu() - startCpu));
   }
@@ -425,9 +426,14 @@ int Child(int argc, char* argv[]) {
   QList<WSegment*> segments;
   for (QObject* o : pane->content->children())
     if (auto* s = qobject_cast<WSegment*>(o)) segments << s;
-  // Opening a segment of 50 items by its head, until it is painted.
+  // Opening a segment of 50 items by its head, until it is painted; the segment of the
+  // last item played (opened with the course) closed again first.
   if (segments.size() > 3) {
     Search(pane, paints, clock, QString());
+    for (WSegment* s : segments)
+      if (s->expanded) QTest::mouseClick(s->head, Qt::LeftButton);
+    pane->scroll->verticalScrollBar()->setValue(0);
+    Settle();
     paints.Watch(segments[3]);
     const qint64 start = clock.nsecsElapsed(), startCpu = Cpu();
     QTest::mouseClick(segments[3]->head, Qt::LeftButton);
@@ -632,7 +638,8 @@ int main(int argc, char* argv[]) {
       Note("pane painted after the click", f.value("open_click_to_paint_ms", -1), "ms");
       Line("progress of 2,000 items read (one query) and drawn", f.value("progress_drawn_ms", -1),
            "ms", ProgressGoal, f.value("progress_drawn_cpu_ms", -1));
-      Note("of which the query and its reading", f.value("progress_read_ms", -1), "ms");
+      Note("of which the query and its reading", f.value("progress_read_ms", -1), "ms",
+           f.value("progress_read_cpu_ms", -1));
       Line("resident memory added by opening", f.value("open_rss_added_mb", -1), "MB", MemoryGoal);
       Note("resident memory before opening", f.value("open_rss_before_mb", -1), "MB");
       Line("search, timer to repaint (worst of 5 queries)", f.value("search_max_ms", -1), "ms",

@@ -25,12 +25,17 @@ QVector<QByteArray> Ids(const QJsonArray& data) {
   return ids;
 }
 
-// "?, ?, ..." for n values.
-QString Marks(int n) {
-  QString marks;
-  marks.reserve(n * 3);
-  for (int i = 0; i < n; ++i) marks += i ? QStringLiteral(", ?") : QStringLiteral("?");
-  return marks;
+// The ids as SQL blob literals, "X'0a1b...', ...": written from the bytes, so only
+// hexadecimal digits reach the statement. A long list of bound values would cost SQLite a
+// search through its parameter names for each one.
+QString Literals(const QVector<QByteArray>& ids) {
+  QByteArray list;
+  list.reserve(ids.size() * (IdBytes * 2 + 5));
+  for (const QByteArray& id : ids) {
+    if (!list.isEmpty()) list += ", ";
+    list += "X'" + id.toHex() + '\'';
+  }
+  return QString::fromLatin1(list);
 }
 
 Progress::Summary Parse(const QByteArray& buf) {
@@ -97,11 +102,10 @@ QHash<QByteArray, Progress::Item> Progress::Read(const QVector<QByteArray>& ids)
   if (ids.isEmpty()) return items;
   QSqlQuery q;
   q.setForwardOnly(true);
-  q.prepare(QStringLiteral("SELECT id, num, buf FROM metas WHERE key = %1 AND id IN (%2)")
-                .arg(ItemKey)
-                .arg(Marks(ids.size())));
-  for (const QByteArray& id : ids) q.addBindValue(id);
-  if (!q.exec()) return items;
+  if (!q.exec(QStringLiteral("SELECT id, num, buf FROM metas WHERE key = %1 AND id IN (%2)")
+                  .arg(ItemKey)
+                  .arg(Literals(ids))))
+    return items;
   while (q.next())
     items.insert(q.value(0).toByteArray(),
                  Item{q.value(1).toInt(), Decode(q.value(2).toByteArray())});
@@ -146,18 +150,18 @@ void Progress::Apply(CourseModel& model, int place, const Item& item) {
 }
 
 void Progress::Load(CourseModel& model) {
-  QVector<QByteArray> ids;
-  ids.reserve(model.places.size());
-  for (const CourseModel::Place& p : model.places)
-    if (p.kind == WContent::MEDIA || p.kind == WContent::TEXT)
-      ids.append(QByteArray::fromHex(p.entry.value(QStringLiteral("_id")).toString().toLatin1()));
-  const QHash<QByteArray, Item> items = Read(ids);
+  QVector<QByteArray> ids(model.places.size());  // by place; empty for segments
+  QVector<QByteArray> asked;
+  asked.reserve(model.places.size());
   for (int i = 0; i < model.places.size(); ++i) {
     const CourseModel::Place& p = model.places[i];
     if (p.kind == CourseModel::Segment) continue;
-    Apply(model, i,
-          items.value(QByteArray::fromHex(p.entry.value(QStringLiteral("_id")).toString().toLatin1())));
+    ids[i] = QByteArray::fromHex(p.entry.value(QStringLiteral("_id")).toString().toLatin1());
+    if (p.kind != WContent::EXAM) asked.append(ids[i]);
   }
+  const QHash<QByteArray, Item> items = Read(asked);
+  for (int i = 0; i < model.places.size(); ++i)
+    if (model.places[i].kind != CourseModel::Segment) Apply(model, i, items.value(ids[i]));
 }
 
 QHash<QByteArray, Progress::Summary> Progress::Summaries() {
@@ -204,11 +208,9 @@ void Progress::Forget(const QByteArray& lid, const QByteArray& cid, const QJsonA
   const QVector<QByteArray> ids = Ids(data);
   QSqlQuery q;
   if (!ids.isEmpty()) {
-    q.prepare(QStringLiteral("DELETE FROM metas WHERE key = %1 AND id IN (%2)")
-                  .arg(ItemKey)
-                  .arg(Marks(ids.size())));
-    for (const QByteArray& id : ids) q.addBindValue(id);
-    q.exec();
+    q.exec(QStringLiteral("DELETE FROM metas WHERE key = %1 AND id IN (%2)")
+               .arg(ItemKey)
+               .arg(Literals(ids)));
   }
   q.prepare(QStringLiteral("DELETE FROM metas WHERE id = ? AND key = %1").arg(CourseKey));
   q.addBindValue(CourseId(lid, cid));

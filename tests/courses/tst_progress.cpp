@@ -262,6 +262,29 @@ class TstProgress : public QObject {
     QCOMPARE(Progress::Decode(Progress::Encode(joined)), joined);
   }
 
+  // The bar fills from where reading starts: the left, or the right in a right-to-left
+  // layout.
+  void bars_data() {
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<int>("filled");  // x of a filled pixel
+    QTest::addColumn<int>("empty");
+    QTest::newRow("left to right") << int(Qt::LeftToRight) << 10 << 90;
+    QTest::newRow("right to left") << int(Qt::RightToLeft) << 90 << 10;
+  }
+  void bars() {
+    QFETCH(int, direction);
+    QFETCH(int, filled);
+    QFETCH(int, empty);
+    WProgress bar;
+    bar.setLayoutDirection(Qt::LayoutDirection(direction));
+    bar.resize(100, bar.sizeHint().height());
+    bar.Set(0.25);
+    const QImage image = bar.grab().toImage();
+    const int y = image.height() - 1;
+    QCOMPARE(QColor(image.pixel(filled, y)), QColor(0xdd, 0xaa, 0x00));
+    QCOMPARE(QColor(image.pixel(empty, y)), QColor(0x55, 0x55, 0x55));
+  }
+
   // 20 s of the 60 s video, stopped: about a third shown, no check, the record sent as
   // ever; the course row counts and continues there. Continue resumes it at the stored
   // second; played to its end it is checked; after a restart all of it is unchanged.
@@ -303,7 +326,9 @@ class TstProgress : public QObject {
     QVERIFY(!Ticked(first));
     Leave();
 
-    // Continue: the course opens with the item playing from the stored second.
+    // Continue: the course opens with the item playing from the stored second, also
+    // when items otherwise start at 0.
+    CONFS->pcont = false;
     QTest::mouseClick(Row(), Qt::LeftButton, Qt::NoModifier,
                       Row()->continueLabel->geometry().center());
     QTRY_VERIFY_WITH_TIMEOUT(win->side->course->isVisible() && win->side->isEnabled(), Long);
@@ -312,6 +337,7 @@ class TstProgress : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(win->position > 0, Long);
     QCOMPARE(int(win->decoder->seekTarget), stopped);
     QVERIFY2(qAbs(win->position - stopped) <= 2, qPrintable(QString::number(win->position)));
+    CONFS->pcont = true;
 
     // On to its end: checked, and the next item offered.
     QTRY_VERIFY_WITH_TIMEOUT(Ticked(first), Long);
@@ -333,7 +359,12 @@ class TstProgress : public QObject {
     row = Row();
     QCOMPARE(row->doneLabel->text().mid(1), QStringLiteral("2 of 6 done"));
     QCOMPARE(row->continueLabel->text().mid(1), QStringLiteral("Continue: 2. Scales, 0:00"));
-    QVERIFY(Course());
+    // Return on the focused row continues there.
+    row->setFocus();
+    QTest::keyClick(row, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(win->side->course->isVisible() && win->side->isEnabled(), Long);
+    QCOMPARE(win->current.data(), Item(2));
+    Idle();
     first = static_cast<WMedia*>(Item(1));
     QVERIFY(Ticked(first));
     QVERIFY(first->part > 0.9);
