@@ -255,7 +255,8 @@ void WContent::ShowProgress(double watched, bool finished) {
 }
 
 void WContent::ProgressEntries(QMenu* menu) {
-  if (type == EXAM) return;
+  // Progress belongs to an item of the open course (one the pane made from its model).
+  if (type == EXAM || place < 0) return;
   auto* entry = new WAction(done ? QCoreApplication::translate("Progress", "Mark as Not Done")
                                  : QCoreApplication::translate("Progress", "Mark as Done"),
                             menu);

@@ -112,8 +112,8 @@ class WContent : public WSearch {
   // Shows how far the learner has come: a thin line under the title for the part watched
   // (media items, 0 to 1) and a check mark when done.
   void ShowProgress(double part, bool done);
-  // The menu entries "Mark as Done" or "Mark as Not Done" (not for exams: the course
-  // server passes them).
+  // The menu entries "Mark as Done" or "Mark as Not Done" of an item of the course pane
+  // (not for exams: the course server passes them).
   void ProgressEntries(QMenu* menu);
 
   TYPE type;

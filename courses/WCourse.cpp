@@ -172,9 +172,11 @@ void WCourse::Menu(const QPoint& globalPos) {
     connect(action, &QAction::triggered, this, entry.second);
     menu.addAction(action);
   }
-  auto* reset = new WAction(Text(QT_TRANSLATE_NOOP("Progress", "Reset Progress")), &menu);
-  connect(reset, &QAction::triggered, this, &WCourse::ResetProgress);
-  menu.addAction(reset);
+  if (doneLabel) {  // the course has progress to forget
+    auto* reset = new WAction(Text(QT_TRANSLATE_NOOP("Progress", "Reset Progress")), &menu);
+    connect(reset, &QAction::triggered, this, &WCourse::ResetProgress);
+    menu.addAction(reset);
+  }
   menu.exec(globalPos);
 }
 

@@ -23,7 +23,7 @@ class WCourse : public QWidget {
   WCourse(Win* win, const QByteArray& lid, const QByteArray& cid, const QString& path,
           const QByteArray& access, const QJsonObject& info, QWidget* parent);
 
-  // The row menu at a screen position.
+  // The row menu at a screen position; "Reset Progress" last while the row shows progress.
   void Menu(const QPoint& globalPos);
   // Shows "n of m done" with a bar and "Continue: 4. Name, 0:41" (when the summary names
   // an item); nothing for a course without a summary.

@@ -4,7 +4,9 @@
 // restart; the course row's count and Continue; the up-next notice and its setting; N and
 // Shift+N; the item and course menus; and the viewing record sent, the same bytes whatever
 // the progress holds.
+#include <QCursor>
 #include <QDataStream>
+#include <QWidgetAction>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -427,6 +429,7 @@ class TstProgress : public QObject {
     QVERIFY(win->view->text->isVisible());
     QTest::keyClick(win.get(), Qt::Key_N, Qt::ShiftModifier);
     QCOMPARE(win->current.data(), scales);
+    QTRY_VERIFY_WITH_TIMEOUT(win->position >= 1 && win->decoder->pending <= 1, Long);
     QTest::keyClick(win.get(), Qt::Key_N);
     QTest::keyClick(win.get(), Qt::Key_N);
     QCOMPARE(win->current.data(), Item(4));  // the exam is shown
@@ -502,6 +505,17 @@ class TstProgress : public QObject {
     Leave();
     WCourse* row = Row();
     QVERIFY(row->continueLabel->isVisible());
+    // The row's menu offers it last.
+    QStringList entries;
+    QTimer::singleShot(0, this, [&entries] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      for (QAction* a : menu->actions())
+        entries << static_cast<QLabel*>(static_cast<QWidgetAction*>(a)->defaultWidget())->text();
+      menu->close();
+    });
+    row->Menu(QCursor::pos());
+    QCOMPARE(entries.value(entries.size() - 1), QStringLiteral("Reset Progress"));
     row->ResetProgress();
     WDialog* dialog = nullptr;
     for (WDialog* d : row->findChildren<WDialog*>())
