@@ -67,11 +67,12 @@ constexpr double SearchGoal = 30;   // search timer to repaint
 constexpr double ListGoal = 50;     // course list of 500 built
 constexpr double FrameGoal = 16.7;  // 60 frames a second
 constexpr double LaunchGoal = 250;  // launch to window mapped, 300 courses
-constexpr double ProgressGoal = 20;  // progress of the big course read and drawn
 constexpr int ScrollStep = 60;      // pixels per frame: a wheel notch of the pane
 constexpr int ListCourses = 500;
 constexpr int SettleMs = 500;                   // idle time before memory and timings are read
 constexpr const char* Offline = "127.0.0.1:1";  // refused at once: the course opens offline
+// Milliseconds: the progress of the big course read and drawn.
+constexpr double ProgressGoal = 20;
 
 const QByteArray Lid = QByteArray::fromHex("5ca1e0000000000000000001");
 const QByteArray Access = QByteArray::fromHex("5ca1e00000000000000000000000aaaa");

@@ -84,11 +84,14 @@ Progress::Spans Progress::Decode(const QByteArray& buf) {
   return Union({}, read);  // a damaged value still gives spans that add up
 }
 
-int Progress::Units(int seconds) { return seconds > 0 ? (seconds + UnitSeconds - 1) / UnitSeconds : 0; }
+int Progress::Units(int seconds) {
+  return seconds > 0 ? (seconds + UnitSeconds - 1) / UnitSeconds : 0;
+}
 
 int Progress::Covered(const Spans& spans, int units) {
   int covered = 0;
-  for (const auto& s : spans) covered += std::max(0, std::min(s.second, units) - std::max(s.first, 0));
+  for (const auto& s : spans)
+    covered += std::max(0, std::min(s.second, units) - std::max(s.first, 0));
   return covered;
 }
 
@@ -115,7 +118,8 @@ QHash<QByteArray, Progress::Item> Progress::Read(const QVector<QByteArray>& ids)
 bool Progress::Add(const QByteArray& id, const QList<QPair<int, int>>& intervals, bool ended) {
   const Item old = Read({id}).value(id);
   QSqlQuery q;
-  q.prepare(QStringLiteral("REPLACE INTO metas (id, key, num, buf) VALUES (?, %1, ?, ?)").arg(ItemKey));
+  q.prepare(
+      QStringLiteral("REPLACE INTO metas (id, key, num, buf) VALUES (?, %1, ?, ?)").arg(ItemKey));
   q.addBindValue(id);
   q.addBindValue(old.flags | (ended ? Done : 0));
   q.addBindValue(Encode(Union(old.spans, intervals)));
@@ -126,7 +130,8 @@ bool Progress::SetDone(const QByteArray& id, bool done) {
   QSqlQuery q;
   if (done) {
     const Item old = Read({id}).value(id);
-    q.prepare(QStringLiteral("REPLACE INTO metas (id, key, num, buf) VALUES (?, %1, ?, ?)").arg(ItemKey));
+    q.prepare(
+        QStringLiteral("REPLACE INTO metas (id, key, num, buf) VALUES (?, %1, ?, ?)").arg(ItemKey));
     q.addBindValue(id);
     q.addBindValue(old.flags | Done);
     q.addBindValue(Encode(old.spans));
@@ -168,7 +173,8 @@ QHash<QByteArray, Progress::Summary> Progress::Summaries() {
   QHash<QByteArray, Summary> all;
   QSqlQuery q;
   q.setForwardOnly(true);
-  if (!q.exec(QStringLiteral("SELECT id, buf FROM metas WHERE key = %1").arg(CourseKey))) return all;
+  if (!q.exec(QStringLiteral("SELECT id, buf FROM metas WHERE key = %1").arg(CourseKey)))
+    return all;
   while (q.next()) all.insert(q.value(0).toByteArray(), Parse(q.value(1).toByteArray()));
   return all;
 }
@@ -188,7 +194,8 @@ bool Progress::Store(const QByteArray& lid, const QByteArray& cid, const Summary
                       {QStringLiteral("name"), s.name},
                       {QStringLiteral("at"), s.at}};
   QSqlQuery q;
-  q.prepare(QStringLiteral("REPLACE INTO metas (id, key, num, buf) VALUES (?, %1, ?, ?)").arg(CourseKey));
+  q.prepare(
+      QStringLiteral("REPLACE INTO metas (id, key, num, buf) VALUES (?, %1, ?, ?)").arg(CourseKey));
   q.addBindValue(CourseId(lid, cid));
   q.addBindValue(s.done);
   q.addBindValue(QJsonDocument(o).toJson(QJsonDocument::Compact));

@@ -21,9 +21,9 @@ class Progress {
   // Stretches [start, end) in units of 5 seconds: sorted, neither overlapping nor touching.
   using Spans = QVector<QPair<int, int>>;
 
-  static constexpr int ItemKey = 1;    // metas key of an item's progress: num flags, buf spans
-  static constexpr int CourseKey = 2;  // metas key of a course's summary; id: lid + cid
-  static constexpr int Done = 1;       // num flag: played to its end, read, or marked done
+  static constexpr int ItemKey = 1;        // metas key of an item's progress: num flags, buf spans
+  static constexpr int CourseKey = 2;      // metas key of a course's summary; id: lid + cid
+  static constexpr int Done = 1;           // num flag: played to its end, read, or marked done
   static constexpr double DonePart = 0.9;  // watched part from which a media item is done
   static constexpr int UnitSeconds = 5;
 

@@ -155,8 +155,10 @@ int SCourse::Find(const QByteArray& id) const {
   const QString hex = QString::fromLatin1(id.toHex());
   for (int i = 0; i < model.places.size(); ++i)
     if (model.places[i].kind != CourseModel::Segment &&
-        model.places[i].entry.value(QStringLiteral("_id")).toString().compare(
-            hex, Qt::CaseInsensitive) == 0)
+        model.places[i]
+                .entry.value(QStringLiteral("_id"))
+                .toString()
+                .compare(hex, Qt::CaseInsensitive) == 0)
       return i;
   return -1;
 }

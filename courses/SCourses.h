@@ -48,7 +48,8 @@ class SCourses : public WSPane {
   bool Matches(const QString& name, const QString& desc) const;
 
   QVector<Entry> entries;  // in the list's order
-  QHash<QByteArray, Progress::Summary> summaries;  // by Progress::CourseId
+  // The courses' progress by Progress::CourseId.
+  QHash<QByteArray, Progress::Summary> summaries;
   Batches* batches;
   QString query;  // the last search of these rows; rows made later follow it
 };

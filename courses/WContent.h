@@ -125,10 +125,10 @@ class WContent : public WSearch {
   QJsonObject entry;  // the course data entry ("name", "_id", "time", "type", "desc")
   int number;
   bool done = false;
-  double part = 0;             // of a media item, watched
-  WProgress* bar = nullptr;    // made once there is something to show
+  double part = 0;           // of a media item, watched
+  WProgress* bar = nullptr;  // made once there is something to show
   WTick* tick = nullptr;
-  QHBoxLayout* titleRow;       // number and name, duration, icon
+  QHBoxLayout* titleRow;  // number and name, duration, icon
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;

@@ -3,13 +3,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QHBoxLayout>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QGestureEvent>
-#include <QKeyEvent>
+#include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -112,14 +112,16 @@ void WCourse::ShowProgress(const Progress::Summary& s) {
     continueLabel->setCursor(Qt::PointingHandCursor);
     box->addWidget(continueLabel);
   }
-  doneLabel->setText(RichText::Mark() + Text(QT_TRANSLATE_NOOP("Progress", "%1 of %2 done")).arg(s.done).arg(s.of));
+  doneLabel->setText(RichText::Mark() +
+                     Text(QT_TRANSLATE_NOOP("Progress", "%1 of %2 done")).arg(s.done).arg(s.of));
   bar->Set(double(s.done) / s.of);
   last = s.last;
   continueLabel->setVisible(!last.isEmpty());
   const QString at = QStringLiteral("%1:%2").arg(s.at / 60).arg(s.at % 60, 2, 10, QLatin1Char('0'));
   const QString what = QString::number(s.number) + QStringLiteral(". ") + s.name;
-  continueLabel->setText(RichText::Mark() + Text(QT_TRANSLATE_NOOP("Progress", "Continue: %1, %2"))
-                                               .arg(RichText::Elide(what), at));
+  continueLabel->setText(
+      RichText::Mark() +
+      Text(QT_TRANSLATE_NOOP("Progress", "Continue: %1, %2")).arg(RichText::Elide(what), at));
   continueLabel->setToolTip(what);
 }
 
@@ -246,8 +248,10 @@ void WCourse::RemoveFiles() {
 
 void WCourse::ResetProgress() {
   auto* dialog = new WDialog(this);
-  dialog->Button(tr("Cancel"))->Button(Text(QT_TRANSLATE_NOOP("Progress", "Reset Progress")), [this] { RemoveProgress(); });
-  dialog->Message(Text(QT_TRANSLATE_NOOP("Progress", "Reset %1 Progress?")).arg(name.toHtmlEscaped()), true);
+  dialog->Button(tr("Cancel"))
+      ->Button(Text(QT_TRANSLATE_NOOP("Progress", "Reset Progress")), [this] { RemoveProgress(); });
+  dialog->Message(
+      Text(QT_TRANSLATE_NOOP("Progress", "Reset %1 Progress?")).arg(name.toHtmlEscaped()), true);
 }
 
 void WCourse::RemoveProgress() {
@@ -260,8 +264,9 @@ void WCourse::RemoveProgress() {
   q.prepare(QStringLiteral("SELECT user FROM licenses WHERE lid = ?"));
   q.addBindValue(lid);
   CourseModel model;
-  model.Build(data, q.exec() && q.next() ? QJsonDocument::fromJson(q.value(0).toByteArray()).object()
-                                         : QJsonObject());
+  model.Build(data, q.exec() && q.next()
+                        ? QJsonDocument::fromJson(q.value(0).toByteArray()).object()
+                        : QJsonObject());
   Progress::Load(model);
   Progress::Summary s;
   Progress::Count(model, &s);

@@ -178,6 +178,7 @@ void Win::Playing(int second, bool seeked) {
 }
 
 void Win::Jump(int second) {
+  if (upNext) upNext->Cancel();  // the ended item is sought in again
   if (decoder) decoder->Jump(second);
 }
 

@@ -193,9 +193,9 @@ class Win : public QFrame {
   // An item's progress changed in the library: the pane and the course's summary follow.
   void Progressed(const QByteArray& id);
   QTimer* readTimer = nullptr;
-  bool ended = false;        // the open media item played to its end
-  bool resume = false;       // the next start resumes whatever the settings say
-  QByteArray resumeItem;     // Continue: the item to start when its course is built
+  bool ended = false;     // the open media item played to its end
+  bool resume = false;    // the next start resumes whatever the settings say
+  QByteArray resumeItem;  // Continue: the item to start when its course is built
   quint64 resumeOpening = 0;
 
   // Exports the media controls and follows playback for them; MediaChanged tells them

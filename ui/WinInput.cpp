@@ -19,6 +19,7 @@
 
 #include "app/Configs.h"
 #include "player/Decoder.h"
+#include "player/MNext.h"
 #include "player/Player.h"
 #include "player/WFoot.h"
 #include "player/WMain.h"
@@ -217,6 +218,7 @@ void Win::TogglePause() {
     playing = !decoder->player->playing;
     decoder->player->Play(playing);  // also wakes the audio thread when it plays
   }
+  if (playing && upNext) upNext->Cancel();  // the ended item is played again
   PlayIcon();
   Awake();
 }

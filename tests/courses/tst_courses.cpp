@@ -820,7 +820,8 @@ class TstCourses : public QObject {
     QTest::addColumn<QString>("file");  // the variant examined: "" or "L"
     QTest::addColumn<QStringList>("entries");
     // The progress entry last: the item is one of the pane's.
-    const QStringList add{"Add to Download List", "Mark as Done"}, del{"Delete File", "Mark as Done"},
+    const QStringList add{"Add to Download List", "Mark as Done"},
+        del{"Delete File", "Mark as Done"},
         both{"Add to Download List", "Delete File", "Mark as Done"};
     QTest::newRow("no file") << false << qint64(0) << -1 << qint64(0) << "" << add;
     QTest::newRow("partial file") << false << qint64(0) << 3 << qint64(500) << "" << both;

@@ -6,7 +6,6 @@
 // the progress holds.
 #include <QCursor>
 #include <QDataStream>
-#include <QWidgetAction>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -21,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+#include <QWidgetAction>
 #include <memory>
 
 #include "app/Startup.h"
@@ -38,8 +38,8 @@
 #include "tests/harness/TestEnv.h"
 #include "tests/harness/TestServer.h"
 #include "tests/ui/tst_window_fixture.h"
-#include "ui/MError.h"
 #include "ui/BButton.h"
+#include "ui/MError.h"
 #include "ui/SActivate.h"
 #include "ui/WDialog.h"
 #include "ui/WSide.h"
@@ -82,16 +82,14 @@ QString Pack() {
   const QString out = env->Scratch() + QStringLiteral("/progress-pub");
   QDir().mkpath(src + QStringLiteral("/media"));
   const auto video = [](int n, const char* name, const char* media) {
-    return QJsonObject{
-        {"type", "vid"}, {"id", Hex(Ids[n])}, {"name", name}, {"media", media}};
+    return QJsonObject{{"type", "vid"}, {"id", Hex(Ids[n])}, {"name", name}, {"media", media}};
   };
   const QJsonObject manifest{
       {"publisher", QLatin1String(Fixtures::kPublisherId)},
-      {"licences",
-       QJsonArray{QJsonObject{{"code", QLatin1String(Code)},
-                              {"info", QJsonObject{{"name", "Progress licence"}}},
-                              {"data", QJsonObject{{"exams", QJsonArray{Hex(Ids[4])}}}},
-                              {"courses", QJsonArray{"steps"}}}}},
+      {"licences", QJsonArray{QJsonObject{{"code", QLatin1String(Code)},
+                                          {"info", QJsonObject{{"name", "Progress licence"}}},
+                                          {"data", QJsonObject{{"exams", QJsonArray{Hex(Ids[4])}}}},
+                                          {"courses", QJsonArray{"steps"}}}}},
       {"courses",
        QJsonArray{QJsonObject{
            {"key", "steps"},
@@ -112,8 +110,8 @@ QString Pack() {
                             {"name", "Check"},
                             {"time", 5},
                             {"preq", 1},
-                            {"questions", QJsonArray{QJsonObject{
-                                              {"desc", "Which?"}, {"opts", QJsonArray{"A", "B"}}}}}},
+                            {"questions", QJsonArray{QJsonObject{{"desc", "Which?"},
+                                                                 {"opts", QJsonArray{"A", "B"}}}}}},
                 video(5, "After the check", "media/short.mp4"),
                 video(6, "Last one", "media/short.mp4"),
             }}}}}};
@@ -189,8 +187,8 @@ class TstProgress : public QObject {
                         row->continueLabel->geometry().center());
     else
       QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, row->nameLabel->geometry().center());
-    return QTest::qWaitFor(
-        [&] { return win->side->course->isVisible() && win->side->isEnabled(); }, Long);
+    return QTest::qWaitFor([&] { return win->side->course->isVisible() && win->side->isEnabled(); },
+                           Long);
   }
   void Leave() {
     QTest::mouseClick(win->side->course->back, Qt::LeftButton);
@@ -237,18 +235,18 @@ class TstProgress : public QObject {
     QTest::newRow("overlap") << Pairs{{0, 4}} << Pairs{{2, 6}} << 60 << Pairs{{0, 6}} << 6;
     QTest::newRow("inside") << Pairs{{0, 8}} << Pairs{{2, 5}} << 60 << Pairs{{0, 8}} << 8;
     QTest::newRow("touching") << Pairs{{0, 4}} << Pairs{{4, 8}} << 60 << Pairs{{0, 8}} << 8;
-    QTest::newRow("a unit apart") << Pairs{{0, 4}} << Pairs{{5, 8}} << 60
-                                  << Pairs{{0, 4}, {5, 8}} << 7;
-    QTest::newRow("seek forward, then back") << Pairs{} << Pairs{{0, 2}, {8, 10}, {1, 4}} << 60
-                                             << Pairs{{0, 4}, {8, 10}} << 6;
-    QTest::newRow("bridging two spans") << Pairs{{0, 2}, {6, 9}} << Pairs{{1, 7}} << 60
-                                        << Pairs{{0, 9}} << 9;
+    QTest::newRow("a unit apart") << Pairs{{0, 4}} << Pairs{{5, 8}} << 60 << Pairs{{0, 4}, {5, 8}}
+                                  << 7;
+    QTest::newRow("seek forward, then back")
+        << Pairs{} << Pairs{{0, 2}, {8, 10}, {1, 4}} << 60 << Pairs{{0, 4}, {8, 10}} << 6;
+    QTest::newRow("bridging two spans")
+        << Pairs{{0, 2}, {6, 9}} << Pairs{{1, 7}} << 60 << Pairs{{0, 9}} << 9;
     QTest::newRow("past the end") << Pairs{{0, 10}} << Pairs{{10, 14}} << 60 << Pairs{{0, 14}}
                                   << 12;
-    QTest::newRow("62 s: 13 units, the last one started") << Pairs{} << Pairs{{0, 12}} << 62
-                                                          << Pairs{{0, 12}} << 12;
-    QTest::newRow("empty and reversed add nothing") << Pairs{{3, 5}} << Pairs{{7, 7}, {9, 8}}
-                                                    << 60 << Pairs{{3, 5}} << 2;
+    QTest::newRow("62 s: 13 units, the last one started")
+        << Pairs{} << Pairs{{0, 12}} << 62 << Pairs{{0, 12}} << 12;
+    QTest::newRow("empty and reversed add nothing")
+        << Pairs{{3, 5}} << Pairs{{7, 7}, {9, 8}} << 60 << Pairs{{3, 5}} << 2;
     QTest::newRow("no duration") << Pairs{} << Pairs{{0, 4}} << 0 << Pairs{{0, 4}} << 0;
   }
   void spans() {
@@ -315,8 +313,9 @@ class TstProgress : public QObject {
     QVERIFY(row && row->doneLabel && row->continueLabel);
     QCOMPARE(row->doneLabel->text().mid(1), QStringLiteral("1 of 6 done"));
     QVERIFY(row->continueLabel->isVisible());
-    QCOMPARE(row->continueLabel->text().mid(1),
-             QStringLiteral("Continue: 1. Chords and colours, 0:%1").arg(stopped, 2, 10, QChar('0')));
+    QCOMPARE(
+        row->continueLabel->text().mid(1),
+        QStringLiteral("Continue: 1. Chords and colours, 0:%1").arg(stopped, 2, 10, QChar('0')));
     QCOMPARE(row->bar->part, 1.0 / 6);
 
     // Reopened: about a third, no check; its segment open and the item in view.
@@ -393,6 +392,15 @@ class TstProgress : public QObject {
     QVERIFY(!reading->done);
     QTRY_VERIFY_WITH_TIMEOUT(Ticked(reading), Long);  // shown for 10 s
     QVERIFY(Stored(Ids[3]).flags & Progress::Done);
+
+    // Playing the ended item again closes the notice.
+    PlayToEnd(2);
+    QVERIFY(win->upNext->isVisible());
+    win->TogglePause();
+    QVERIFY(win->playing);
+    QVERIFY(win->upNext->isHidden());
+    QVERIFY(!win->upNext->timer->isActive());
+    Idle();
 
     // The setting off: the end is only an end.
     CONFS->pnext = false;
@@ -532,8 +540,7 @@ class TstProgress : public QObject {
     QVERIFY(row->continueLabel->isHidden());
 
     QVERIFY(Course());
-    for (int n = 1; n <= Items; ++n)
-      QCOMPARE(Item(n)->done, n == 4);
+    for (int n = 1; n <= Items; ++n) QCOMPARE(Item(n)->done, n == 4);
     win->MarkDone(Item(3), true);
     Leave();
     QCOMPARE(MetaRows(Progress::ItemKey), 1);
