@@ -44,6 +44,8 @@ void Configs::Load() {
       pcont = number != 0;
     else if (key == QLatin1String("pratea"))
       pratea = number != 0;
+    else if (key == QLatin1String("pnext"))
+      pnext = number != 0;
     else if (key == QLatin1String("prate"))
       prate = number;
     else if (key == QLatin1String("pgain"))

@@ -37,6 +37,8 @@ class Configs {
   bool ppause = false;
   bool pcont = true;
   bool pratea = false;
+  // The next item of the course starts when one ends.
+  bool pnext = true;
   bool ltr = false;  // not stored: set at start-up from the catalogue's "direction"
   int prate = 5;     // rate = prate * 0.1 + 0.5
   int pgain = 50;    // volume = pgain * 0.01

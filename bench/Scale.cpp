@@ -1,10 +1,12 @@
 // The scale benchmark. Makes libraries of many courses with one big course (generated
-// names and descriptions, no media; every other course has 100 items, as if opened before)
+// names and descriptions, no media, progress stored for most items and a summary for every
+// course; every other course has 100 items, as if opened before)
 // and measures on an X display (Xvfb): opening the big
 // course offline (from the offline decision and from the click until the course pane is
 // painted, and the resident memory the opening adds), searching in it (from the search
 // timer to the repaint), building and scrolling a course list of 500 courses, and
-// launching the program until its window is mapped. Each figure is printed beside its
+// launching the program until its window is mapped, and reading and drawing the big
+// course's progress. Each figure is printed beside its
 // goal. The in-window figures are taken in child processes of this program that start
 // the player's own start-up and window; the launch is the real program, watched through X.
 //
@@ -47,6 +49,7 @@
 #include "app/Build.h"
 #include "app/Library.h"
 #include "app/Startup.h"
+#include "courses/Progress.h"
 #include "courses/SCourse.h"
 #include "courses/SCourses.h"
 #include "courses/WContent.h"
@@ -68,6 +71,8 @@ constexpr int ScrollStep = 60;      // pixels per frame: a wheel notch of the pa
 constexpr int ListCourses = 500;
 constexpr int SettleMs = 500;                   // idle time before memory and timings are read
 constexpr const char* Offline = "127.0.0.1:1";  // refused at once: the course opens offline
+// Milliseconds: the progress of the big course read and drawn.
+constexpr double ProgressGoal = 20;
 
 const QByteArray Lid = QByteArray::fromHex("5ca1e0000000000000000001");
 const QByteArray Access = QByteArray::fromHex("5ca1e00000000000000000000000aaaa");
@@ -182,6 +187,27 @@ QByteArray Make(const QString& home, const Shape& shape) {
     q.addBindValue(c == 0 ? 1 : 0);
     q.addBindValue(qint64(shape.courses - c));  // the big course is the first row
     q.exec();
+    // Progress: the big course's items part watched, watched or done; a summary per course.
+    Progress::Summary summary;
+    summary.of = c == 0 ? shape.items : OtherItems;
+    summary.done = summary.of / 3;
+    summary.last = Id(1, 3);
+    summary.number = 4;
+    summary.name = QStringLiteral("Lesson 4: ") + Phrase(g, 4);
+    summary.at = 41;
+    Progress::Store(Lid, cid, summary);
+  }
+  QSqlQuery p;
+  p.prepare(QStringLiteral("INSERT INTO metas (id, key, num, buf) VALUES (?, ?, ?, ?)"));
+  for (int n = 0; n < shape.items; ++n) {
+    if (n % 4 == 3) continue;  // not started
+    const int units = 12 + g.bounded(200);
+    p.addBindValue(Id(1, n));
+    p.addBindValue(Progress::ItemKey);
+    p.addBindValue(n % 4 == 0 ? Progress::Done : 0);
+    p.addBindValue(Progress::Encode(
+        Progress::Union({}, {{0, units / 3}, {units / 2, units / 2 + g.bounded(units / 2)}})));
+    p.exec();
   }
   QSqlDatabase::database().commit();
   QSqlDatabase::database().close();
@@ -369,6 +395,20 @@ int Child(int argc, char* argv[]) {
   Print("open_rss_added_mb", ResidentMb() - before);
   Shot(shots, win, QStringLiteral("collapsed"));
 
+  // The progress of every item read again with one statement, given to the items made, and
+  // the pane repainted with it.
+  {
+    const qint64 start = clock.nsecsElapsed(), startCpu = Cpu();
+    Progress::Load(pane->model);
+    const qint64 read = clock.nsecsElapsed(), readCpu = Cpu();
+    pane->Progressed();
+    pane->repaint();
+    Print("progress_read_ms", Ms(read - start));
+    Print("progress_read_cpu_ms", Ms(readCpu - startCpu));
+    Print("progress_drawn_ms", Ms(clock.nsecsElapsed() - start));
+    Print("progress_drawn_cpu_ms", Ms(Cpu() - startCpu));
+  }
+
   // Searches over the collapsed course: every item, a few, none, and back to all.
   QTest::mouseClick(pane->searchButton, Qt::LeftButton);
   const QStringList queries{QStringLiteral("lesson"), QStringLiteral("lesson 1234"),
@@ -387,9 +427,14 @@ int Child(int argc, char* argv[]) {
   QList<WSegment*> segments;
   for (QObject* o : pane->content->children())
     if (auto* s = qobject_cast<WSegment*>(o)) segments << s;
-  // Opening a segment of 50 items by its head, until it is painted.
+  // Opening a segment of 50 items by its head, until it is painted; the segment of the
+  // last item played (opened with the course) closed again first.
   if (segments.size() > 3) {
     Search(pane, paints, clock, QString());
+    for (WSegment* s : segments)
+      if (s->expanded) QTest::mouseClick(s->head, Qt::LeftButton);
+    pane->scroll->verticalScrollBar()->setValue(0);
+    Settle();
     paints.Watch(segments[3]);
     const qint64 start = clock.nsecsElapsed(), startCpu = Cpu();
     QTest::mouseClick(segments[3]->head, Qt::LeftButton);
@@ -592,6 +637,10 @@ int main(int argc, char* argv[]) {
       Line("pane painted after the offline decision", f.value("open_answer_to_paint_ms", -1), "ms",
            OpenGoal, f.value("open_answer_to_paint_cpu_ms", -1));
       Note("pane painted after the click", f.value("open_click_to_paint_ms", -1), "ms");
+      Line("progress of 2,000 items read (one query) and drawn", f.value("progress_drawn_ms", -1),
+           "ms", ProgressGoal, f.value("progress_drawn_cpu_ms", -1));
+      Note("of which the query and its reading", f.value("progress_read_ms", -1), "ms",
+           f.value("progress_read_cpu_ms", -1));
       Line("resident memory added by opening", f.value("open_rss_added_mb", -1), "MB", MemoryGoal);
       Note("resident memory before opening", f.value("open_rss_before_mb", -1), "MB");
       Line("search, timer to repaint (worst of 5 queries)", f.value("search_max_ms", -1), "ms",

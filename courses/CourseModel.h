@@ -23,6 +23,9 @@ class CourseModel {
     int exam = -1;        // items: the place of their prerequisite exam, -1 for none
     int end = 0;          // segments: the place after their last item
     bool passed = false;  // exams: the user data lists them as passed
+    // Items: done (Progress), and the part of a media item watched, 0 to 1.
+    bool done = false;
+    double part = 0;
     // Items: "name" and "desc" in lower case; segments: unchanged.
     QString searchName, searchDesc;
   };

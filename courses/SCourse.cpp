@@ -1,10 +1,14 @@
 #include "courses/SCourse.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "courses/Batches.h"
+#include "courses/Progress.h"
 #include "courses/RichText.h"
 #include "courses/WContent.h"
 #include "ui/WPane.h"
@@ -28,7 +32,14 @@ int Position(QBoxLayout* box, int place) {
 
 }  // namespace
 
-SCourse::SCourse(QWidget* parent) : WSPane(parent), batches(new Batches(this)) {}
+SCourse::SCourse(QWidget* parent) : WSPane(parent), batches(new Batches(this)) {
+  percent = new QLabel(head);
+  percent->setObjectName(QStringLiteral("percent"));
+  percent->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: normal;"));
+  const int at = row->indexOf(title) + 1;
+  row->insertSpacing(at, 10);
+  row->insertWidget(at + 1, percent);
+}
 
 void SCourse::Course(const QDir& folder, const QJsonObject& info, const QJsonArray& data,
                      const QJsonObject& user) {
@@ -47,6 +58,8 @@ void SCourse::Course(const QDir& folder, const QJsonObject& info, const QJsonArr
   query.clear();
   searched = false;
   model.Build(data, user);
+  Progress::Load(model);
+  Percent();
   widgets = QVector<WSearch*>(model.places.size(), nullptr);
   top.clear();
   for (int i = 0; i < model.places.size(); ++i)
@@ -87,6 +100,7 @@ WSearch* SCourse::Make(int place) {
       item = new WExam(p.number, e, segment, exam, p.passed, dataDir);
     }
     if (segment) box = segment->bodyLayout;
+    if (p.done || p.part > 0) item->ShowProgress(p.part, p.done);
     made = item;
   }
   made->place = place;
@@ -127,4 +141,65 @@ void SCourse::Search(const QString& q) {
   searched = true;
   for (QObject* o : content->children())
     if (auto* s = qobject_cast<WSearch*>(o)) s->Search(q);
+}
+
+WContent* SCourse::Step(const WContent* item, int step) {
+  const int at = Place(item);
+  if (at < 0 || !isEnabled()) return nullptr;
+  for (int i = at + step; i >= 0 && i < model.places.size(); i += step)
+    if (model.places[i].kind != CourseModel::Segment) return Item(i);
+  return nullptr;
+}
+
+int SCourse::Find(const QByteArray& id) const {
+  const QString hex = QString::fromLatin1(id.toHex());
+  for (int i = 0; i < model.places.size(); ++i)
+    if (model.places[i].kind != CourseModel::Segment &&
+        model.places[i]
+                .entry.value(QStringLiteral("_id"))
+                .toString()
+                .compare(hex, Qt::CaseInsensitive) == 0)
+      return i;
+  return -1;
+}
+
+void SCourse::Progressed(int place) {
+  if (place < 0 || place >= widgets.size()) return;
+  const CourseModel::Place& p = model.places[place];
+  if (auto* item = qobject_cast<WContent*>(widgets[place])) item->ShowProgress(p.part, p.done);
+  Percent();
+}
+
+void SCourse::Progressed() {
+  for (int i = 0; i < widgets.size(); ++i)
+    if (auto* item = qobject_cast<WContent*>(widgets[i]))
+      item->ShowProgress(model.places[i].part, model.places[i].done);
+  Percent();
+}
+
+void SCourse::Percent() {
+  Progress::Summary s;
+  Progress::Count(model, &s);
+  percent->setText(s.of > 0 ? QStringLiteral("%1%").arg(s.done * 100 / s.of) : QString());
+  percent->setToolTip(
+      QCoreApplication::translate("Progress", "%1 of %2 done").arg(s.done).arg(s.of));
+}
+
+void SCourse::Reveal(WContent* item) {
+  const int at = Place(item);
+  if (at < 0) return;
+  if (item->segment) item->segment->SetExpanded(true);
+  // The rows above it made now: made later, they would push it down.
+  const int row = item->segment ? Place(item->segment) : at;
+  for (int t : top) {
+    if (t > row) break;
+    Widget(t);
+  }
+  // Once the layout has placed it.
+  QPointer<WContent> shown(item);
+  QTimer::singleShot(0, this, [this, shown] {
+    if (!shown) return;
+    content->layout()->activate();
+    scroll->ensureWidgetVisible(shown, 0, scroll->viewport()->height() / 3);
+  });
 }

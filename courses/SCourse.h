@@ -16,6 +16,7 @@
 #include "ui/WSPane.h"
 
 class Batches;
+class QLabel;
 class WContent;
 class WMedia;
 class WSearch;
@@ -52,6 +53,19 @@ class SCourse : public WSPane {
   // The place of a widget of this course, or -1.
   int Place(const WSearch* widget) const;
 
+  // Progress. The item after (step 1) or before (step -1) an item of this course, of any
+  // kind, made if need be; null when there is none or the pane ignores clicks.
+  WContent* Step(const WContent* item, int step);
+  // The place of the item with this id, or -1.
+  int Find(const QByteArray& id) const;
+  // A place's progress changed in the model: its widget (if made) and the head follow.
+  void Progressed(int place);
+  // Every place's progress was read again: the items made and the head follow.
+  void Progressed();
+  // Shows an item: its segment expanded, the item scrolled into view.
+  void Reveal(WContent* item);
+  QLabel* percent;  // in the head: the part of the items done
+
   // Whether an entry of the course data gets a place (CourseModel::Shown).
   static bool Shown(const QJsonObject& entry, bool all) { return CourseModel::Shown(entry, all); }
 
@@ -59,6 +73,7 @@ class SCourse : public WSPane {
 
  private:
   WSearch* Make(int place);
+  void Percent();
 
   QVector<WSearch*> widgets;  // by place; null until made; owned by the content widget
   QVector<int> top;           // the places of the content widget's own rows, in order

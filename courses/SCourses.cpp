@@ -48,6 +48,7 @@ int SCourses::Fill() {
     entries.append(e);
   }
   if (entries.isEmpty()) return 0;
+  summaries = Progress::Summaries();
   box->addStretch();
   batches->Start(entries.size(), [this](int row) { return Make(row); });
   return entries.size();
@@ -57,6 +58,7 @@ int SCourses::Make(int row) {
   const Entry& e = entries.at(row);
   auto* course = new WCourse(win, e.lid, e.cid, e.path, e.access,
                              QJsonDocument::fromJson(e.info).object(), content);
+  course->ShowProgress(summaries.value(Progress::CourseId(e.lid, e.cid)));
   auto* box = static_cast<QVBoxLayout*>(content->layout());
   box->insertWidget(box->count() - 1, course);  // before the closing stretch
   if (!query.isEmpty()) course->setVisible(Matches(course->searchName, course->searchDesc));

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVector>
 
+#include "courses/Progress.h"
 #include "ui/WSPane.h"
 
 class BButton;
@@ -47,6 +48,8 @@ class SCourses : public WSPane {
   bool Matches(const QString& name, const QString& desc) const;
 
   QVector<Entry> entries;  // in the list's order
+  // The courses' progress by Progress::CourseId.
+  QHash<QByteArray, Progress::Summary> summaries;
   Batches* batches;
   QString query;  // the last search of these rows; rows made later follow it
 };

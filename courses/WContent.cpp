@@ -1,5 +1,6 @@
 #include "courses/WContent.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QGestureEvent>
@@ -18,6 +19,7 @@
 #include "app/Configs.h"
 #include "courses/RichText.h"
 #include "courses/SCourse.h"
+#include "courses/WProgress.h"
 #include "downloads/SDownloads.h"
 #include "ui/Icon.h"
 #include "ui/WDialog.h"
@@ -150,6 +152,7 @@ WContent::WContent(int n, const QJsonObject& e, WSegment* s, WExam* x, TYPE t,
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
   box->addWidget(line);
+  titleRow = row;
 
   auto* nameLabel = new QLabel(
       RichText::Mark() + RichText::Elide(QString::number(n) + QStringLiteral(". ") + name), line);
@@ -209,8 +212,47 @@ void WContent::Mark(bool on) {
 }
 
 void WContent::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton && type == TEXT) {
+    QMenu menu(this);
+    ProgressEntries(&menu);
+    menu.exec(mapToGlobal(event->pos()));
+    return;
+  }
   if (event->button() != Qt::LeftButton) return;
   if (Win* win = MainWindow()) win->Start(this);
+}
+
+void WContent::ShowProgress(double watched, bool finished) {
+  part = watched;
+  done = finished;
+  if (type == MEDIA && part > 0 && !bar) {
+    bar = new WProgress(this);
+    // Under the title line, above the description.
+    static_cast<QVBoxLayout*>(layout())->insertWidget(1, bar);
+    bar->setContentsMargins(0, 0, 0, 0);
+  }
+  if (bar) {
+    bar->Set(done ? 1.0 : part);
+    bar->setVisible(part > 0 || done);
+  }
+  if (done && !tick) {
+    tick = new WTick(this);
+    titleRow->insertWidget(2, tick);  // after the name and its stretch
+  }
+  if (tick) tick->setVisible(done);
+}
+
+void WContent::ProgressEntries(QMenu* menu) {
+  // Progress belongs to an item of the open course (one the pane made from its model).
+  if (type == EXAM || place < 0) return;
+  auto* entry = new WAction(done ? QCoreApplication::translate("Progress", "Mark as Not Done")
+                                 : QCoreApplication::translate("Progress", "Mark as Done"),
+                            menu);
+  const bool now = !done;
+  connect(entry, &QAction::triggered, this, [this, now] {
+    if (Win* win = MainWindow()) win->MarkDone(this, now);
+  });
+  menu->addAction(entry);
 }
 
 // Media items.
@@ -288,6 +330,7 @@ void WMedia::Menu(const QPoint& globalPos) {
     });
     menu.addAction(remove);
   }
+  ProgressEntries(&menu);
   menu.exec(globalPos);
 }
 

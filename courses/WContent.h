@@ -14,13 +14,17 @@
 #include <QWidgetAction>
 
 class QGraphicsOpacityEffect;
+class QHBoxLayout;
 class QLabel;
+class QMenu;
 class QVBoxLayout;
 class SCourse;
 class Win;
 class WContent;
 class WExam;
+class WProgress;
 class WSegHead;
+class WTick;
 
 // Anything the course pane can filter: a segment or an item.
 class WSearch : public QFrame {
@@ -105,6 +109,12 @@ class WContent : public WSearch {
   // Marks or unmarks the item as the current one; a segment holding the current item is
   // expanded and cannot be collapsed.
   void Mark(bool on);
+  // Shows how far the learner has come: a thin line under the title for the part watched
+  // (media items, 0 to 1) and a check mark when done.
+  void ShowProgress(double part, bool done);
+  // The menu entries "Mark as Done" or "Mark as Not Done" of an item of the course pane
+  // (not for exams: the course server passes them).
+  void ProgressEntries(QMenu* menu);
 
   TYPE type;
   int time = 0;  // seconds (media, text); minutes for exams
@@ -114,6 +124,11 @@ class WContent : public WSearch {
   QLabel* descLabel = nullptr;
   QJsonObject entry;  // the course data entry ("name", "_id", "time", "type", "desc")
   int number;
+  bool done = false;
+  double part = 0;           // of a media item, watched
+  WProgress* bar = nullptr;  // made once there is something to show
+  WTick* tick = nullptr;
+  QHBoxLayout* titleRow;  // number and name, duration, icon
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;

@@ -2,11 +2,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QGestureEvent>
+#include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -21,8 +24,10 @@
 
 #include "app/Build.h"
 #include "courses/CourseFiles.h"
+#include "courses/CourseModel.h"
 #include "courses/RichText.h"
 #include "courses/WContent.h"
+#include "courses/WProgress.h"
 #include "downloads/SDownloads.h"
 #include "ui/WDialog.h"
 #include "ui/WSide.h"
@@ -33,6 +38,18 @@ namespace {
 // The words of a description that is one paragraph, without the paragraph: a paragraph
 // after the direction mark would stand under an empty line of its own. Anything else as
 // it is.
+QString Text(const char* key) { return QCoreApplication::translate("Progress", key); }
+
+// The course's data from the library (empty when it has none).
+QJsonArray Data(const QByteArray& lid, const QByteArray& cid) {
+  QSqlQuery q;
+  q.prepare(QStringLiteral("SELECT data FROM courses WHERE lid = ? AND cid = ?"));
+  q.addBindValue(lid);
+  q.addBindValue(cid);
+  return q.exec() && q.next() ? QJsonDocument::fromJson(q.value(0).toByteArray()).array()
+                              : QJsonArray();
+}
+
 QString Unwrapped(const QString& desc) {
   static const QRegularExpression one(
       QStringLiteral("^\\s*<p(?:\\s[^>]*)?>((?:(?!<p[\\s>]).)*)</p>\\s*$"),
@@ -75,13 +92,62 @@ WCourse::WCourse(Win* w, const QByteArray& l, const QByteArray& c, const QString
   descLabel->setWordWrap(true);
   RichText::Links(descLabel);
   box->addWidget(descLabel);
+  setFocusPolicy(Qt::TabFocus);  // Return on the focused row continues
+}
+
+void WCourse::ShowProgress(const Progress::Summary& s) {
+  if (!s.Valid()) return;
+  auto* box = static_cast<QVBoxLayout*>(layout());
+  if (!doneLabel) {
+    auto* line = new QHBoxLayout;
+    line->setSpacing(10);
+    doneLabel = new QLabel(this);
+    doneLabel->setObjectName(QStringLiteral("done"));
+    bar = new WProgress(this);
+    bar->gap = 0;
+    line->addWidget(doneLabel);
+    line->addWidget(bar, 1, Qt::AlignVCenter);
+    box->addLayout(line);
+    continueLabel = new QLabel(this);
+    continueLabel->setObjectName(QStringLiteral("continue"));
+    continueLabel->setCursor(Qt::PointingHandCursor);
+    box->addWidget(continueLabel);
+  }
+  doneLabel->setText(RichText::Mark() +
+                     Text(QT_TRANSLATE_NOOP("Progress", "%1 of %2 done")).arg(s.done).arg(s.of));
+  bar->Set(double(s.done) / s.of);
+  last = s.last;
+  continueLabel->setVisible(!last.isEmpty());
+  const QString at = QStringLiteral("%1:%2").arg(s.at / 60).arg(s.at % 60, 2, 10, QLatin1Char('0'));
+  const QString what = QString::number(s.number) + QStringLiteral(". ") + s.name;
+  continueLabel->setText(
+      RichText::Mark() +
+      Text(QT_TRANSLATE_NOOP("Progress", "Continue: %1, %2")).arg(RichText::Elide(what), at));
+  continueLabel->setToolTip(what);
+}
+
+void WCourse::Continue() {
+  if (last.isEmpty())
+    win->Course(lid, cid, false);
+  else
+    win->Continue(lid, cid, last);
 }
 
 bool WCourse::event(QEvent* e) {
   if (!isEnabled()) return QWidget::event(e);
+  if (e->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      Continue();
+      return true;
+    }
+  }
   if (e->type() == QEvent::MouseButtonRelease) {
     auto* m = static_cast<QMouseEvent*>(e);
-    if (m->button() == Qt::LeftButton)
+    if (m->button() == Qt::LeftButton && continueLabel && continueLabel->isVisible() &&
+        continueLabel->geometry().contains(m->localPos().toPoint()))
+      Continue();
+    else if (m->button() == Qt::LeftButton)
       win->Course(lid, cid, false);
     else if (m->button() == Qt::RightButton)
       Menu(mapToGlobal(m->localPos().toPoint()));
@@ -108,6 +174,11 @@ void WCourse::Menu(const QPoint& globalPos) {
     auto* action = new WAction(entry.first, &menu);
     connect(action, &QAction::triggered, this, entry.second);
     menu.addAction(action);
+  }
+  if (doneLabel) {  // the course has progress to forget
+    auto* reset = new WAction(Text(QT_TRANSLATE_NOOP("Progress", "Reset Progress")), &menu);
+    connect(reset, &QAction::triggered, this, &WCourse::ResetProgress);
+    menu.addAction(reset);
   }
   menu.exec(globalPos);
 }
@@ -176,7 +247,36 @@ void WCourse::RemoveFiles() {
   CourseFiles::Remove(path, info, data);
 }
 
+void WCourse::ResetProgress() {
+  auto* dialog = new WDialog(this);
+  dialog->Button(tr("Cancel"))
+      ->Button(Text(QT_TRANSLATE_NOOP("Progress", "Reset Progress")), [this] { RemoveProgress(); });
+  dialog->Message(
+      Text(QT_TRANSLATE_NOOP("Progress", "Reset %1 Progress?")).arg(name.toHtmlEscaped()), true);
+}
+
+void WCourse::RemoveProgress() {
+  const QJsonArray data = Data(lid, cid);
+  const bool shown = Progress::Of(lid, cid).Valid();
+  Progress::Forget(lid, cid, data);
+  if (!shown) return;
+  // Counted again: passed exams stay done.
+  QSqlQuery q;
+  q.prepare(QStringLiteral("SELECT user FROM licenses WHERE lid = ?"));
+  q.addBindValue(lid);
+  CourseModel model;
+  model.Build(data, q.exec() && q.next()
+                        ? QJsonDocument::fromJson(q.value(0).toByteArray()).object()
+                        : QJsonObject());
+  Progress::Load(model);
+  Progress::Summary s;
+  Progress::Count(model, &s);
+  Progress::Store(lid, cid, s);
+  ShowProgress(s);
+}
+
 void WCourse::RemoveCourse() {
+  Progress::Forget(lid, cid, Data(lid, cid));  // the course's progress goes with it
   QSqlQuery q;
   q.prepare(QStringLiteral("DELETE FROM courses WHERE lid=? AND cid=?"));
   q.addBindValue(lid);

@@ -8,8 +8,11 @@
 #include <QString>
 #include <QWidget>
 
+#include "courses/Progress.h"
+
 class QLabel;
 class Win;
+class WProgress;
 
 class WCourse : public QWidget {
   Q_OBJECT
@@ -20,8 +23,15 @@ class WCourse : public QWidget {
   WCourse(Win* win, const QByteArray& lid, const QByteArray& cid, const QString& path,
           const QByteArray& access, const QJsonObject& info, QWidget* parent);
 
-  // The row menu at a screen position.
+  // The row menu at a screen position; "Reset Progress" last while the row shows progress.
   void Menu(const QPoint& globalPos);
+  // Shows "n of m done" with a bar and "Continue: 4. Name, 0:41" (when the summary names
+  // an item); nothing for a course without a summary.
+  void ShowProgress(const Progress::Summary& summary);
+  // Opens the course and starts the item to continue with; opens it when there is none.
+  void Continue();
+  void ResetProgress();  // asks, then forgets the course's progress
+  void RemoveProgress();
 
   // Menu actions.
   void SupportPage();
@@ -42,6 +52,10 @@ class WCourse : public QWidget {
   QString path;
   QByteArray lid, cid;
   QByteArray access;
+  QLabel* doneLabel = nullptr;  // "n of m done"
+  WProgress* bar = nullptr;
+  QLabel* continueLabel = nullptr;
+  QByteArray last;  // the item Continue starts
 
  protected:
   bool event(QEvent* event) override;

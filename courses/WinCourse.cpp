@@ -238,6 +238,7 @@ void Win::Course(const QByteArray& l, const QByteArray& c, bool) {
     setCursor(Qt::ArrowCursor);
     side->setEnabled(true);
     QApplication::processEvents();
+    CourseProgress();  // the last item shown; Continue starts it
 
     const QString image = view->courseImage;
     Image(image, [this, serial, image] {

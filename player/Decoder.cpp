@@ -127,11 +127,11 @@ void Decoder::SetFolder(const QDir& dir) {
       this, [this, dir] { folder = dir; }, Qt::QueuedConnection);
 }
 
-void Decoder::Start(WMedia* media, const MediaItem& item) {
+void Decoder::Start(WMedia* media, const MediaItem& item, bool resume) {
   Prepare();  // queued before START
   ++pending;
   int second = 0;
-  if (CONFS->pcont) {
+  if (CONFS->pcont || resume) {
     QSqlQuery q;
     q.prepare(QStringLiteral("SELECT num FROM metas WHERE id=? AND key=0"));
     q.addBindValue(item.id);

@@ -42,9 +42,9 @@ class Decoder : public QThread {
   Decoder();
   ~Decoder() override;
 
-  // Main thread: reads the resume second from "metas" (when pcont is on) and queues one
-  // playback of item. media is only passed back through Started.
-  void Start(WMedia* media, const MediaItem& item);
+  // Main thread: reads the resume second from "metas" (when pcont is on, or resume is
+  // set) and queues one playback of item. media is only passed back through Started.
+  void Start(WMedia* media, const MediaItem& item, bool resume = false);
   // Main thread: the open course's folder, used by the next Start.
   void SetFolder(const QDir& folder);
   // Main thread: ends the playback in progress (stop flag and the audio thread's stop).

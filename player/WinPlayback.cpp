@@ -10,6 +10,7 @@
 #include "player/CaptionTracks.h"
 #include "player/Decoder.h"
 #include "player/MCaption.h"
+#include "player/MNext.h"
 #include "player/MVideo.h"
 #include "player/Player.h"
 #include "player/WFoot.h"
@@ -58,6 +59,7 @@ void Win::Start(WContent* item) {
     open = true;
     begun = false;
     reported = false;
+    ended = false;
     position = 0;
     viewing.start = 0;
     Surface();  // a surface for the current video settings, its format told to the decoder
@@ -67,10 +69,11 @@ void Win::Start(WContent* item) {
                          [this, folder](const QString& name, const std::function<void()>& done) {
                            Image(folder, name, done);
                          });
-    decoder->Start(m, openItem);
+    decoder->Start(m, openItem, resume);
     return;
   }
   if (item->type == WContent::EXAM) exam = item;
+  if (item->type == WContent::TEXT) Reading(item);
   ShowReading(item);
 }
 
@@ -81,6 +84,7 @@ void Win::Surface() {
 
 void Win::Stop(bool keepView, bool final) {
   view->live = false;
+  if (upNext) upNext->Cancel();
   if (decoder) {
     view->Controls(true);
     if (!decoder->stop && decoder->player->running) decoder->player->Play(false);
@@ -104,6 +108,7 @@ void Win::Stop(bool keepView, bool final) {
       q.addBindValue(position);
       if (!q.exec()) DbError(q.lastError());
       viewing.Close(position);
+      Watched();  // reads the record; what is sent stays as it is
     }
     viewing.start = 0;
     position = 0;
@@ -178,6 +183,7 @@ void Win::Playing(int second, bool seeked) {
     return;
   }
   // -1: an item starts playing; -2: it reached its end and waits paused.
+  if (second == -2 && open) Ended();
   if (decoder) {
     view->Controls(true);
     if (!decoder->stop && (second == -1 || decoder->player->running))
@@ -190,6 +196,7 @@ void Win::Playing(int second, bool seeked) {
 }
 
 void Win::Jump(int second) {
+  if (upNext) upNext->Cancel();  // the ended item is sought in again
   if (decoder) decoder->Jump(second);
 }
 

@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -113,6 +114,11 @@ void SSettings::InitGeneral() {
     CONFS->ppause = on;
     CONFS->Update(QStringLiteral("ppause"), int(on));
   });
+  Check(QCoreApplication::translate("Progress", "Play Next Automatically"), CONFS->pnext,
+        [](bool on) {
+          CONFS->pnext = on;
+          CONFS->Update(QStringLiteral("pnext"), int(on));
+        });
 }
 
 void SSettings::InitDownload() {

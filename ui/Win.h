@@ -28,6 +28,8 @@ class QNetworkAccessManager;
 class QSizeGrip;
 class QSlider;
 class QSqlError;
+class QTimer;
+class MNext;
 class WHead;
 class WMain;
 class WSide;
@@ -98,6 +100,14 @@ class Win : public QFrame {
   void Images(QDir folder, const QJsonArray& items);
   // Opens the support page of the open course.
   void Support();
+
+  // Progress (courses/WinProgress.cpp). Marks an item of the open course done or not done
+  // by hand; starts the item after (step 1) or before (step -1) the current one (N and
+  // Shift+N); opens a course and starts the item given at its stored position.
+  void MarkDone(WContent* item, bool done);
+  void Next(int step);
+  void Continue(const QByteArray& lid, const QByteArray& cid, const QByteArray& item);
+  MNext* upNext = nullptr;  // the up-next notice over the player view
 
   // The desktop's media controls (player/WinMpris.cpp); null without a session bus.
   class Mpris* mpris = nullptr;
@@ -172,6 +182,21 @@ class Win : public QFrame {
   bool Live() const { return open && begun; }
   // Decoder::Error: dropped when no item is open (it was stopped meanwhile).
   void Failed(int code, int subCode, const QString& text);
+
+  // Progress: the open media item's stretches added at its stop, and where it stopped; its
+  // end (done, then the up-next notice); a text item shown long enough is done; the course
+  // pane's progress summed up for the course list once the pane is built.
+  void Watched();
+  void Ended();
+  void Reading(WContent* item);
+  void CourseProgress();
+  // An item's progress changed in the library: the pane and the course's summary follow.
+  void Progressed(const QByteArray& id);
+  QTimer* readTimer = nullptr;
+  bool ended = false;     // the open media item played to its end
+  bool resume = false;    // the next start resumes whatever the settings say
+  QByteArray resumeItem;  // Continue: the item to start when its course is built
+  quint64 resumeOpening = 0;
 
   // Exports the media controls and follows playback for them; MediaChanged tells them
   // that the playing state changed.

@@ -20,6 +20,7 @@
 #include "app/Configs.h"
 #include "player/CaptionTracks.h"
 #include "player/Decoder.h"
+#include "player/MNext.h"
 #include "player/Player.h"
 #include "player/WFoot.h"
 #include "player/WMain.h"
@@ -91,6 +92,9 @@ bool Win::event(QEvent* e) {
           return true;
         case Qt::Key_BracketRight:
           Step(rateSlider, 1);
+          return true;
+        case Qt::Key_N:  // the next item of the course; with Shift the one before
+          Next(static_cast<QKeyEvent*>(e)->modifiers() & Qt::ShiftModifier ? -1 : 1);
           return true;
         case Qt::Key_Space:
         case Qt::Key_MediaPlay:
@@ -221,6 +225,7 @@ void Win::TogglePause() {
     playing = !decoder->player->playing;
     decoder->player->Play(playing);  // also wakes the audio thread when it plays
   }
+  if (playing && upNext) upNext->Cancel();  // the ended item is played again
   PlayIcon();
   Awake();
 }

@@ -782,4 +782,47 @@
         <translation>المسار %1</translation>
     </message>
 </context>
+<context>
+    <name>Progress</name>
+    <message>
+        <source>Mark as Not Done</source>
+        <translation>تعليم كغير مكتمل</translation>
+    </message>
+    <message>
+        <source>Mark as Done</source>
+        <translation>تعليم كمكتمل</translation>
+    </message>
+    <message>
+        <source>%1 of %2 done</source>
+        <translation>اكتمل %1 من %2</translation>
+    </message>
+    <message>
+        <source>Up Next</source>
+        <translation>التالي</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>إلغاء</translation>
+    </message>
+    <message>
+        <source>Starts in %1 s</source>
+        <translation>يبدأ خلال %1 ث</translation>
+    </message>
+    <message>
+        <source>Play Next Automatically</source>
+        <translation>تشغيل التالي تلقائيًا</translation>
+    </message>
+    <message>
+        <source>Continue: %1, %2</source>
+        <translation>متابعة: %1، %2</translation>
+    </message>
+    <message>
+        <source>Reset Progress</source>
+        <translation>إعادة تعيين التقدم</translation>
+    </message>
+    <message>
+        <source>Reset %1 Progress?</source>
+        <translation>هل تريد نسيان ما شاهدته وقرأته وعلّمته كمكتمل في %1؟ تبقى الاختبارات الناجحة ناجحة.</translation>
+    </message>
+</context>
 </TS>

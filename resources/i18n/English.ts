@@ -770,4 +770,47 @@
         <translation>Track %1</translation>
     </message>
 </context>
+<context>
+    <name>Progress</name>
+    <message>
+        <source>Mark as Not Done</source>
+        <translation>Mark as Not Done</translation>
+    </message>
+    <message>
+        <source>Mark as Done</source>
+        <translation>Mark as Done</translation>
+    </message>
+    <message>
+        <source>%1 of %2 done</source>
+        <translation>%1 of %2 done</translation>
+    </message>
+    <message>
+        <source>Up Next</source>
+        <translation>Up Next</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Starts in %1 s</source>
+        <translation>Starts in %1 s</translation>
+    </message>
+    <message>
+        <source>Play Next Automatically</source>
+        <translation>Play Next Automatically</translation>
+    </message>
+    <message>
+        <source>Continue: %1, %2</source>
+        <translation>Continue: %1, %2</translation>
+    </message>
+    <message>
+        <source>Reset Progress</source>
+        <translation>Reset Progress</translation>
+    </message>
+    <message>
+        <source>Reset %1 Progress?</source>
+        <translation>Forget what you have watched, read and marked as done in %1? Passed exams stay passed.</translation>
+    </message>
+</context>
 </TS>

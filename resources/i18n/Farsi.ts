@@ -766,4 +766,47 @@
         <translation>زیرنویس %1</translation>
     </message>
 </context>
+<context>
+    <name>Progress</name>
+    <message>
+        <source>Mark as Not Done</source>
+        <translation>علامت‌گذاری به‌عنوان انجام‌نشده</translation>
+    </message>
+    <message>
+        <source>Mark as Done</source>
+        <translation>علامت‌گذاری به‌عنوان انجام‌شده</translation>
+    </message>
+    <message>
+        <source>%1 of %2 done</source>
+        <translation>%1 از %2 انجام شده</translation>
+    </message>
+    <message>
+        <source>Up Next</source>
+        <translation>بعدی</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>لغو</translation>
+    </message>
+    <message>
+        <source>Starts in %1 s</source>
+        <translation>شروع در %1 ثانیه</translation>
+    </message>
+    <message>
+        <source>Play Next Automatically</source>
+        <translation>پخش خودکار مورد بعدی</translation>
+    </message>
+    <message>
+        <source>Continue: %1, %2</source>
+        <translation>ادامه: %1، %2</translation>
+    </message>
+    <message>
+        <source>Reset Progress</source>
+        <translation>بازنشانی پیشرفت</translation>
+    </message>
+    <message>
+        <source>Reset %1 Progress?</source>
+        <translation>آنچه در %1 دیده، خوانده و انجام‌شده علامت زده‌اید فراموش شود؟ آزمون‌های قبول‌شده قبول می‌مانند.</translation>
+    </message>
+</context>
 </TS>

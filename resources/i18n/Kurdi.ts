@@ -770,4 +770,47 @@
         <translation>ژێرنووسی %1</translation>
     </message>
 </context>
+<context>
+    <name>Progress</name>
+    <message>
+        <source>Mark as Not Done</source>
+        <translation>وەک تەواونەکراو نیشانە بکە</translation>
+    </message>
+    <message>
+        <source>Mark as Done</source>
+        <translation>وەک تەواوکراو نیشانە بکە</translation>
+    </message>
+    <message>
+        <source>%1 of %2 done</source>
+        <translation>%1 لە %2 تەواو بووە</translation>
+    </message>
+    <message>
+        <source>Up Next</source>
+        <translation>دواتر</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>پاشگەزبوونەوە</translation>
+    </message>
+    <message>
+        <source>Starts in %1 s</source>
+        <translation>دەست پێدەکات لە %1 چرکەدا</translation>
+    </message>
+    <message>
+        <source>Play Next Automatically</source>
+        <translation>لێدانی خۆکاری دانەی دواتر</translation>
+    </message>
+    <message>
+        <source>Continue: %1, %2</source>
+        <translation>بەردەوامبوون: %1، %2</translation>
+    </message>
+    <message>
+        <source>Reset Progress</source>
+        <translation>سفرکردنەوەی پێشکەوتن</translation>
+    </message>
+    <message>
+        <source>Reset %1 Progress?</source>
+        <translation>ئەوەی لە %1 سەیرت کردووە، خوێندووتەتەوە و وەک تەواوکراو نیشانەت کردووە لەبیر بکرێت؟ تاقیکردنەوە دەرچووەکان وەک خۆیان دەمێننەوە.</translation>
+    </message>
+</context>
 </TS>

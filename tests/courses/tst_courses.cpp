@@ -870,8 +870,10 @@ class TstCourses : public QObject {
     QTest::addColumn<qint64>("have");   // media bytes after the header
     QTest::addColumn<QString>("file");  // the variant examined: "" or "L"
     QTest::addColumn<QStringList>("entries");
-    const QStringList add{"Add to Download List"}, del{"Delete File"},
-        both{"Add to Download List", "Delete File"};
+    // The progress entry last: the item is one of the pane's.
+    const QStringList add{"Add to Download List", "Mark as Done"},
+        del{"Delete File", "Mark as Done"},
+        both{"Add to Download List", "Delete File", "Mark as Done"};
     QTest::newRow("no file") << false << qint64(0) << -1 << qint64(0) << "" << add;
     QTest::newRow("partial file") << false << qint64(0) << 3 << qint64(500) << "" << both;
     QTest::newRow("complete, version 3 header")
@@ -930,7 +932,7 @@ class TstCourses : public QObject {
     QVERIFY(!opened);
     QVERIFY(!win->current);
     media->setEnabled(true);
-    QCOMPARE(MenuEntries([&] { QApplication::sendEvent(media, &release); }).size(), 1);
+    QCOMPARE(MenuEntries([&] { QApplication::sendEvent(media, &release); }).size(), 2);
   }
 
   void addToDownloadList() {
@@ -947,7 +949,7 @@ class TstCourses : public QObject {
     for (int i = 0; i < 2; ++i)
       QCOMPARE(
           MenuEntries([&] { media->Menu(QCursor::pos()); }, QStringLiteral("Add to Download List")),
-          QStringList{"Add to Download List"});
+          (QStringList{"Add to Download List", "Mark as Done"}));
     QVERIFY(!media->AddDownload());
     QSqlQuery q(QStringLiteral("SELECT lid, cid, mid, low, size, name FROM downloads"));
     QVERIFY(q.next());
@@ -974,7 +976,7 @@ class TstCourses : public QObject {
     f.write("partial");
     f.close();
     QCOMPARE(MenuEntries([&] { media->Menu(QCursor::pos()); }, QStringLiteral("Delete File")),
-             (QStringList{"Add to Download List", "Delete File"}));
+             (QStringList{"Add to Download List", "Delete File", "Mark as Done"}));
     QString message;
     QTRY_VERIFY(Dialog(media, QStringLiteral("Cancel"), &message));
     QVERIFY(ClickDialog(media, QStringLiteral("Cancel"), &message));
@@ -986,7 +988,7 @@ class TstCourses : public QObject {
     low.close();
     win->dir = QDir(CourseDir(Cid1));
     QCOMPARE(MenuEntries([&] { media->Menu(QCursor::pos()); }, QStringLiteral("Delete File")),
-             (QStringList{"Add to Download List", "Delete File"}));
+             (QStringList{"Add to Download List", "Delete File", "Mark as Done"}));
     QTRY_VERIFY(Dialog(media));
     QVERIFY(ClickDialog(media, QStringLiteral("Delete File")));
     QVERIFY(!QFile::exists(file));
@@ -1280,7 +1282,8 @@ class TstCourses : public QObject {
     domain = QStringLiteral("help.example.org/en");
     WCourse* row = Row(Cid1);
     const QStringList all{"Course Support Page",     "Download Page", "Show Storage Location",
-                          "Change Storage Location", "Delete Files",  "Delete Course"};
+                          "Change Storage Location", "Delete Files",  "Delete Course",
+                          "Reset Progress"};  // the course was opened: it has progress
     QCOMPARE(MenuEntries([&] { QTest::mouseClick(row, Qt::RightButton); }), all);
     MenuEntries([&] { row->Menu(QCursor::pos()); }, QStringLiteral("Course Support Page"));
     MenuEntries([&] { row->Menu(QCursor::pos()); }, QStringLiteral("Download Page"));

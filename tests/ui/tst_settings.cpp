@@ -196,6 +196,8 @@ class TstSettings : public QObject {
                            << "pcont";
     QTest::newRow("ppause") << "Pause and Resume on Window Focus"
                             << "ppause";
+    QTest::newRow("pnext") << "Play Next Automatically"
+                           << "pnext";
     QTest::newRow("vlow") << "Download Low-Complexity Files"
                           << "vlow";
     QTest::newRow("vgpu") << "Render Video Using GPU"
