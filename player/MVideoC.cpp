@@ -10,7 +10,8 @@ extern "C" {
 
 namespace {
 
-constexpr int Slack = 2;  // pixels by which frame and surface may differ and still draw 1:1
+constexpr int LineAlign = 64;  // bytes: converted lines start at this alignment
+constexpr int Slack = 2;       // pixels by which frame and surface may differ and still draw 1:1
 
 bool Near(const QSize& a, const QSize& b) {
   return qAbs(a.width() - b.width()) <= Slack && qAbs(a.height() - b.height()) <= Slack;
@@ -66,10 +67,21 @@ QImage MVideoC::Image(const QSize& size) {
   // The frame's own matrix and range, as the video graph's scaler would take them.
   const int space = frame->colorspace == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : frame->colorspace;
   sws_setColorspaceDetails(convert, sws_getCoefficients(space),
-                           frame->color_range == AVCOL_RANGE_JPEG, sws_getCoefficients(SWS_CS_DEFAULT),
-                           1, 0, 1 << 16, 1 << 16);
-  if (converted.size() != to) converted = QImage(to, QImage::Format_RGB32);
-  uint8_t* planes[4] = {converted.bits(), nullptr, nullptr, nullptr};
+                           frame->color_range == AVCOL_RANGE_JPEG,
+                           sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+  if (converted.size() != to) {
+    // swscale's vector code writes a line in whole blocks of pixels, past the line's last
+    // pixel: each line starts 64-byte aligned and a spare line follows the last, or the
+    // last line's blocks would run over the end of the buffer.
+    const int stride = (to.width() * 4 + LineAlign - 1) / LineAlign * LineAlign;
+    converted = QImage();
+    convertedBytes = QByteArray(stride * (to.height() + 1) + LineAlign, Qt::Uninitialized);
+    auto* bits = reinterpret_cast<uchar*>(convertedBytes.data());
+    bits += (LineAlign - reinterpret_cast<quintptr>(bits) % LineAlign) % LineAlign;
+    converted = QImage(bits, to.width(), to.height(), stride, QImage::Format_RGB32);
+  }
+  // Written in place: the image only wraps the buffer (bits() would copy it while shared).
+  uint8_t* planes[4] = {const_cast<uint8_t*>(converted.constBits()), nullptr, nullptr, nullptr};
   const int lines[4] = {int(converted.bytesPerLine()), 0, 0, 0};
   sws_scale(convert, frame->data, frame->linesize, 0, frame->height, planes, lines);
   convertedSerial = serial;

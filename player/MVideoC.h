@@ -34,7 +34,8 @@ class MVideoC : public MVideo, public QWidget {
 
   QRect area;                     // the widget's own rectangle; null until the first Size
   SwsContext* convert = nullptr;  // for frames that are not RGB32
-  QImage converted;
-  quint64 serial = 0;           // frames taken so far
-  quint64 convertedSerial = 0;  // the frame converted holds (0: none)
+  QImage converted;               // over convertedBytes
+  QByteArray convertedBytes;      // lines 64-byte aligned, and one line spare past the last
+  quint64 serial = 0;             // frames taken so far
+  quint64 convertedSerial = 0;    // the frame converted holds (0: none)
 };

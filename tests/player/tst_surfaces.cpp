@@ -9,6 +9,8 @@
 #include <QOpenGLShaderProgram>
 #include <QSqlDatabase>
 #include <QTest>
+#include <memory>
+#include <vector>
 
 #include "app/Configs.h"
 #include "player/MVideoC.h"
@@ -273,6 +275,40 @@ class TstSurfaces : public QObject {
     QCOMPARE(QColor(shot.pixel(W / 2, H - 1)), QColor(Qt::black));
   }
 
+  // 4:2:0 frames of every width modulo 16 converted at their own size (the converter's
+  // fast path) and stretched: the converter writes whole blocks of pixels past a line's
+  // end, which must stay inside the picture's buffer (the allocations after each picture
+  // check the heap).
+  void softwareOddWidths_data() {
+    QTest::addColumn<bool>("stretched");
+    QTest::newRow("own size") << false;
+    QTest::newRow("stretched") << true;
+  }
+  void softwareOddWidths() {
+    QFETCH(bool, stretched);
+    QWidget parent;
+    parent.resize(1200, 700);
+    MVideoC surface(&parent);
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    std::vector<std::unique_ptr<char[]>> churn;
+    for (int w = 1000; w < 1016; ++w) {
+      const int h = 562 + w % 3;
+      surface.Size(QPoint(0, 0), QSize(w, h));
+      surface.Show(w, h);
+      const int fw = stretched ? 160 : w, fh = stretched ? 120 : h;
+      surface.Paint(Frame(AV_PIX_FMT_YUV420P, 0, false, fw, fh));
+      const QImage shot = surface.grab().toImage().convertToFormat(QImage::Format_RGB32);
+      QCOMPARE(shot.size(), QSize(w, h));
+      // An eighth across and down: the frame's pixel there, grey (neutral chroma).
+      const int want = qBound(0, int((Luma(fw / 8, fh / 8) - 16) * 255.0 / 219.0 + 0.5), 255);
+      const int off = Distance(shot.pixel(w / 8, h / 8), qRgb(want, want, want));
+      QVERIFY2(off <= 24, qPrintable(QString::number(off)));
+      for (int i = 0; i < 64; ++i) churn.emplace_back(new char[size_t(64 * (i + 1))]);
+      churn.erase(churn.begin(), churn.begin() + 48);
+    }
+  }
+
   void softwareFourTwoZero_data() {
     QTest::addColumn<int>("space");  // AVColorSpace of the frame
     QTest::addColumn<bool>("full");  // full range
@@ -288,8 +324,8 @@ class TstSurfaces : public QObject {
     QFETCH(int, space);
     QFETCH(bool, full);
     QFETCH(int, less);
-    AVFrame* f = Frame(full ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P, 8, true, W - less,
-                       H - less);
+    AVFrame* f =
+        Frame(full ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P, 8, true, W - less, H - less);
     f->colorspace = AVColorSpace(space);
     f->color_range = full ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
     const QImage shot = SoftwareShot(f);
