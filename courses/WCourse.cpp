@@ -103,6 +103,7 @@ void WCourse::ShowProgress(const Progress::Summary& s) {
     line->setSpacing(10);
     doneLabel = new QLabel(this);
     doneLabel->setObjectName(QStringLiteral("done"));
+    doneLabel->setTextFormat(Qt::PlainText);
     bar = new WProgress(this);
     bar->gap = 0;
     line->addWidget(doneLabel);
@@ -110,6 +111,7 @@ void WCourse::ShowProgress(const Progress::Summary& s) {
     box->addLayout(line);
     continueLabel = new QLabel(this);
     continueLabel->setObjectName(QStringLiteral("continue"));
+    continueLabel->setTextFormat(Qt::PlainText);  // it names an item
     continueLabel->setCursor(Qt::PointingHandCursor);
     box->addWidget(continueLabel);
   }
@@ -123,7 +125,7 @@ void WCourse::ShowProgress(const Progress::Summary& s) {
   continueLabel->setText(
       RichText::Mark() +
       Text(QT_TRANSLATE_NOOP("Progress", "Continue: %1, %2")).arg(RichText::Elide(what), at));
-  continueLabel->setToolTip(what);
+  continueLabel->setToolTip(RichText::Tip(what));
 }
 
 void WCourse::Continue() {

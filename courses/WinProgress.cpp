@@ -7,6 +7,7 @@
 #include "app/Configs.h"
 #include "courses/Progress.h"
 #include "courses/SCourse.h"
+#include "player/Decoder.h"
 #include "player/MNext.h"
 #include "player/WMain.h"
 #include "ui/WSide.h"
@@ -55,6 +56,9 @@ void Win::Watched() {
   }
   if (place < 0) return;
   const CourseModel::Place& p = pane->model.places[place];
+  // Where the item will start again: the player resumes nothing within its last seconds.
+  const int seconds = p.entry.value(QStringLiteral("time")).toInt() / 1000;
+  if (seconds - at <= Decoder::ResumeMargin) at = 0;
   Progress::Summary s = Progress::Of(lid, cid);
   Progress::Count(pane->model, &s);
   s.last = QByteArray::fromHex(p.entry.value(QStringLiteral("_id")).toString().toLatin1());

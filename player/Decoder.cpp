@@ -36,7 +36,6 @@ constexpr qint64 MiB = 1048576;
 constexpr int PollMs = 50;  // every decoder-side wait
 constexpr int DownloaderPollMs = 100;
 constexpr int FeedFlags = AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_NO_CHECK_FORMAT;  // 9
-constexpr int ResumeMargin = 30;  // seconds at the end where an item is not resumed
 constexpr int LowQueue = 4;       // fewer queued frames: drop video to let audio catch up
 constexpr double SkipFrom = 1.5;  // tempo from which non-reference frames are not decoded
 
@@ -343,7 +342,7 @@ void Decoder::Open(WMedia* media, int second) {
   emit Started(media, videoCodec ? videoCodec->width : 0, videoCodec ? videoCodec->height : 0);
 
   const int available = DlTimeEmit();
-  if (second < available && duration - second > ResumeMargin) {
+  if (second < available && duration - second > Decoder::ResumeMargin) {
     seekTarget = second;
     if (second != 0) seekRequest = true;
   }

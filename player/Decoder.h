@@ -39,6 +39,8 @@ class Decoder : public QThread {
   Q_OBJECT
 
  public:
+  static constexpr int ResumeMargin = 30;  // seconds at the end where an item is not resumed
+
   Decoder();
   ~Decoder() override;
 

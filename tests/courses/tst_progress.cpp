@@ -375,6 +375,15 @@ class TstProgress : public QObject {
       QVERIFY(payload.startsWith(Hex(Ids[1])));
       QCOMPARE((payload.size() - 24) % 8, 0);
     }
+
+    // A 20 s item stopped part-way starts again from 0 (the player resumes nothing within
+    // an item's last 30 s), and Continue says so.
+    win->rateSlider->setValue(5);
+    QTest::mouseClick(Item(2), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(win->position >= 3, Long);
+    Leave();
+    QCOMPARE(Row()->continueLabel->text().mid(1), QStringLiteral("Continue: 2. Scales, 0:00"));
+    QVERIFY(Course());
   }
 
   // When a media item ends, the next one is named and started after the countdown: a text
