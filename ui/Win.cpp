@@ -18,6 +18,7 @@
 #include "player/Player.h"
 #include "player/WFoot.h"
 #include "player/WMain.h"
+#include "ui/Access.h"
 #include "ui/BButton.h"
 #include "ui/Icon.h"
 #include "ui/MError.h"
@@ -40,6 +41,7 @@ constexpr int NameCharWidth = 7800;  // 78 units per average character, times 10
 }  // namespace
 
 Win::Win() : QFrame(nullptr) {
+  Access::Install();
   hide();
   setAttribute(Qt::WA_DontCreateNativeAncestors);
   setWindowModality(Qt::NonModal);
