@@ -11,6 +11,7 @@
 #include "courses/Progress.h"
 #include "courses/RichText.h"
 #include "courses/WContent.h"
+#include "ui/Access.h"
 #include "ui/WPane.h"
 
 namespace {
@@ -202,4 +203,10 @@ void SCourse::Reveal(WContent* item) {
     content->layout()->activate();
     scroll->ensureWidgetVisible(shown, 0, scroll->viewport()->height() / 3);
   });
+}
+
+QWidget* SCourse::Target() {
+  for (QWidget* row : Access::Rows(scroll->widget()))
+    if (auto* item = qobject_cast<WContent*>(row); item && item->marked) return item;
+  return WPane::Target();
 }

@@ -71,6 +71,9 @@ class SCourse : public WSPane {
 
   CourseModel model;
 
+  // The current item when it is shown, else the first row.
+  QWidget* Target() override;
+
  private:
   WSearch* Make(int place);
   void Percent();

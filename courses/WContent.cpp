@@ -112,6 +112,8 @@ WSegHead::WSegHead(WSegment* s, const QString& name) : QWidget(s), segment(s) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(15, 15, 15, 0);
   row->setSpacing(0);
+  this->name = name;
+  setFocusPolicy(Qt::TabFocus);
   auto* label = new QLabel(RichText::Elide(name), this);
   label->setObjectName(QStringLiteral("name"));
   label->setTextFormat(Qt::PlainText);
@@ -140,6 +142,7 @@ WContent::WContent(int n, const QJsonObject& e, WSegment* s, WExam* x, TYPE t,
                    const QString& dataDir)
     : type(t), exam(x), segment(s), entry(e), number(n) {
   id = QByteArray::fromHex(e.value(QStringLiteral("_id")).toString().toLatin1());
+  setFocusPolicy(Qt::TabFocus);
   const QString name = e.value(QStringLiteral("name")).toString();
   const QString desc = e.value(QStringLiteral("desc")).toString();
 
@@ -198,6 +201,7 @@ bool WContent::Search(const QString& query) {
 }
 
 void WContent::Mark(bool on) {
+  marked = on;
   QString sheet;
   if (on)
     sheet = QStringLiteral("WContent {background: ") % MarkBackground %
@@ -213,9 +217,7 @@ void WContent::Mark(bool on) {
 
 void WContent::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton && type == TEXT) {
-    QMenu menu(this);
-    ProgressEntries(&menu);
-    menu.exec(mapToGlobal(event->pos()));
+    ContextMenu(mapToGlobal(event->pos()));
     return;
   }
   if (event->button() != Qt::LeftButton) return;
@@ -374,6 +376,7 @@ WText::WText(int n, const QJsonObject& e, WSegment* s, WExam* x, const QString& 
       text(body.isNull() ? e.value(QStringLiteral("text")).toString() : body) {}
 
 WAction::WAction(const QString& text, QObject* parent) : QWidgetAction(parent) {
+  setText(text);  // what assistive technology reads; the label is what shows
   auto* label = new QLabel(text);
   setDefaultWidget(label);  // owned by the action
 }

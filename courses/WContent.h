@@ -13,6 +13,8 @@
 #include <QString>
 #include <QWidgetAction>
 
+#include "ui/Access.h"
+
 class QGraphicsOpacityEffect;
 class QHBoxLayout;
 class QLabel;
@@ -75,9 +77,17 @@ class WSegment : public WSearch {
 };
 
 // The head of a segment: name and arrow; a left click toggles the segment while clickable.
-class WSegHead : public QWidget {
+// From the keyboard: Return, Space, Right and Left open and close it (Right on an open one
+// goes to its first item).
+class WSegHead : public QWidget, public AItem {
  public:
   WSegHead(WSegment* segment, const QString& name);
+
+  QAccessible::Role AccessRole() const override { return QAccessible::TreeItem; }
+  QString AccessText(QAccessible::Text t) const override;
+  QAccessible::State AccessState() const override;
+  QStringList AccessActions() const override;
+  void AccessDo(const QString& action) override;
 
   // The arrow points down when on, up when off.
   void Expand(bool on);
@@ -89,10 +99,17 @@ class WSegHead : public QWidget {
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+
+ private:
+  QString name;
 };
 
-// An item of the course.
-class WContent : public WSearch {
+// An item of the course. From the keyboard: Return starts it, the menu key (or Shift+F10)
+// opens its menu, Left goes to its segment's head. For assistive technology a tree item
+// named with its number, name, kind, duration and state.
+class WContent : public WSearch, public AItem {
   Q_OBJECT
 
  public:
@@ -129,9 +146,20 @@ class WContent : public WSearch {
   WProgress* bar = nullptr;  // made once there is something to show
   WTick* tick = nullptr;
   QHBoxLayout* titleRow;  // number and name, duration, icon
+  bool marked = false;    // the current item
+
+  QAccessible::Role AccessRole() const override { return QAccessible::TreeItem; }
+  QString AccessText(QAccessible::Text t) const override;
+  QAccessible::State AccessState() const override;
+  QStringList AccessActions() const override;
+  void AccessDo(const QString& action) override;
+  // Its menu at a screen position (media: download and files; texts: progress; exams none).
+  virtual void ContextMenu(const QPoint& globalPos);
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
   // The main window, through which items are started and removed (null when not in one).
   Win* MainWindow() const;
 };
@@ -153,6 +181,7 @@ class WMedia : public WContent {
 
   // The context menu at a screen position: Add to Download List, Delete File.
   void Menu(const QPoint& globalPos);
+  void ContextMenu(const QPoint& globalPos) override { Menu(globalPos); }
   // The variant the settings choose: 1 (low complexity) when "vlow" is on and there is
   // one, else 0.
   int Variant() const;

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTapAndHoldGesture>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -66,7 +67,7 @@ WCourse::WCourse(Win* w, const QByteArray& l, const QByteArray& c, const QString
   setObjectName(QStringLiteral("course"));
   grabGesture(Qt::TapAndHoldGesture);
   name = info.value(QStringLiteral("name")).toString();
-  const QString desc = info.value(QStringLiteral("desc")).toString();
+  desc = info.value(QStringLiteral("desc")).toString();
   searchName = name.toLower();
   searchDesc = desc.toLower();
 
@@ -138,12 +139,18 @@ void WCourse::Continue() {
 bool WCourse::event(QEvent* e) {
   if (!isEnabled()) return QWidget::event(e);
   if (e->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(e)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
       Continue();
       return true;
     }
+    if (Access::MenuKey(k)) {
+      Menu(mapToGlobal(rect().center()));
+      return true;
+    }
+    if (Access::RowKey(this, k)) return true;
   }
+  if (e->type() == QEvent::FocusIn) Access::Reveal(this);
   if (e->type() == QEvent::MouseButtonRelease) {
     auto* m = static_cast<QMouseEvent*>(e);
     if (m->button() == Qt::LeftButton && continueLabel && continueLabel->isVisible() &&
@@ -161,6 +168,36 @@ bool WCourse::event(QEvent* e) {
     return true;
   }
   return QWidget::event(e);
+}
+
+QString WCourse::AccessText(QAccessible::Text t) const {
+  if (t == QAccessible::Name) return name;
+  if (t != QAccessible::Description) return QString();
+  QStringList parts;
+  const QString plain = QTextDocumentFragment::fromHtml(desc).toPlainText().simplified();
+  if (!plain.isEmpty()) parts << plain;
+  if (doneLabel) parts << doneLabel->text();
+  if (continueLabel && !continueLabel->isHidden()) parts << continueLabel->text();
+  return parts.join(QStringLiteral(". "));
+}
+
+QAccessible::State WCourse::AccessState() const {
+  QAccessible::State s;
+  s.selectable = true;
+  s.selected = hasFocus();
+  s.hasPopup = true;
+  return s;
+}
+
+QStringList WCourse::AccessActions() const {
+  return {QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::showMenuAction()};
+}
+
+void WCourse::AccessDo(const QString& action) {
+  if (action == QAccessibleActionInterface::showMenuAction())
+    Menu(mapToGlobal(rect().center()));
+  else
+    Continue();
 }
 
 void WCourse::Menu(const QPoint& globalPos) {

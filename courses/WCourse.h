@@ -9,12 +9,13 @@
 #include <QWidget>
 
 #include "courses/Progress.h"
+#include "ui/Access.h"
 
 class QLabel;
 class Win;
 class WProgress;
 
-class WCourse : public QWidget {
+class WCourse : public QWidget, public AItem {
   Q_OBJECT
 
  public:
@@ -56,6 +57,14 @@ class WCourse : public QWidget {
   WProgress* bar = nullptr;
   QLabel* continueLabel = nullptr;
   QByteArray last;  // the item Continue starts
+  QString desc;     // the course info's description, rich text
+
+  // A list item named after the course; its description and progress are its description.
+  QAccessible::Role AccessRole() const override { return QAccessible::ListItem; }
+  QString AccessText(QAccessible::Text t) const override;
+  QAccessible::State AccessState() const override;
+  QStringList AccessActions() const override;
+  void AccessDo(const QString& action) override;
 
  protected:
   bool event(QEvent* event) override;

@@ -23,6 +23,7 @@
 #include "player/Decoder.h"
 #include "player/Downloader.h"
 #include "player/WMain.h"
+#include "ui/Access.h"
 #include "ui/MLoad.h"
 #include "downloads/SDownloads.h"
 #include "ui/SActivate.h"
@@ -228,6 +229,8 @@ void Win::Course(const QByteArray& l, const QByteArray& c, bool) {
 
     userData = user;
     side->course->Course(dir, info, data, user);
+    courseName = info.value(QStringLiteral("name")).toString();
+    Named();
 
     // What the player view shows between items, and the surface a click on an item plays
     // into, made for the current video settings.
@@ -237,6 +240,7 @@ void Win::Course(const QByteArray& l, const QByteArray& c, bool) {
     Surface();
     setCursor(Qt::ArrowCursor);
     side->setEnabled(true);
+    if (Access::Keyboard()) side->course->Enter();  // opened from the keyboard
     QApplication::processEvents();
     CourseProgress();  // the last item shown; Continue starts it
 

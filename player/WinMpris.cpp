@@ -134,5 +134,6 @@ void Win::MediaControls() {
 }
 
 void Win::MediaChanged() {
+  Named();
   if (mpris) mpris->Changed();
 }

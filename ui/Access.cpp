@@ -1,10 +1,17 @@
 #include "ui/Access.h"
 
+#include <QAbstractScrollArea>
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QPointer>
+#include <QScrollArea>
+#include <QSet>
 #include <QWidget>
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -61,6 +68,23 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
 QPointer<QLabel> live;
 QString said;
 
+constexpr int PageRows = 8;  // rows Page Up and Page Down move
+
+// Remembers whether the last input came from the keyboard or the mouse.
+class InputMode : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress)
+      keyboard = true;
+    else if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::TouchBegin)
+      keyboard = false;
+    return false;
+  }
+  bool keyboard = false;
+};
+
+InputMode* mode = nullptr;
+
 bool IsRow(QWidget* w) {
   auto* item = dynamic_cast<AItem*>(w);
   if (!item || !(w->focusPolicy() & Qt::TabFocus)) return false;
@@ -95,7 +119,12 @@ void Install() {
   if (done) return;
   done = true;
   QAccessible::installFactory(Factory);
+  mode = new InputMode;
+  mode->setParent(qApp);
+  qApp->installEventFilter(mode);
 }
+
+bool Keyboard() { return mode && mode->keyboard; }
 
 QString Plain(const QString& text) {
   QString out;
@@ -140,13 +169,132 @@ QList<QWidget*> Rows(QWidget* container) {
   return rows;
 }
 
-bool Step(QWidget* container, QWidget* row, int step) {
-  const QList<QWidget*> rows = Rows(container);
+QWidget* Container(QWidget* row) {
+  for (QWidget* w = row ? row->parentWidget() : nullptr; w; w = w->parentWidget()) {
+    QWidget* p = w->parentWidget();  // the viewport
+    if (p && qobject_cast<QScrollArea*>(p->parentWidget()) &&
+        static_cast<QScrollArea*>(p->parentWidget())->widget() == w)
+      return w;
+  }
+  return nullptr;
+}
+
+bool Step(QWidget* row, int step) {
+  const QList<QWidget*> rows = Rows(Container(row));
+  if (rows.isEmpty()) return false;
   const int i = rows.indexOf(row);
-  const int j = i < 0 ? (step > 0 ? 0 : rows.size() - 1) : i + step;
-  if (j < 0 || j >= rows.size()) return false;
+  int j = i < 0 ? (step > 0 ? 0 : rows.size() - 1) : i + step;
+  if (i >= 0 && (j < 0 || j >= rows.size())) {
+    if (std::abs(step) == 1) return false;
+    j = std::clamp(j, 0, int(rows.size()) - 1);  // a page or an end: as far as there are rows
+  }
+  if (j < 0 || j >= rows.size() || j == i) return false;
   rows[j]->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
   return true;
+}
+
+bool RowKey(QWidget* row, const QKeyEvent* e) {
+  if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  constexpr int Far = 1 << 20;
+  switch (e->key()) {
+    case Qt::Key_Up:
+      Step(row, -1);
+      return true;
+    case Qt::Key_Down:
+      Step(row, 1);
+      return true;
+    case Qt::Key_PageUp:
+      Step(row, -PageRows);
+      return true;
+    case Qt::Key_PageDown:
+      Step(row, PageRows);
+      return true;
+    case Qt::Key_Home:
+      Step(row, -Far);
+      return true;
+    case Qt::Key_End:
+      Step(row, Far);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool MenuKey(const QKeyEvent* e) {
+  return e->key() == Qt::Key_Menu ||
+         (e->key() == Qt::Key_F10 && (e->modifiers() & Qt::ShiftModifier));
+}
+
+void Reveal(QWidget* widget) {
+  for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(w)) {
+      if (area->widget() && area->widget()->isAncestorOf(widget))
+        area->ensureWidgetVisible(widget, 0, 10);
+      return;
+    }
+}
+
+namespace {
+
+bool IsStop(const QWidget* w) {
+  return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && !w->focusProxy();
+}
+
+struct Walk {
+  QSet<const QWidget*> skip;
+  QWidget* focused;
+  QWidget* focusedList;
+  QSet<QWidget*> lists;
+  QList<QWidget*> stops;
+
+  void Widget(QWidget* w) {
+    if (w->isHidden() || skip.contains(w)) return;
+    if (IsStop(w)) {
+      if (IsRow(w)) {
+        QWidget* list = Access::Container(w);
+        if (list == focusedList ? w == focused : !lists.contains(list)) stops.append(w);
+        lists.insert(list);
+      } else {
+        stops.append(w);
+      }
+      return;  // a control's own parts are not stops of the window
+    }
+    QSet<QWidget*> done;
+    if (w->layout()) Layout(w->layout(), done);
+    for (QObject* o : w->children())
+      if (o->isWidgetType() && !done.contains(static_cast<QWidget*>(o)) &&
+          !static_cast<QWidget*>(o)->isWindow())
+        Widget(static_cast<QWidget*>(o));
+  }
+  void Layout(QLayout* layout, QSet<QWidget*>& done) {
+    for (int i = 0; i < layout->count(); ++i) {
+      QLayoutItem* it = layout->itemAt(i);
+      if (QWidget* w = it->widget()) {
+        done.insert(w);
+        Widget(w);
+      } else if (QLayout* l = it->layout()) {
+        Layout(l, done);
+      }
+    }
+  }
+};
+
+}  // namespace
+
+QList<QWidget*> Stops(const QList<QWidget*>& groups, const QList<QWidget*>& skip,
+                      QWidget* focused) {
+  Walk walk;
+  for (QWidget* w : skip)
+    if (w) walk.skip.insert(w);
+  walk.focused = focused;
+  walk.focusedList = focused && IsRow(focused) ? Container(focused) : nullptr;
+  for (QWidget* g : groups)
+    if (g && g->isVisible()) {
+      walk.skip.remove(g);
+      walk.Widget(g);
+      walk.skip.insert(g);
+    }
+  return walk.stops;
 }
 
 }  // namespace Access

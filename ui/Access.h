@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+class QKeyEvent;
 class QLabel;
 class QWidget;
 
@@ -46,12 +47,29 @@ void Live(QLabel* label);
 void Announce(const QString& text);
 QString Said();  // the last announcement
 
-// Keyboard lists (course rows, course items): the visible rows of a container in the
-// order shown, and moving the focus among them. A row is an AItem widget with the role
-// ListItem or TreeItem that takes focus.
+// Whether the last input of the application came from the keyboard (a key press after
+// the last mouse press): panes that open then take the focus, as a keyboard user expects.
+bool Keyboard();
+
+// Keyboard lists (course rows, course items). A row is an AItem widget with the role
+// ListItem or TreeItem that takes focus; its list is the widget of the scroll area that
+// holds it. The visible rows of a container in the order shown:
 QList<QWidget*> Rows(QWidget* container);
-// Focuses the row step rows after (1) or before (-1) row within container; false at
-// either end.
-bool Step(QWidget* container, QWidget* row, int step);
+QWidget* Container(QWidget* row);
+// Focuses the row step rows after (1) or before (-1) row in its list; false at either end.
+bool Step(QWidget* row, int step);
+// The keys every row shares: Up and Down, Home and End, Page Up and Page Down move the
+// focus; true when the key was one of them.
+bool RowKey(QWidget* row, const QKeyEvent* event);
+// The menu keys: the menu key and Shift+F10.
+bool MenuKey(const QKeyEvent* event);
+// A row or control that took the focus is scrolled into view.
+void Reveal(QWidget* widget);
+
+// The window's tab stops in order: each group's focusable, visible, enabled widgets in
+// the order their layouts show them (children outside a layout after), leaving out the
+// subtrees in skip; a list counts once (its focused row, or its first row).
+QList<QWidget*> Stops(const QList<QWidget*>& groups, const QList<QWidget*>& skip,
+                      QWidget* focused);
 
 }  // namespace Access

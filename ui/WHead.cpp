@@ -29,7 +29,9 @@ WHead::WHead(QWidget* parent) : QFrame(parent) {
   app->setFlat(true);
   app->setIcon(QIcon(QStringLiteral(":/skin/icon")));
   app->setIconSize(QSize(32, 32));
-  app->setFocusPolicy(Qt::NoFocus);
+  app->setFocusPolicy(Qt::TabFocus);
+  app->setAccessibleName(tr("%1 Web Site").arg(QApplication::applicationName()));
+  app->setAccessibleDescription(tr("Opens the publisher's web site in the browser"));
   app->setCursor(Qt::PointingHandCursor);
   app->setStyleSheet(
       QStringLiteral("color: #FFF; font-weight: bold; font-size: 16px; margin-right:5px;"));
@@ -48,6 +50,7 @@ WHead::WHead(QWidget* parent) : QFrame(parent) {
   full = button("full", tr("Full Screen"));
   close = button("close", tr("Exit"));
   norm->hide();
+  pin->Toggle(false);
 }
 
 void WHead::State(Qt::WindowStates state) {
@@ -59,5 +62,6 @@ void WHead::State(Qt::WindowStates state) {
 }
 
 void WHead::Pinned(bool on) {
+  pin->Toggle(on);
   pin->setIcon(QIcon(on ? QStringLiteral(":/img/pin_on.svg") : QStringLiteral(":/img/pin.svg")));
 }

@@ -2,13 +2,16 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScroller>
 #include <QScrollerProperties>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/Configs.h"
+#include "ui/Access.h"
 #include "ui/BButton.h"
 
 WPane::WPane(QWidget* parent) : QWidget(parent) {
@@ -58,4 +61,39 @@ WPane::WPane(QWidget* parent) : QWidget(parent) {
   props.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy,
                         QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
   scroller->setScrollerProperties(props);
+}
+
+QWidget* WPane::Target() {
+  const QList<QWidget*> rows = Access::Rows(scroll->widget());
+  if (!rows.isEmpty()) return rows.first();
+  const QList<QWidget*> stops = Access::Stops({scroll->widget()}, {}, nullptr);
+  if (!stops.isEmpty()) return stops.first();
+  return back->isVisible() ? back : nullptr;
+}
+
+void WPane::Enter() {
+  auto go = [this] {
+    if (!isVisible()) return;
+    QWidget* f = window()->focusWidget();
+    if (f && f != window() && isAncestorOf(f) && f->isVisible()) return;  // already inside
+    if (QWidget* t = Target()) t->setFocus(Qt::OtherFocusReason);
+  };
+  go();
+  QTimer::singleShot(0, this, go);
+}
+
+void WPane::keyPressEvent(QKeyEvent* e) {
+  const bool backKey = e->key() == Qt::Key_Escape ||
+                       (e->key() == Qt::Key_Left && (e->modifiers() & Qt::AltModifier)) ||
+                       e->key() == Qt::Key_Back;
+  if (backKey && back->isVisible() && back->isEnabled()) {
+    back->click();
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
+void WPane::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (Access::Keyboard()) Enter();
 }

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "ui/Access.h"
 #include "ui/BButton.h"
 #include "ui/WLoad.h"
 
@@ -25,6 +26,7 @@ WSPane::WSPane(QWidget* parent) : WPane(parent) {
   bar->setContentsMargins(0, 0, 0, 0);
   searchEdit = new QLineEdit(searchBar);
   searchEdit->setPlaceholderText(tr("Search"));
+  Access::Name(searchEdit, tr("Search"));
   // The field is written right to left whatever the interface language.
   QKeyEvent direction(QEvent::KeyPress, Qt::Key_Direction_R, Qt::NoModifier);
   QApplication::sendEvent(searchEdit, &direction);
@@ -49,6 +51,33 @@ WSPane::WSPane(QWidget* parent) : WPane(parent) {
   connect(searchEdit, &QLineEdit::textEdited, this, &WSPane::Edited);
   connect(timer, &QTimer::timeout, this, &WSPane::Run);
   connect(searchClose, &QPushButton::clicked, this, &WSPane::Close);
+  searchEdit->installEventFilter(this);
+}
+
+bool WSPane::eventFilter(QObject* watched, QEvent* e) {
+  // Escape in the field clears and closes the search, and the focus returns to the
+  // search button; the window never sees it.
+  // Return searches at once and Down goes to the first row found.
+  if (watched == searchEdit && e->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (key == Qt::Key_Escape) {
+      Close();
+      searchButton->setFocus(Qt::OtherFocusReason);
+      return true;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down) {
+      if (timer->isActive()) {
+        timer->stop();
+        Run();
+      }
+      if (key == Qt::Key_Down) {
+        const QList<QWidget*> rows = Access::Rows(scroll->widget());
+        if (!rows.isEmpty()) rows.first()->setFocus(Qt::TabFocusReason);
+      }
+      return true;
+    }
+  }
+  return WPane::eventFilter(watched, e);
 }
 
 void WSPane::CloseSearch() {

@@ -25,6 +25,7 @@ class WSPane : public WPane {
   QTimer* timer;  // single shot; the delay after the last edit
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   // Filters the pane's content; query is lower case, empty shows everything.
   virtual void Search(const QString& query) = 0;
 

@@ -9,6 +9,7 @@
 #include "courses/SCourse.h"
 #include "courses/SCourses.h"
 #include "downloads/SDownloads.h"
+#include "ui/Access.h"
 #include "ui/BButton.h"
 #include "ui/SActivate.h"
 #include "ui/SSettings.h"
@@ -65,9 +66,21 @@ void WSide::Home() {
   courses->show();
   QApplication::processEvents();
   courses->setEnabled(true);
+  Return();
+}
+
+void WSide::Opening() {
+  QWidget* f = window()->focusWidget();
+  opener = f && isAncestorOf(f) ? f : nullptr;
+}
+
+void WSide::Return() {
+  if (opener && opener->isVisible() && Access::Keyboard()) opener->setFocus(Qt::OtherFocusReason);
+  opener = nullptr;
 }
 
 void WSide::Add() {
+  Opening();
   for (WPane* p : {static_cast<WPane*>(course), static_cast<WPane*>(settings),
                    static_cast<WPane*>(downloads), static_cast<WPane*>(courses)})
     if (p) p->hide();
@@ -88,6 +101,7 @@ void WSide::Init() {
 }
 
 void WSide::Download() {
+  Opening();
   win->HideAll();
   courses->hide();
   activate->hide();
@@ -96,6 +110,7 @@ void WSide::Download() {
 }
 
 void WSide::Setting() {
+  Opening();
   win->HideAll();
   courses->hide();
   activate->hide();
@@ -109,6 +124,8 @@ void WSide::Leave() {
   win->Stop(true, false);
   win->Forget();
   win->courseOpen = false;
+  win->courseName.clear();
+  win->Named();
   QApplication::processEvents();
   win->HideAll();
   win->SideShow(true);

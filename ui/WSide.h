@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QPointer>
 
 #include "courses/SCourse.h"
 #include "courses/SCourses.h"
@@ -46,4 +47,11 @@ class WSide : public QFrame {
   QWidget* coursesAdd = nullptr;       // course list head button "add"
   SActivate* activate = nullptr;       // how courses enter the library; built with the panel
   QWidget* activateSetting = nullptr;  // activation pane head button "setting"
+
+ private:
+  // The focused control of the side panel that opened another pane (a head button): the
+  // focus returns to it when the course list shows again.
+  void Opening();
+  void Return();
+  QPointer<QWidget> opener;
 };

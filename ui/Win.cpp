@@ -106,6 +106,7 @@ Win::Win() : QFrame(nullptr) {
   Rescale();
 
   view->installEventFilter(this);
+  Accessibility();
 
   connect(head->app, &QAbstractButton::clicked, this, [] {
     // The publisher's home page: the help host without its first label.

@@ -109,6 +109,10 @@ class Win : public QFrame {
   void Continue(const QByteArray& lid, const QByteArray& cid, const QByteArray& item);
   MNext* upNext = nullptr;  // the up-next notice over the player view
 
+  // The window's accessible name: the open item, the open course, the program.
+  void Named();
+  QString courseName;  // of the open course, as its info gives it
+
   // The desktop's media controls (player/WinMpris.cpp); null without a session bus.
   class Mpris* mpris = nullptr;
   // The media item open in the player (started and not stopped), or null.
@@ -153,6 +157,9 @@ class Win : public QFrame {
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   bool nativeEvent(const QByteArray& type, void* message, long* result) override;
+  // Tab and Shift+Tab: the head bar, the side panel's visible pane (head, then content),
+  // the player view's content, the footer (ui/WinAccess.cpp).
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void BuildView();
@@ -166,6 +173,8 @@ class Win : public QFrame {
   void CloseWindow(QEvent* event);
   void Resend();
   void UpdateCheck();
+  // Assistive technology (ui/WinAccess.cpp): the focus ring and the live region.
+  void Accessibility();
 
   // Playback control.
   // Text items and exams are handed to their views here (an empty view until they exist).

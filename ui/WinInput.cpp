@@ -67,7 +67,15 @@ bool Win::event(QEvent* e) {
     case QEvent::KeyPress: {
       if (TextFocus(this)) break;
       Controls(true);
-      switch (static_cast<QKeyEvent*>(e)->key()) {
+      const int key = static_cast<QKeyEvent*>(e)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // A focused button that leaves Return to its window is pressed by it.
+        if (auto* b = qobject_cast<QAbstractButton*>(focusWidget())) {
+          if (b->isVisible() && b->isEnabled()) b->animateClick();
+          return true;
+        }
+      }
+      switch (key) {
         case Qt::Key_Escape:
           if (isFullScreen()) setWindowState(windowState() & ~Qt::WindowFullScreen);
           return true;
