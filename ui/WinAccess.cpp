@@ -3,12 +3,13 @@
 // that announces what happens; the window's name after what is open.
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFocusFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
+#include <memory>
 
 #include "player/WFoot.h"
 #include "player/WMain.h"
@@ -21,12 +22,45 @@ namespace {
 
 const QColor Accent(0xdd, 0xaa, 0x00);  // the theme's accent, as on focused text fields
 
-// The ring around the control that has the keyboard focus. Text fields draw their own.
-class WRing : public QFocusFrame {
+// The ring around the control that has the keyboard focus, drawn over the control's edge
+// (a row as wide as its list would lose the sides of a ring outside it), above it and its
+// siblings. It follows the control among its siblings. Text fields draw their own.
+class WRing : public QWidget {
  public:
-  using QFocusFrame::QFocusFrame;
+  explicit WRing(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoChildEventsForParent);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+  }
+
+  void Follow(QWidget* w) {
+    if (target) target->removeEventFilter(this);
+    target = w;
+    if (!w) {
+      hide();
+      return;
+    }
+    w->installEventFilter(this);
+    Place();
+  }
 
  protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == target) switch (e->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ParentChange:
+        case QEvent::ZOrderChange:
+          Place();
+          break;
+        default:
+          break;
+      }
+    return false;
+  }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -37,6 +71,25 @@ class WRing : public QFocusFrame {
     p.setPen(QPen(QColor(0x11, 0x00, 0x22), 1));
     p.drawRoundedRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5), 2, 2);
   }
+
+ private:
+  void Place() {
+    if (!target || !target->isVisible() || !target->parentWidget()) {
+      hide();
+      return;
+    }
+    if (parentWidget() != target->parentWidget()) {
+      setParent(target->parentWidget());
+      setAttribute(Qt::WA_NoChildEventsForParent);
+    }
+    // Around the control where its parent has room, else on its edge.
+    setGeometry(target->geometry().adjusted(-3, -3, 3, 3) & parentWidget()->rect());
+    setMask(QRegion(rect()).subtracted(QRegion(rect().adjusted(4, 4, -4, -4))));
+    raise();
+    show();
+  }
+
+  QPointer<QWidget> target;
 };
 
 bool DrawsOwnFocus(const QWidget* w) {
@@ -63,11 +116,16 @@ class LLive : public QLabel, public AItem {
 }  // namespace
 
 void Win::Accessibility() {
-  auto* ring = new WRing(this);
-  ring->hide();
+  // The ring lives among the focused control's siblings, so it goes when they go (a list
+  // rebuilt): a new one is made then.
+  auto ring = std::make_shared<QPointer<WRing>>();
   connect(qApp, &QApplication::focusChanged, this, [this, ring](QWidget*, QWidget* now) {
     const bool ours = now && now != this && isAncestorOf(now) && !DrawsOwnFocus(now);
-    ring->setWidget(ours ? now : nullptr);
+    if (!*ring) {
+      if (!ours) return;
+      *ring = new WRing(this);
+    }
+    (*ring)->Follow(ours ? now : nullptr);
     if (ours) Access::Reveal(now);
   });
   auto* live = new LLive(this);
