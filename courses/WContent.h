@@ -80,6 +80,8 @@ class WSegment : public WSearch {
 // From the keyboard: Return, Space, Right and Left open and close it (Right on an open one
 // goes to its first item).
 class WSegHead : public QWidget, public AItem {
+  Q_OBJECT
+
  public:
   WSegHead(WSegment* segment, const QString& name);
 

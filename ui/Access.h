@@ -12,7 +12,8 @@ class QKeyEvent;
 class QLabel;
 class QWidget;
 
-// A widget that describes itself: course rows, items, segment heads, the flat buttons.
+// A widget that describes itself: course rows, items, segment heads, the flat buttons. Its
+// class needs Q_OBJECT: Qt asks for an interface by class name, most derived first.
 // Such a widget is a leaf for assistive technology: its labels are read through its name
 // and description, not as children.
 class AItem {

@@ -61,7 +61,10 @@ bool WSPane::eventFilter(QObject* watched, QEvent* e) {
   if (watched == searchEdit && e->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(e)->key();
     if (key == Qt::Key_Escape) {
+      timer->stop();  // a search still pending is dropped with the text
       Close();
+      loader->Show(1);
+      scroll->show();
       searchButton->setFocus(Qt::OtherFocusReason);
       return true;
     }

@@ -99,6 +99,8 @@ bool DrawsOwnFocus(const QWidget* w) {
 
 // The live region: an alert that shows again with every announcement.
 class LLive : public QLabel, public AItem {
+  Q_OBJECT
+
  public:
   explicit LLive(QWidget* parent) : QLabel(parent) {
     setObjectName(QStringLiteral("live"));
@@ -133,6 +135,9 @@ void Win::Accessibility() {
   live->lower();
   Access::Live(live);
   Named();
+  // The window holds the focus until the user moves it: activating the window must not
+  // hand it to the first button of the tab order (Space would press it).
+  setFocus(Qt::OtherFocusReason);
 }
 
 void Win::Named() {
@@ -167,3 +172,5 @@ bool Win::focusNextPrevChild(bool next) {
   stops[j]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
   return true;
 }
+
+#include "WinAccess.moc"

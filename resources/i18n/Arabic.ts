@@ -825,4 +825,74 @@
         <translation>هل تريد نسيان ما شاهدته وقرأته وعلّمته كمكتمل في %1؟ تبقى الاختبارات الناجحة ناجحة.</translation>
     </message>
 </context>
+<context>
+    <name>WHead</name>
+    <message>
+        <source>%1 Web Site</source>
+        <translation>موقع %1 على الويب</translation>
+    </message>
+    <message>
+        <source>Opens the publisher's web site in the browser</source>
+        <translation>يفتح موقع الناشر في المتصفح</translation>
+    </message>
+</context>
+<context>
+    <name>Access</name>
+    <message>
+        <source>%1 h</source>
+        <translation>%1 ساعة</translation>
+    </message>
+    <message>
+        <source>%1 min</source>
+        <translation>%1 دقيقة</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 ثانية</translation>
+    </message>
+    <message>
+        <source>video</source>
+        <translation>فيديو</translation>
+    </message>
+    <message>
+        <source>audio</source>
+        <translation>صوت</translation>
+    </message>
+    <message>
+        <source>exam</source>
+        <translation>اختبار</translation>
+    </message>
+    <message>
+        <source>file</source>
+        <translation>ملف</translation>
+    </message>
+    <message>
+        <source>text</source>
+        <translation>نص</translation>
+    </message>
+    <message>
+        <source>open</source>
+        <translation>مفتوح</translation>
+    </message>
+    <message>
+        <source>playing</source>
+        <translation>قيد التشغيل</translation>
+    </message>
+    <message>
+        <source>paused</source>
+        <translation>متوقف مؤقتًا</translation>
+    </message>
+    <message>
+        <source>passed</source>
+        <translation>ناجح</translation>
+    </message>
+    <message>
+        <source>done</source>
+        <translation>مكتمل</translation>
+    </message>
+    <message>
+        <source>locked until exam %1 is passed</source>
+        <translation>مقفل حتى اجتياز الاختبار %1</translation>
+    </message>
+</context>
 </TS>

@@ -813,4 +813,74 @@
         <translation>Forget what you have watched, read and marked as done in %1? Passed exams stay passed.</translation>
     </message>
 </context>
+<context>
+    <name>WHead</name>
+    <message>
+        <source>%1 Web Site</source>
+        <translation>%1 Web Site</translation>
+    </message>
+    <message>
+        <source>Opens the publisher's web site in the browser</source>
+        <translation>Opens the publisher's web site in the browser</translation>
+    </message>
+</context>
+<context>
+    <name>Access</name>
+    <message>
+        <source>%1 h</source>
+        <translation>%1 h</translation>
+    </message>
+    <message>
+        <source>%1 min</source>
+        <translation>%1 min</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>video</source>
+        <translation>video</translation>
+    </message>
+    <message>
+        <source>audio</source>
+        <translation>audio</translation>
+    </message>
+    <message>
+        <source>exam</source>
+        <translation>exam</translation>
+    </message>
+    <message>
+        <source>file</source>
+        <translation>file</translation>
+    </message>
+    <message>
+        <source>text</source>
+        <translation>text</translation>
+    </message>
+    <message>
+        <source>open</source>
+        <translation>open</translation>
+    </message>
+    <message>
+        <source>playing</source>
+        <translation>playing</translation>
+    </message>
+    <message>
+        <source>paused</source>
+        <translation>paused</translation>
+    </message>
+    <message>
+        <source>passed</source>
+        <translation>passed</translation>
+    </message>
+    <message>
+        <source>done</source>
+        <translation>done</translation>
+    </message>
+    <message>
+        <source>locked until exam %1 is passed</source>
+        <translation>locked until exam %1 is passed</translation>
+    </message>
+</context>
 </TS>

@@ -809,4 +809,74 @@
         <translation>آنچه در %1 دیده، خوانده و انجام‌شده علامت زده‌اید فراموش شود؟ آزمون‌های قبول‌شده قبول می‌مانند.</translation>
     </message>
 </context>
+<context>
+    <name>WHead</name>
+    <message>
+        <source>%1 Web Site</source>
+        <translation>وب‌سایت %1</translation>
+    </message>
+    <message>
+        <source>Opens the publisher's web site in the browser</source>
+        <translation>وب‌سایت ناشر را در مرورگر باز می‌کند</translation>
+    </message>
+</context>
+<context>
+    <name>Access</name>
+    <message>
+        <source>%1 h</source>
+        <translation>%1 ساعت</translation>
+    </message>
+    <message>
+        <source>%1 min</source>
+        <translation>%1 دقیقه</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 ثانیه</translation>
+    </message>
+    <message>
+        <source>video</source>
+        <translation>ویدیو</translation>
+    </message>
+    <message>
+        <source>audio</source>
+        <translation>صوتی</translation>
+    </message>
+    <message>
+        <source>exam</source>
+        <translation>آزمون</translation>
+    </message>
+    <message>
+        <source>file</source>
+        <translation>فایل</translation>
+    </message>
+    <message>
+        <source>text</source>
+        <translation>متن</translation>
+    </message>
+    <message>
+        <source>open</source>
+        <translation>باز</translation>
+    </message>
+    <message>
+        <source>playing</source>
+        <translation>در حال پخش</translation>
+    </message>
+    <message>
+        <source>paused</source>
+        <translation>مکث</translation>
+    </message>
+    <message>
+        <source>passed</source>
+        <translation>قبول</translation>
+    </message>
+    <message>
+        <source>done</source>
+        <translation>انجام‌شده</translation>
+    </message>
+    <message>
+        <source>locked until exam %1 is passed</source>
+        <translation>قفل تا قبولی در آزمون %1</translation>
+    </message>
+</context>
 </TS>

@@ -813,4 +813,74 @@
         <translation>ئەوەی لە %1 سەیرت کردووە، خوێندووتەتەوە و وەک تەواوکراو نیشانەت کردووە لەبیر بکرێت؟ تاقیکردنەوە دەرچووەکان وەک خۆیان دەمێننەوە.</translation>
     </message>
 </context>
+<context>
+    <name>WHead</name>
+    <message>
+        <source>%1 Web Site</source>
+        <translation>ماڵپەڕی %1</translation>
+    </message>
+    <message>
+        <source>Opens the publisher's web site in the browser</source>
+        <translation>ماڵپەڕی بڵاوکەرەوە لە وێبگەڕدا دەکاتەوە</translation>
+    </message>
+</context>
+<context>
+    <name>Access</name>
+    <message>
+        <source>%1 h</source>
+        <translation>%1 کاتژمێر</translation>
+    </message>
+    <message>
+        <source>%1 min</source>
+        <translation>%1 خولەک</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 چرکە</translation>
+    </message>
+    <message>
+        <source>video</source>
+        <translation>ڤیدیۆ</translation>
+    </message>
+    <message>
+        <source>audio</source>
+        <translation>دەنگ</translation>
+    </message>
+    <message>
+        <source>exam</source>
+        <translation>تاقیکردنەوە</translation>
+    </message>
+    <message>
+        <source>file</source>
+        <translation>فایل</translation>
+    </message>
+    <message>
+        <source>text</source>
+        <translation>دەق</translation>
+    </message>
+    <message>
+        <source>open</source>
+        <translation>کراوە</translation>
+    </message>
+    <message>
+        <source>playing</source>
+        <translation>لێدەدرێت</translation>
+    </message>
+    <message>
+        <source>paused</source>
+        <translation>وەستێنراو</translation>
+    </message>
+    <message>
+        <source>passed</source>
+        <translation>دەرچوو</translation>
+    </message>
+    <message>
+        <source>done</source>
+        <translation>تەواوکراو</translation>
+    </message>
+    <message>
+        <source>locked until exam %1 is passed</source>
+        <translation>داخراوە تا دەرچوون لە تاقیکردنەوەی %1</translation>
+    </message>
+</context>
 </TS>

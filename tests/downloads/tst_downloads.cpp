@@ -46,7 +46,7 @@ constexpr int Long = 60000;
 const char* const Zone = "CET-1CEST,M3.5.0,M10.5.0/3";
 const QString Publisher = QStringLiteral("5f1a0c3e9b7d24a6c8e0f213");
 const QByteArray Lid = QByteArray::fromHex("a1a2a3a4a5a6a7a8a9aaabac");
-const QByteArray Access = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+const QByteArray AccessSegment = QByteArray::fromHex("00112233445566778899aabbccddeeff");
 const QByteArray Cid = QByteArray::fromHex("c1c2c3c4c5c6c7c8c9cacbcc");
 const QByteArray Gone = QByteArray::fromHex("d1d2d3d4d5d6d7d8d9dadbdc");      // not in the library
 const QByteArray Relative = QByteArray::fromHex("e1e2e3e4e5e6e7e8e9eaebec");  // folder "course"
@@ -76,7 +76,7 @@ QString Folder() { return env->Scratch() + QStringLiteral("/course"); }
 QString WritePublisher() {
   QDir().mkpath(PubDir() + "/media/" + Cid.toHex());
   const QJsonObject licence{{"lid", QString(Lid.toHex())},
-                            {"access", QString(Access.toHex())},
+                            {"access", QString(AccessSegment.toHex())},
                             {"code", "TEST-DL-0001"},
                             {"info", QJsonObject{{"name", "licence"}}},
                             {"data", QJsonObject{{"exams", QJsonArray()}}},
@@ -140,7 +140,7 @@ class TstDownloads : public QObject {
     auto rig = std::make_unique<Rig>();
     rig->d->downloader->SetPath(
         QStringLiteral("%1/%2/%3/")
-            .arg(QString(Lid.toHex()), QString(Access.toHex()), QString(Cid.toHex())));
+            .arg(QString(Lid.toHex()), QString(AccessSegment.toHex()), QString(Cid.toHex())));
     rig->d->SetFolder(QDir(Folder()));
     rig->d->Resize(320, 240);
     rig->d->Start(nullptr, media);
@@ -240,7 +240,7 @@ class TstDownloads : public QObject {
     QSqlQuery q;
     q.prepare("INSERT INTO licenses (lid, user, info, access) VALUES (?, '{}', '{}', ?)");
     q.addBindValue(Lid);
-    q.addBindValue(Access);
+    q.addBindValue(AccessSegment);
     QVERIFY(q.exec());
     q.prepare("INSERT INTO courses (lid, cid, info, path) VALUES (?, ?, '{}', ?)");
     for (const auto& [cid, path] :
@@ -414,7 +414,7 @@ class TstDownloads : public QObject {
     QCOMPARE(requests.size(), 1);
     const QJsonObject r = requests.at(0).toObject();
     QCOMPARE(r.value("path").toString(), QString("/%1/%2/%3/%4")
-                                             .arg(QString(Lid.toHex()), QString(Access.toHex()),
+                                             .arg(QString(Lid.toHex()), QString(AccessSegment.toHex()),
                                                   QString(Cid.toHex()), fresh.Name()));
     QCOMPARE(Host(r), 0);
     QCOMPARE(Scheme(r), QString("http"));

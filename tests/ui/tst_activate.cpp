@@ -39,7 +39,7 @@ namespace {
 const QString Publisher = QStringLiteral("5f1a0c3e9b7d24a6c8e0f213");
 const QString Code = QStringLiteral("TEST-ACT-0001");
 const QByteArray Lid = QByteArray::fromHex("a1a2a3a4a5a6a7a8a9aaabac");
-const QByteArray Access = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+const QByteArray AccessSegment = QByteArray::fromHex("00112233445566778899aabbccddeeff");
 const QByteArray Cid1 = QByteArray::fromHex("c1c2c3c4c5c6c7c8c9cacbcc");
 const QByteArray Cid2 = QByteArray::fromHex("d1d2d3d4d5d6d7d8d9dadbdc");
 
@@ -66,7 +66,7 @@ QString WritePublisher() {
                                {"info", CourseInfo(cid)},
                                {"data", QJsonArray()}});
   const QJsonObject licence{{"lid", QString::fromLatin1(Lid.toHex())},
-                            {"access", QString::fromLatin1(Access.toHex())},
+                            {"access", QString::fromLatin1(AccessSegment.toHex())},
                             {"code", Code},
                             {"info", LicenceInfo()},
                             {"data", UserData()},
@@ -82,7 +82,7 @@ QJsonObject LicenceFile(bool withUser, bool upper) {
     const QString h = QString::fromLatin1(b.toHex());
     return upper ? h.toUpper() : h;
   };
-  QJsonObject lcn{{"lid", hex(Lid)}, {"access", hex(Access)}, {"info", LicenceInfo()}};
+  QJsonObject lcn{{"lid", hex(Lid)}, {"access", hex(AccessSegment)}, {"info", LicenceInfo()}};
   if (withUser) lcn.insert("data", UserData());
   QJsonArray crs;
   for (const QByteArray& cid : {Cid1, Cid2})
@@ -281,7 +281,7 @@ class TstActivate : public QObject {
     QCOMPARE(l.value(0).toByteArray(), Lid);
     QCOMPARE(l.value(1).toByteArray(), QJsonDocument(user).toJson(QJsonDocument::Compact));
     QCOMPARE(Json(l.value(2)), LicenceInfo());
-    QCOMPARE(l.value(3).toByteArray(), Access);
+    QCOMPARE(l.value(3).toByteArray(), AccessSegment);
     QVERIFY(!l.next());
 
     QSqlQuery c(
@@ -319,7 +319,7 @@ class TstActivate : public QObject {
     QVERIFY(l.next());
     QCOMPARE(l.value(0).toByteArray(), QByteArray("{\"exams\":[\"e1\"]}"));
     QCOMPARE(Json(l.value(1)), LicenceInfo());
-    QCOMPARE(l.value(2).toByteArray(), Access);
+    QCOMPARE(l.value(2).toByteArray(), AccessSegment);
     QSqlQuery c(QStringLiteral("SELECT cid, info, path, sync FROM courses ORDER BY cid"));
     QVERIFY(c.next());
     QCOMPARE(c.value(0).toByteArray(), Cid1);
