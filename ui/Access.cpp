@@ -1,6 +1,8 @@
 #include "ui/Access.h"
 
+#include <QAbstractButton>
 #include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QPointer>
@@ -57,6 +59,31 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
   if (auto* item = dynamic_cast<AItem*>(widget)) return new AItemInterface(widget, item);
   return nullptr;
 }
+
+// Return presses a button; arrow keys of a button marked "arrows" go on to its parents.
+class Presser : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress) return false;
+    auto* button = static_cast<QAbstractButton*>(watched);
+    switch (static_cast<QKeyEvent*>(e)->key()) {
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        if (button->isEnabled()) button->animateClick();
+        return true;
+      case Qt::Key_Left:
+      case Qt::Key_Right:
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+        if (!button->property(ArrowsOn).toBool()) return false;
+        e->ignore();  // filtered but not accepted: the parents see it
+        return true;
+      default:
+        return false;
+    }
+  }
+  static constexpr const char* ArrowsOn = "pressArrows";
+};
 
 QPointer<QLabel> live;
 QString said;
@@ -133,6 +160,12 @@ void Announce(const QString& text) {
 }
 
 QString Said() { return said; }
+
+void Press(QAbstractButton* button, bool arrows) {
+  static Presser presser;
+  button->setProperty(Presser::ArrowsOn, arrows);
+  button->installEventFilter(&presser);
+}
 
 QList<QWidget*> Rows(QWidget* container) {
   QList<QWidget*> rows;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+class QAbstractButton;
 class QLabel;
 class QWidget;
 
@@ -45,6 +46,11 @@ void Changed(QWidget* widget, QAccessible::Event event);
 void Live(QLabel* label);
 void Announce(const QString& text);
 QString Said();  // the last announcement
+
+// A push button outside a dialog: Return and Enter press it as Space does (Qt leaves them
+// to the window, where Return switches full screen); with arrows, the arrow keys go on to
+// the window (the playback keys) instead of moving the focus among the buttons.
+void Press(QAbstractButton* button, bool arrows = false);
 
 // Keyboard lists (course rows, course items): the visible rows of a container in the
 // order shown, and moving the focus among them. A row is an AItem widget with the role
