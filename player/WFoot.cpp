@@ -161,6 +161,7 @@ QString WRate::Text(int value) { return QString::asprintf("%01.1fx", value * 0.1
 void WRate::Show(int value) {
   label->setText(Text(value));
   label->setAccessibleDescription(Text(value));
+  Access::Changed(label, QAccessible::DescriptionChanged);
 }
 
 bool WRate::eventFilter(QObject* watched, QEvent* e) {
