@@ -113,8 +113,8 @@ bool WMain::eventFilter(QObject* watched, QEvent* e) {
     }
     return false;
   }
-  if (e->type() == QEvent::Show && !(watched->isWidgetType() &&
-                                     Control(static_cast<QWidget*>(watched))))
+  if (e->type() == QEvent::Show &&
+      !(watched->isWidgetType() && Control(static_cast<QWidget*>(watched))))
     logo->hide();
   return false;
 }
@@ -125,8 +125,8 @@ void WMain::HideAll() {
   QWidget* focus = QApplication::focusWidget();
   const bool onError = error && focus && error->isAncestorOf(focus);
   if (focus && (onError || KeyboardOnControls()))
-    for (QWidget* w : {static_cast<QWidget*>(foot), static_cast<QWidget*>(error),
-                       static_cast<QWidget*>(side)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(foot), static_cast<QWidget*>(error), static_cast<QWidget*>(side)})
       if (w && (w == focus || w->isAncestorOf(focus)) && w->isVisible()) {
         parked = focus;
         setFocus(Qt::OtherFocusReason);

@@ -17,9 +17,9 @@
 #include "player/WMain.h"
 #include "ui/Access.h"
 #include "ui/BButton.h"
-#include "ui/WSide.h"
 #include "ui/MError.h"
 #include "ui/WDialog.h"
+#include "ui/WSide.h"
 #include "ui/Win.h"
 
 namespace {

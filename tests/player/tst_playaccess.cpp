@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QTest>
 #include <QTranslator>
 #include <memory>
@@ -120,8 +121,9 @@ class TstPlayAccess : public QObject {
     CONFS->pratea = true;
     win = std::make_unique<Win>();
     win->resize(1000, 600);
-    QApplication::setActiveWindow(win.get());
-    QVERIFY(QTest::qWaitForWindowActive(win.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(win.get()));
+    QApplication::setActiveWindow(win.get());  // the keyboard's window, also without a manager
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(win.get()));
     win->dir = folder;
     win->lid = QByteArray::fromHex("aa");
     win->cid = QByteArray::fromHex("bb");
@@ -153,13 +155,13 @@ class TstPlayAccess : public QObject {
     QTest::newRow("side toggle over the view")
         << "view side" << button << "Toggle Sidebar" << true << true;
     // A checkable push button reads as a check box: checked while captions show.
-    QTest::newRow("captions")
-        << "captions" << int(QAccessible::CheckBox) << "Captions" << true << false;
+    QTest::newRow("captions") << "captions" << int(QAccessible::CheckBox) << "Captions" << true
+                              << false;
     QTest::newRow("position") << "position" << slider << "Position" << false << false;
     QTest::newRow("volume") << "volume" << slider << "Volume" << false << false;
     QTest::newRow("rate") << "rate" << slider << "Playback Rate" << false << false;
-    QTest::newRow("rate label")
-        << "rate label" << int(QAccessible::StaticText) << "Playback Rate" << false << false;
+    QTest::newRow("rate label") << "rate label" << int(QAccessible::StaticText) << "Playback Rate"
+                                << false << false;
   }
   void controls() {
     QFETCH(QString, control);
@@ -210,8 +212,7 @@ class TstPlayAccess : public QObject {
     QTest::newRow("rate as a rate, not a step") << "rate" << 10 << false << "1.5x";
     QTest::newRow("slowest") << "rate" << 0 << false << "0.5x";
     QTest::newRow("position as the time label") << "position" << 41 << false << "0:41 of 5:00";
-    QTest::newRow("position, remaining mode")
-        << "position" << 41 << true << "4:19 left of 5:00";
+    QTest::newRow("position, remaining mode") << "position" << 41 << true << "4:19 left of 5:00";
   }
   void values() {
     QFETCH(QString, control);
@@ -276,8 +277,10 @@ class TstPlayAccess : public QObject {
   void openByKeyboard_data() {
     QTest::addColumn<QString>("opener");
     QTest::addColumn<QString>("control");
-    QTest::newRow("volume") << "mute" << "volume";
-    QTest::newRow("rate") << "rate label" << "rate";
+    QTest::newRow("volume") << "mute"
+                            << "volume";
+    QTest::newRow("rate") << "rate label"
+                          << "rate";
   }
   void openByKeyboard() {
     QFETCH(QString, opener);
@@ -406,10 +409,33 @@ class TstPlayAccess : public QObject {
     QTRY_VERIFY(next.isHidden());
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Foot()->play));
   }
+
+  // Screenshots under Xvfb when TOVIMAR_SHOTS names a folder: the footer as a mouse user
+  // sees it, with the keyboard on play, and with volume and rate opened by the keyboard.
+  void screenshots() {
+    const QString shots = qEnvironmentVariable("TOVIMAR_SHOTS");
+    if (shots.isEmpty()) QSKIP("TOVIMAR_SHOTS not set");
+    auto shoot = [&](const QString& name) { QVERIFY(Shoot(shots, name)); };
+    win->move(0, 0);
+    Play(longClip, 75);
+    win->setFocus();
+    win->view->Controls(true);
+    shoot("access-mouse");
+    Tab(Foot()->play);
+    shoot("access-play");
+    Tab(Foot()->gain->mute);
+    shoot("access-volume");
+    Tab(Foot()->rate->label);
+    Tab(Foot()->rate->slider);
+    shoot("access-rate");
+  }
 };
 
 int main(int argc, char* argv[]) {
   TestEnv env;
+  // Screenshots need the real display.
+  if (!qEnvironmentVariableIsEmpty("TOVIMAR_SHOTS") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "xcb");
   PrivateBus bus;
   qputenv("TOVIMAR_COURSE_HOST", "127.0.0.1:9");  // nothing answers: uploads stay queued
   qputenv("TOVIMAR_CONTENT_HOST", "127.0.0.1:9/c%1");
