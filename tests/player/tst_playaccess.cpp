@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScreen>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "player/CaptionTracks.h"
 #include "player/Decoder.h"
 #include "player/MNext.h"
 #include "player/Player.h"
@@ -408,6 +410,31 @@ class TstPlayAccess : public QObject {
     QTest::keyClick(next.cancel, Qt::Key_Return);
     QTRY_VERIFY(next.isHidden());
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Foot()->play));
+  }
+
+  // The CC button says which track shows; its menu opens on that track for the keyboard.
+  void captionsButton_data() {
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("off") << -1 << "Off";
+    QTest::newRow("a track") << 1 << "Farsi";
+  }
+  void captionsButton() {
+    QFETCH(int, chosen);
+    QFETCH(QString, description);
+    CaptionTracks* tracks = win->view->captions;
+    tracks->Texts({"en", "fa"}, {"English", QString(QChar(0x200F)) + "Farsi"});
+    tracks->Choose(chosen);
+    QPushButton* cc = Foot()->cc;
+    QCOMPARE(QAccessible::queryAccessibleInterface(cc)->text(QAccessible::Description),
+             description);
+    QTest::keyClick(cc, Qt::Key_Return);
+    QTRY_VERIFY(tracks->menu->isVisible());
+    QVERIFY(tracks->menu->activeAction());
+    QCOMPARE(Access::Plain(tracks->menu->activeAction()->text()), chosen < 0 ? "Off" : description);
+    QTest::keyClick(tracks->menu, Qt::Key_Escape);
+    QTRY_VERIFY(tracks->menu->isHidden());
+    tracks->Clear();
   }
 
   // Screenshots under Xvfb when TOVIMAR_SHOTS names a folder: the footer as a mouse user
