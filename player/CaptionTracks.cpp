@@ -10,6 +10,7 @@
 
 #include "app/Configs.h"
 #include "player/MCaption.h"
+#include "ui/Access.h"
 
 namespace {
 
@@ -168,17 +169,20 @@ void CaptionTracks::Menu() {
   if (button) button->setChecked(chosen >= 0);  // a click toggled it; the choice decides
   menu->clear();
   auto* group = new QActionGroup(menu);
+  QAction* current = nullptr;
   const QStringList names = QStringList{tr("Off")} + Names();
   for (int i = 0; i < names.size(); ++i) {
     QAction* a = menu->addAction(names[i]);
     a->setCheckable(true);
     a->setChecked(i - 1 == chosen);
+    if (a->isChecked()) current = a;
     group->addAction(a);
     connect(a, &QAction::triggered, this, [this, i] { Choose(i - 1); });
   }
   if (!button) return;
   const QSize size = menu->sizeHint();
   menu->popup(button->mapToGlobal(QPoint(0, -size.height())));
+  menu->setActiveAction(current);  // the keyboard starts on the track that shows
 }
 
 void CaptionTracks::Show() {
@@ -186,4 +190,8 @@ void CaptionTracks::Show() {
   if (!button) return;
   button->setVisible(!tracks.empty());
   button->setChecked(chosen >= 0);
+  // The button says which track shows.
+  button->setAccessibleDescription(
+      Access::Plain(chosen >= 0 ? tracks[size_t(chosen)]->name : tr("Off")));
+  Access::Changed(button, QAccessible::DescriptionChanged);
 }

@@ -1,5 +1,6 @@
 #include "player/MNext.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -10,6 +11,8 @@
 #include <QVBoxLayout>
 
 #include "courses/RichText.h"
+#include "player/WMain.h"
+#include "ui/Access.h"
 
 namespace {
 
@@ -44,6 +47,8 @@ MNext::MNext(QWidget* parent) : QFrame(parent), timer(new QTimer(this)) {
   cancel = new QPushButton(Text(QT_TRANSLATE_NOOP("Progress", "Cancel")), this);
   cancel->setObjectName(QStringLiteral("cancel"));
   cancel->setCursor(Qt::PointingHandCursor);
+  cancel->setFocusPolicy(Qt::TabFocus);  // a click leaves the focus where it was
+  Access::Press(cancel);
   row->addWidget(count);
   row->addStretch();
   row->addWidget(cancel);
@@ -60,6 +65,7 @@ MNext::MNext(QWidget* parent) : QFrame(parent), timer(new QTimer(this)) {
 void MNext::Show(const QString& text) {
   name->setText(RichText::Mark() + RichText::Elide(text));
   name->setToolTip(text);
+  spoken = text;
   left = Seconds;
   count->setText(Text(QT_TRANSLATE_NOOP("Progress", "Starts in %1 s")).arg(left));
   adjustSize();
@@ -67,11 +73,28 @@ void MNext::Show(const QString& text) {
   show();
   raise();
   timer->start();
+  // The keyboard on the player's controls goes to Cancel; a focus elsewhere stays.
+  const auto* view = qobject_cast<const WMain*>(parentWidget());
+  if (view && view->KeyboardOnControls()) {
+    back = QApplication::focusWidget();
+    cancel->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 void MNext::Cancel() {
   timer->stop();
+  if (cancel->hasFocus()) {
+    if (back && back->isVisible())
+      back->setFocus(Qt::OtherFocusReason);
+    else
+      parentWidget()->setFocus(Qt::OtherFocusReason);
+  }
+  back = nullptr;
   hide();
+}
+
+QString MNext::Spoken() const {
+  return Text(QT_TRANSLATE_NOOP("Progress", "Up next: %1. Starts in %2 s.")).arg(spoken).arg(left);
 }
 
 void MNext::Tick() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QPointer>
 
 class QLabel;
 class QPushButton;
@@ -15,10 +16,13 @@ class MNext : public QFrame {
  public:
   explicit MNext(QWidget* parent);
 
-  // Names the next item ("4. Name") and starts the count from Seconds.
+  // Names the next item ("4. Name") and starts the count from Seconds. When the keyboard
+  // is in the player view, Cancel takes it until the notice closes.
   void Show(const QString& name);
-  // Closes it without asking for anything.
+  // Closes it without asking for anything; the keyboard goes back where it was.
   void Cancel();
+  // The notice as read aloud: "Up next: 4. Name. Starts in 5 s."
+  QString Spoken() const;
 
   static constexpr int Seconds = 5;
   QLabel* name;
@@ -26,6 +30,7 @@ class MNext : public QFrame {
   QPushButton* cancel;
   QTimer* timer;  // one tick a second
   int left = 0;   // seconds until Due
+  QPointer<QWidget> back;  // where the keyboard was before Cancel took it
 
  signals:
   void Due();
@@ -35,5 +40,7 @@ class MNext : public QFrame {
 
  private:
   void Tick();
+
+  QString spoken;  // the next item's name as given
   void Place();
 };

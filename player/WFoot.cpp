@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTime>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ui/Access.h"
 #include "ui/BButton.h"
 #include "ui/SVGIconEngine.h"
 
@@ -19,6 +21,8 @@ constexpr int GainWidth = 42;
 constexpr int RateWidth = 36;
 constexpr int CcWidth = 28;
 constexpr int NameWidth = 300;  // pixels, title and chapter are elided to it
+constexpr int SeekStep = 10;    // seconds, an arrow key on the position slider
+constexpr int SeekPage = 60;    // seconds, Page Up and Page Down on it
 const QChar Rlm(0x200F);
 
 // A right-to-left mark and text elided at the right to NameWidth, in label's font.
@@ -42,9 +46,17 @@ void LTime::Playing(int s) {
   second = s;
   // A late report may lie beyond the duration: the remaining time stops at 0.
   const int shown = remaining ? std::max(duration - s, 0) : s;
-  auto clock = [this](int t) { return QTime::fromMSecsSinceStartOfDay(t * 1000).toString(format); };
-  setText((remaining ? QStringLiteral("-") : QString()) + clock(shown) + QLatin1Char('/') +
-          clock(duration));
+  setText((remaining ? QStringLiteral("-") : QString()) + Clock(shown) + QLatin1Char('/') +
+          Clock(duration));
+}
+
+QString LTime::Clock(int t) const {
+  return QTime::fromMSecsSinceStartOfDay(t * 1000).toString(format);
+}
+
+QString LTime::Spoken(int s) const {
+  if (remaining) return tr("%1 left of %2").arg(Clock(std::max(duration - s, 0)), Clock(duration));
+  return tr("%1 of %2").arg(Clock(std::clamp(s, 0, std::max(duration, 0))), Clock(duration));
 }
 
 void LTime::mouseReleaseEvent(QMouseEvent*) {
@@ -52,7 +64,41 @@ void LTime::mouseReleaseEvent(QMouseEvent*) {
   Playing(second);
 }
 
-WGain::WGain(QWidget* parent) : QWidget(parent) {
+WFold::WFold(int closedWidth, QWidget* parent) : QWidget(parent), closed(closedWidth) {}
+
+bool WFold::Focused() const {
+  const QWidget* f = QApplication::focusWidget();
+  return f && isAncestorOf(f);
+}
+
+void WFold::Follow(QWidget* control) { control->installEventFilter(this); }
+
+bool WFold::eventFilter(QObject*, QEvent* e) {
+  if (e->type() == QEvent::FocusIn)
+    Open();
+  else if (e->type() == QEvent::FocusOut && !Focused() && !underMouse())
+    Close(false);  // the focus moves on: nothing else to wait for
+  return false;
+}
+
+void WFold::Open() {
+  setFixedWidth(OpenWidth);
+  slider->show();
+}
+
+void WFold::Close(bool settle) {
+  slider->hide();
+  setFixedWidth(closed);
+  if (settle) QApplication::processEvents();
+}
+
+void WFold::enterEvent(QEvent*) { Open(); }
+
+void WFold::leaveEvent(QEvent*) {
+  if (!Focused()) Close(true);
+}
+
+WGain::WGain(QWidget* parent) : WFold(GainWidth, parent) {
   QFile file(QStringLiteral(":/img/volume.svg"));
   if (file.open(QIODevice::ReadOnly)) svg = file.readAll();
   setFixedSize(GainWidth, GainWidth);
@@ -61,10 +107,15 @@ WGain::WGain(QWidget* parent) : QWidget(parent) {
   row->setSpacing(0);
   mute = new BButton(QStringLiteral("volume"), tr("Mute/Unmute"), 24, 42, 0, 14, this);
   row->addWidget(mute);
+  mute->Toggle(false);  // on: muted
   slider = new WSlider(0, 100, 50, this);
   slider->setFixedHeight(28);
   slider->hide();
+  Access::Name(slider, tr("Volume"));
+  slider->spoken = [](int v) { return tr("%1%").arg(v); };
   row->addWidget(slider, 0, Qt::AlignTop);
+  Follow(mute);
+  Follow(slider);
   connect(mute, &QPushButton::clicked, this, &WGain::Toggle);
   connect(slider, &QSlider::valueChanged, this, &WGain::Change);
 }
@@ -77,45 +128,60 @@ void WGain::Change(int v) {
   icon.replace("opacity: 0;",
                QStringLiteral("opacity: %1;").arg((v - 50) * 0.02, 0, 'g').toLatin1());
   mute->setIcon(QIcon(new SVGIconEngine(icon)));
+  mute->Toggle(v <= 0);
 }
 
-void WGain::enterEvent(QEvent*) {
-  setFixedWidth(OpenWidth);
-  slider->show();
-}
-
-void WGain::leaveEvent(QEvent*) {
-  slider->hide();
-  setFixedWidth(GainWidth);
-  QApplication::processEvents();
-}
-
-WRate::WRate(QWidget* parent) : QWidget(parent) {
+WRate::WRate(QWidget* parent) : WFold(RateWidth, parent) {
   setFixedSize(RateWidth, 40);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 14);
   row->setSpacing(0);
+  // Made first: the label comes before the slider in the focus chain and opens it.
+  label = new QLabel(this);
   slider = new WSlider(0, 35, 5, this);
   slider->hide();
+  Access::Name(slider, tr("Playback Rate"));
+  slider->spoken = &WRate::Text;
   row->addWidget(slider);
-  label = new QLabel(QStringLiteral("1.0x"), this);
   label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   label->setFixedSize(RateWidth, 16);
   label->setStyleSheet(QStringLiteral(
       "background: #DDD; color: #111; border-radius: 3px; font-size: 12px; padding: 2px 3px; "
       "font-weight: bold"));
+  label->setFocusPolicy(Qt::TabFocus);
+  Access::Name(label, tr("Playback Rate"));
+  Show(slider->value());
   row->addWidget(label);
+  Follow(label);
+  Follow(slider);
 }
 
-void WRate::enterEvent(QEvent*) {
-  setFixedWidth(OpenWidth);
-  slider->show();
+QString WRate::Text(int value) { return QString::asprintf("%01.1fx", value * 0.1 + 0.5); }
+
+void WRate::Show(int value) {
+  label->setText(Text(value));
+  label->setAccessibleDescription(Text(value));
+  Access::Changed(label, QAccessible::DescriptionChanged);
 }
 
-void WRate::leaveEvent(QEvent*) {
-  slider->hide();
-  setFixedWidth(RateWidth);
-  QApplication::processEvents();
+bool WRate::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == label && e->type() == QEvent::KeyPress) {
+    switch (static_cast<QKeyEvent*>(e)->key()) {
+      case Qt::Key_Left:
+      case Qt::Key_Right:
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+      case Qt::Key_PageUp:
+      case Qt::Key_PageDown:
+      case Qt::Key_Home:
+      case Qt::Key_End:
+        QApplication::sendEvent(slider, e);  // the rate label moves the rate
+        return true;
+      default:
+        break;
+    }
+  }
+  return WFold::eventFilter(watched, e);
 }
 
 WFoot::WFoot(QWidget* parent)
@@ -154,12 +220,18 @@ WFoot::WFoot(QWidget* parent)
 
   slider = new WSlider(0, 0, 0, this);
   slider->setTracking(false);
+  slider->seeking = true;
+  slider->setSingleStep(SeekStep);
+  slider->setPageStep(SeekPage);
+  Access::Name(slider, tr("Position"));
+  slider->spoken = [this](int second) { return time->Spoken(second); };
   column->addWidget(slider);
 
   auto* controls = new QHBoxLayout;
   controls->setSpacing(0);
   controls->setContentsMargins(0, 0, 0, 0);
   play = new BButton(QStringLiteral("play"), tr("Play/Pause"), 20, 42, 0, 14, this);
+  play->Toggle(false);  // on: playing
   controls->addWidget(play);
   gain = new WGain(this);
   controls->addWidget(gain);
@@ -173,7 +245,9 @@ WFoot::WFoot(QWidget* parent)
   cc->setObjectName(QStringLiteral("cc"));
   cc->setToolTip(tr("Captions"));
   cc->setCheckable(true);
-  cc->setFocusPolicy(Qt::NoFocus);
+  cc->setFocusPolicy(Qt::TabFocus);
+  Access::Name(cc, tr("Captions"));
+  Access::Press(cc, true);
   cc->setFixedSize(CcWidth, 16);
   cc->setStyleSheet(QStringLiteral(
       "QPushButton {background: rgba(0, 0, 0, 0.4); color: #DDD; border: 1px solid #DDD; "

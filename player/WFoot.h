@@ -24,6 +24,8 @@ class LTime : public QLabel {
   // The item's duration in seconds; its format follows the duration's length.
   void Duration(int seconds);
   void Playing(int second);
+  // second as read aloud, in the label's mode: "0:41 of 5:00" or "4:19 left of 5:00".
+  QString Spoken(int second) const;
 
   int duration = 0;  // seconds
   int second = 0;
@@ -32,17 +34,46 @@ class LTime : public QLabel {
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  QString Clock(int seconds) const;  // in the item's format
 };
 
-// Mute button with a volume slider that opens while the pointer is over it.
-class WGain : public QWidget {
+// A footer widget whose slider opens (widening it) while the pointer is over it or the
+// keyboard is in it, and closes when both have left.
+class WFold : public QWidget {
+  Q_OBJECT
+
+ public:
+  WFold(int closedWidth, QWidget* parent);
+
+  // Whether the keyboard focus is on the widget's controls.
+  bool Focused() const;
+
+  WSlider* slider = nullptr;  // hidden while closed
+
+ protected:
+  void enterEvent(QEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  // Opens the slider while the keyboard is on control.
+  void Follow(QWidget* control);
+
+ private:
+  void Open();
+  void Close(bool settle);  // settle: process the events the narrowing causes
+
+  int closed;  // width in pixels without the slider
+};
+
+// Mute button with a volume slider that opens while the pointer or keyboard is on it.
+class WGain : public WFold {
   Q_OBJECT
 
  public:
   explicit WGain(QWidget* parent);
 
   BButton* mute;
-  WSlider* slider;  // 0..100
 
  public slots:
   // 50 when at 0 or below, else 0.
@@ -50,27 +81,27 @@ class WGain : public QWidget {
   // The icon's inner wave fades in from 0 to 50, the outer one from 50 to 100.
   void Change(int value);
 
- protected:
-  void enterEvent(QEvent* event) override;
-  void leaveEvent(QEvent* event) override;
-
  private:
   QByteArray svg;  // ":/img/volume.svg"
 };
 
-// Rate label with a rate slider that opens while the pointer is over it.
-class WRate : public QWidget {
+// Rate label with a rate slider that opens while the pointer or keyboard is on it. The
+// label takes the keyboard from Tab; its arrow keys move the slider.
+class WRate : public WFold {
   Q_OBJECT
 
  public:
   explicit WRate(QWidget* parent);
 
-  WSlider* slider;  // 0..35: 0.5x..4.0x
-  QLabel* label;
+  // The rate of a slider value as shown: "1.0x".
+  static QString Text(int value);
+  // The label shows the rate of value.
+  void Show(int value);
+
+  QLabel* label;  // before the slider in the focus chain: it opens the slider
 
  protected:
-  void enterEvent(QEvent* event) override;
-  void leaveEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 class WFoot : public QFrame {

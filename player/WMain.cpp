@@ -75,22 +75,63 @@ void WMain::Init() {
   captions = new CaptionTracks(caption, foot->cc, this);
   logo->raise();
   head->raise();
+  // How the focus comes to the controls tells whether the keyboard is on them.
+  QList<QWidget*> controls = foot->findChildren<QWidget*>() + head->findChildren<QWidget*>();
+  controls << side;
+  for (QWidget* w : controls)
+    if (w->focusPolicy() & Qt::TabFocus) w->installEventFilter(this);
   initialised = true;
   HideAll();
   const QIcon& icon = sideIcons[!sideOpen ? 0 : narrow ? 2 : 1];
   side->setIcon(icon);
   foot->side->setIcon(icon);
+  side->Toggle(sideOpen);  // on: the side panel shows
+  foot->side->Toggle(sideOpen);
   Place();
 }
 
 void WMain::Watch(QWidget* content) { content->installEventFilter(this); }
 
-bool WMain::eventFilter(QObject*, QEvent* e) {
-  if (e->type() == QEvent::Show) logo->hide();
+bool WMain::Control(const QWidget* w) const {
+  return w && (w == side || (foot && foot->isAncestorOf(w)) || head->isAncestorOf(w));
+}
+
+bool WMain::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::FocusIn) {
+    switch (static_cast<QFocusEvent*>(e)->reason()) {
+      case Qt::TabFocusReason:
+      case Qt::BacktabFocusReason:
+      case Qt::ShortcutFocusReason:
+      case Qt::OtherFocusReason:
+        keyed = true;
+        break;
+      case Qt::MouseFocusReason:
+        keyed = false;
+        break;
+      default:  // the window's activation, a closed menu: the focus returns as it was
+        break;
+    }
+    return false;
+  }
+  if (e->type() == QEvent::Show &&
+      !(watched->isWidgetType() && Control(static_cast<QWidget*>(watched))))
+    logo->hide();
   return false;
 }
 
 void WMain::HideAll() {
+  // The keyboard on a control that goes stays in the view instead of moving on to the side
+  // panel: an overlay's button or the next item's footer takes it back.
+  QWidget* focus = QApplication::focusWidget();
+  const bool onError = error && focus && error->isAncestorOf(focus);
+  if (focus && (onError || KeyboardOnControls()))
+    for (QWidget* w :
+         {static_cast<QWidget*>(foot), static_cast<QWidget*>(error), static_cast<QWidget*>(side)})
+      if (w && (w == focus || w->isAncestorOf(focus)) && w->isVisible()) {
+        parked = focus;
+        setFocus(Qt::OtherFocusReason);
+        break;
+      }
   shown = false;
   if (load) load->Hide();
   for (QWidget* w : {static_cast<QWidget*>(error), static_cast<QWidget*>(image),
@@ -102,10 +143,14 @@ void WMain::HideAll() {
   logo->show();  // idle until something shows
 }
 
+bool WMain::KeyboardOnControls() const {
+  return initialised && keyed && Control(QApplication::focusWidget());
+}
+
 void WMain::Controls(bool show) {
   if (!initialised) return;
   bool target = true;
-  if (show) {
+  if (show || KeyboardOnControls()) {  // they stay while the keyboard is on them
     idle = 0;
   } else if (idle++ != 2) {
     return;
@@ -156,6 +201,11 @@ void WMain::Started(const WMedia* media, int width, int height) {
     video->Show(videoWidth, videoHeight);
   Controls(true);
   Place();
+  if (QApplication::focusWidget() == this && parked) {  // the keyboard waited in the view
+    QWidget* back = parked->isVisible() ? parked.data() : foot->play;
+    parked = nullptr;
+    back->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 void WMain::Surface() {
@@ -183,7 +233,10 @@ void WMain::Narrow(bool on) {
 }
 
 void WMain::SideIcons() {
-  if (!started || !side) return;
+  if (!side) return;
+  side->Toggle(sideOpen);
+  foot->side->Toggle(sideOpen);
+  if (!started) return;
   const QIcon& icon = sideIcons[!sideOpen ? 0 : narrow ? 2 : 1];
   side->setIcon(icon);
   foot->side->setIcon(icon);

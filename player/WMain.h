@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QIcon>
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
 class BButton;
@@ -44,8 +45,12 @@ class WMain : public QWidget {
   // Every content and overlay hidden, the surface too; the idle logo shows.
   void HideAll();
   // true: user input or a playback event shows the controls; false: one more idle second,
-  // the third in a row hides them (while media is shown).
+  // the third in a row hides them (while media is shown), unless the keyboard is on them.
   void Controls(bool show);
+  // Whether the keyboard is on a control of the footer, the head bar or the side toggle
+  // over the view: the focus is there and came from the keyboard (Tab, a shortcut, the
+  // program), not from the window's activation or a click.
+  bool KeyboardOnControls() const;
   // A frame from the decoder (owned from here on) for the surface; ends the loading.
   // Dropped unless live.
   void Paint(AVFrame* frame);
@@ -89,6 +94,10 @@ class WMain : public QWidget {
   BButton* side = nullptr;            // side toggle over the view
   MCaption* caption = nullptr;        // the captions over the picture
   CaptionTracks* captions = nullptr;  // the open item's caption tracks and the choice
+  // The control the keyboard was on when HideAll hid it; the focus waits on the view
+  // meanwhile and returns to it (or to play) when the next item shows its footer.
+  QPointer<QWidget> parked;
+  bool keyed = false;  // the focus last came to a control from the keyboard
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -97,6 +106,7 @@ class WMain : public QWidget {
  private:
   void SideIcons();
   void Watch(QWidget* content);  // the logo goes when content shows
+  bool Control(const QWidget* w) const;  // in the footer, the head bar or the side toggle
 
   QIcon sideIcons[3];  // panel hidden, panel beside, panel below
 };

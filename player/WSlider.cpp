@@ -1,6 +1,8 @@
 #include "player/WSlider.h"
 
+#include <QAccessibleWidget>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionSlider>
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/Access.h"
 #include "ui/SClickable.h"
 
 namespace {
@@ -16,14 +19,46 @@ const QColor Track(QStringLiteral("#555"));
 const QColor Downloaded(QStringLiteral("#CCC"));
 const QColor Played(QStringLiteral("#ddaa00"));
 
+// A slider for assistive technology: its name, its value in its own unit (seconds, percent,
+// rate steps) with the value as read aloud, and a value set from outside going through the
+// same limits as the keys.
+class SliderInterface : public QAccessibleWidget, public QAccessibleValueInterface {
+ public:
+  explicit SliderInterface(WSlider* s) : QAccessibleWidget(s, QAccessible::Slider) {}
+
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    if (t == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+    return QAccessibleWidget::interface_cast(t);
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return Access::Plain(Slider()->Spoken());
+    return Access::Plain(QAccessibleWidget::text(t));
+  }
+  QVariant currentValue() const override { return Slider()->value(); }
+  void setCurrentValue(const QVariant& value) override { Slider()->Set(value.toInt()); }
+  QVariant maximumValue() const override { return Slider()->maximum(); }
+  QVariant minimumValue() const override { return Slider()->minimum(); }
+  QVariant minimumStepSize() const override { return Slider()->singleStep(); }
+
+ private:
+  WSlider* Slider() const { return static_cast<WSlider*>(widget()); }
+};
+
+QAccessibleInterface* Factory(const QString&, QObject* object) {
+  if (auto* slider = qobject_cast<WSlider*>(object)) return new SliderInterface(slider);
+  return nullptr;
+}
+
 }  // namespace
 
 WSlider::WSlider(int minimum, int maximum, int value, QWidget* parent)
     : QSlider(Qt::Horizontal, parent), clickable(std::make_unique<SClickable>()) {
   setRange(minimum, maximum);
   setValue(value);
-  setFocusPolicy(Qt::NoFocus);
+  setFocusPolicy(Qt::TabFocus);
   setStyle(clickable.get());
+  static const bool installed = (QAccessible::installFactory(Factory), true);
+  Q_UNUSED(installed)
 }
 
 WSlider::~WSlider() { setStyle(nullptr); }
@@ -31,6 +66,16 @@ WSlider::~WSlider() { setStyle(nullptr); }
 void WSlider::Marks(const QList<Mark>& m) {
   marks = m;
   update();
+}
+
+QString WSlider::Spoken() const { return spoken ? spoken(value()) : QString::number(value()); }
+
+void WSlider::Set(int target) {
+  if (seeking) {
+    const int last = int(std::floor(available * maximum()));  // the last second on disk
+    target = std::clamp(target, minimum(), std::max(minimum(), last));
+  }
+  setValue(target);  // the window's connection applies it
 }
 
 void WSlider::Available(double fraction) {
@@ -70,6 +115,40 @@ void WSlider::mouseMoveEvent(QMouseEvent* e) {
   QMouseEvent clamped(e->type(), QPointF(edge, e->localPos().y()), e->windowPos(), e->screenPos(),
                       e->button(), e->buttons(), e->modifiers());
   QSlider::mouseMoveEvent(&clamped);
+}
+
+void WSlider::keyPressEvent(QKeyEvent* e) {
+  if (!seeking) {
+    QSlider::keyPressEvent(e);
+    return;
+  }
+  // Left and Right follow the slider's direction on screen, as a plain slider's do.
+  const int forward = isRightToLeft() != invertedControls() ? -1 : 1;
+  int target;
+  switch (e->key()) {
+    case Qt::Key_Left:
+      target = value() - forward * singleStep();
+      break;
+    case Qt::Key_Right:
+      target = value() + forward * singleStep();
+      break;
+    case Qt::Key_PageUp:
+      target = value() + pageStep();
+      break;
+    case Qt::Key_PageDown:
+      target = value() - pageStep();
+      break;
+    case Qt::Key_Home:
+      target = minimum();
+      break;
+    case Qt::Key_End:
+      target = maximum();
+      break;
+    default:
+      e->ignore();  // Up, Down and the rest are the window's
+      return;
+  }
+  Set(target);
 }
 
 void WSlider::paintEvent(QPaintEvent*) {

@@ -15,10 +15,11 @@
 #include "player/Player.h"
 #include "player/WFoot.h"
 #include "player/WMain.h"
-#include "ui/WSide.h"
+#include "ui/Access.h"
 #include "ui/BButton.h"
 #include "ui/MError.h"
 #include "ui/WDialog.h"
+#include "ui/WSide.h"
 #include "ui/Win.h"
 
 namespace {
@@ -155,6 +156,7 @@ void Win::Started(WMedia* m, int width, int height) {
   })
                                  : std::function<qint64()>());
   view->Started(m, width, height);
+  Access::Announce(tr("Playing: %1").arg(m->name));
 }
 
 void Win::Downloading(int second) {
@@ -183,7 +185,13 @@ void Win::Playing(int second, bool seeked) {
     return;
   }
   // -1: an item starts playing; -2: it reached its end and waits paused.
-  if (second == -2 && open) Ended();
+  if (second == -2 && open) {
+    Ended();
+    // One announcement: the end, and what comes next when the notice shows.
+    QString said = tr("Played to the end: %1").arg(media ? media->name : QString());
+    if (upNext && upNext->isVisible()) said += QLatin1Char(' ') + upNext->Spoken();
+    Access::Announce(said);
+  }
   if (decoder) {
     view->Controls(true);
     if (!decoder->stop && (second == -1 || decoder->player->running))
@@ -209,7 +217,7 @@ void Win::Rate(int value) {
   if (CONFS) CONFS->prate = value;  // stored when the window closes
   const double tempo = value * 0.1 + 0.5;
   if (decoder) decoder->Tempo(tempo);
-  view->foot->rate->label->setText(QString::asprintf("%01.1fx", tempo));
+  view->foot->rate->Show(value);
   if (value < FastRate || !CONFS || CONFS->pratea) return;
   auto* dialog = new WDialog(this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);

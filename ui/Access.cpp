@@ -1,5 +1,6 @@
 #include "ui/Access.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -64,6 +65,31 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
   if (auto* item = dynamic_cast<AItem*>(widget)) return new AItemInterface(widget, item);
   return nullptr;
 }
+
+// Return presses a button; arrow keys of a button marked "arrows" go on to its parents.
+class Presser : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress) return false;
+    auto* button = static_cast<QAbstractButton*>(watched);
+    switch (static_cast<QKeyEvent*>(e)->key()) {
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        if (button->isEnabled()) button->animateClick();
+        return true;
+      case Qt::Key_Left:
+      case Qt::Key_Right:
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+        if (!button->property(ArrowsOn).toBool()) return false;
+        e->ignore();  // filtered but not accepted: the parents see it
+        return true;
+      default:
+        return false;
+    }
+  }
+  static constexpr const char* ArrowsOn = "pressArrows";
+};
 
 QPointer<QLabel> live;
 QString said;
@@ -162,6 +188,12 @@ void Announce(const QString& text) {
 }
 
 QString Said() { return said; }
+
+void Press(QAbstractButton* button, bool arrows) {
+  static Presser presser;
+  button->setProperty(Presser::ArrowsOn, arrows);
+  button->installEventFilter(&presser);
+}
 
 QList<QWidget*> Rows(QWidget* container) {
   QList<QWidget*> rows;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+class QAbstractButton;
 class QKeyEvent;
 class QLabel;
 class QWidget;
@@ -47,6 +48,11 @@ void Changed(QWidget* widget, QAccessible::Event event);
 void Live(QLabel* label);
 void Announce(const QString& text);
 QString Said();  // the last announcement
+
+// A push button outside a dialog: Return and Enter press it as Space does (Qt leaves them
+// to the window, where Return switches full screen); with arrows, the arrow keys go on to
+// the window (the playback keys) instead of moving the focus among the buttons.
+void Press(QAbstractButton* button, bool arrows = false);
 
 // Whether the last input of the application came from the keyboard (a key press after
 // the last mouse press): panes that open then take the focus, as a keyboard user expects.

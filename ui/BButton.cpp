@@ -64,5 +64,15 @@ void BButton::keyPressEvent(QKeyEvent* event) {
     if (isEnabled()) animateClick();
     return;
   }
-  QPushButton::keyPressEvent(event);
+  // The arrows stay the window's playback keys (seek, volume) rather than moving the focus.
+  switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      event->ignore();
+      return;
+    default:
+      QPushButton::keyPressEvent(event);
+  }
 }

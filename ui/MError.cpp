@@ -1,5 +1,6 @@
 #include "ui/MError.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -9,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/Build.h"
+#include "ui/Access.h"
 
 namespace {
 
@@ -51,7 +53,14 @@ MError::MError(QWidget* parent) : QFrame(parent) {
   exam = new QPushButton(tr("Go to Exam"), btns);
   support = new QPushButton(tr("Support"), btns);
   link = new QPushButton(btns);
-  for (QPushButton* b : {redownload, retry, course, exam, support, link}) row->addWidget(b);
+  // Two captions read "Retry": the description tells what each retries.
+  Access::Name(retry, retry->text(), tr("Play the item again"));
+  Access::Name(course, course->text(), tr("Load the course again"));
+  for (QPushButton* b : {redownload, retry, course, exam, support, link}) {
+    b->setFocusPolicy(Qt::TabFocus);  // a click leaves the focus where it was
+    Access::Press(b);
+    row->addWidget(b);
+  }
   column->addWidget(bar);
   column->addStretch();
 
@@ -141,6 +150,7 @@ void MError::Show(const QString& text, const QString& a, int buttons, const QStr
   link->setText(linkText);
   link->show();
   anchor = a;
+  Told();
 }
 
 void MError::ShowUp(const QString& text) {
@@ -153,6 +163,22 @@ void MError::Plain(const QString& text, int buttons) {
   link->hide();
   Buttons(buttons);
   show();
+  Told();
+}
+
+void MError::Told() {
+  Access::Announce(message->text());
+  // The keyboard was on a control of the player view, which waits on the view while the
+  // message shows, or on this overlay: the message's first button takes it. A focus
+  // elsewhere (a mouse user's text field) stays where it is.
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus || !(focus == parentWidget() || isAncestorOf(focus))) return;
+  if (!bar->isVisibleTo(this)) return;
+  for (QPushButton* b : {redownload, retry, course, exam, support, link})
+    if (b->isVisibleTo(this)) {
+      b->setFocus(Qt::OtherFocusReason);
+      return;
+    }
 }
 
 void MError::Buttons(int buttons) {

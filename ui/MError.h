@@ -51,6 +51,8 @@ class MError : public QFrame {
   // A message without help link: bar with the buttons of the mask, or no bar when 0.
   void Plain(const QString& text, int buttons);
   void Buttons(int buttons);
+  // The message is up: read aloud, and its first button offered to the keyboard.
+  void Told();
 
   QPixmap red;    // every other code
   QPixmap amber;  // codes 1 and 18

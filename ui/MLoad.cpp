@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/Build.h"
+#include "ui/Access.h"
 #include "ui/MError.h"
 #include "ui/WLoad.h"
 
@@ -22,6 +23,8 @@ MLoad::MLoad(QWidget* parent) : QFrame(parent) {
   column->addWidget(label, 0, Qt::AlignHCenter);
   help = new QPushButton(tr("Network Help"), box);
   help->setCursor(Qt::PointingHandCursor);
+  help->setFocusPolicy(Qt::TabFocus);  // a click leaves the focus where it was
+  Access::Press(help);
   help->hide();
   column->addWidget(help);
   column->addStretch();
@@ -36,6 +39,11 @@ void MLoad::Loading(double progress, const QString& text) {
     Hide();
     return;
   }
+  // Read aloud once when a wait begins, and when its status text changes; not per tick.
+  if (hidden || isHidden())
+    Access::Announce(text.isEmpty() ? tr("Loading") : text);
+  else if (!text.isEmpty() && text != label->text())
+    Access::Announce(text);
   hidden = false;
   spinner->Show(progress);
   label->setText(text);

@@ -24,6 +24,8 @@
 #include "player/Player.h"
 #include "player/WFoot.h"
 #include "player/WMain.h"
+#include "ui/Access.h"
+#include "ui/BButton.h"
 #include "ui/WHead.h"
 #include "ui/Win.h"
 
@@ -214,6 +216,7 @@ void Win::CloseWindow(QEvent* e) {
 
 void Win::PlayIcon() {
   playButton->setIcon(playing ? view->foot->pauseIcon : view->foot->playIcon);
+  view->foot->play->Toggle(playing);
   MediaChanged();
 }
 
@@ -236,6 +239,10 @@ void Win::TogglePause() {
   if (playing && upNext) upNext->Cancel();  // the ended item is played again
   PlayIcon();
   Awake();
+  // The play button reads its own state when it has the keyboard; any other way of
+  // pausing (Space, a click, a double click) is said.
+  if (!decoder->stop && !view->foot->play->hasFocus())
+    Access::Announce(playing ? tr("Playing") : tr("Paused"));
 }
 
 void Win::Seek(bool forward) {

@@ -86,6 +86,22 @@
         <source>Course Folder.</source>
         <translation>ليس لهذه الدورة مجلد حفظ على هذا الحاسوب. اختر مجلدًا من قائمة الدورة عبر «تغيير مكان الحفظ»، ثم افتح الدورة مرة أخرى.</translation>
     </message>
+    <message>
+        <source>Playing: %1</source>
+        <translation>قيد التشغيل: %1</translation>
+    </message>
+    <message>
+        <source>Played to the end: %1</source>
+        <translation>انتهى التشغيل: %1</translation>
+    </message>
+    <message>
+        <source>Playing</source>
+        <translation>قيد التشغيل</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>متوقف مؤقتًا</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>
@@ -265,6 +281,10 @@
         <source>Captions</source>
         <translation>الترجمة النصية</translation>
     </message>
+    <message>
+        <source>Position</source>
+        <translation>موضع التشغيل</translation>
+    </message>
 </context>
 <context>
     <name>WGain</name>
@@ -283,6 +303,14 @@
     <message>
         <source>Open Sidebar</source>
         <translation>فتح الشريط الجانبي</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>مستوى الصوت</translation>
+    </message>
+    <message>
+        <source>%1%</source>
+        <translation>%1٪</translation>
     </message>
 </context>
 <context>
@@ -508,12 +536,24 @@
         <source>App Play %1.</source>
         <translation>حدث الخطأ %1 أثناء تشغيل الملف.</translation>
     </message>
+    <message>
+        <source>Play the item again</source>
+        <translation>تشغيل العنصر مرة أخرى</translation>
+    </message>
+    <message>
+        <source>Load the course again</source>
+        <translation>تحميل الدورة مرة أخرى</translation>
+    </message>
 </context>
 <context>
     <name>MLoad</name>
     <message>
         <source>Network Help</source>
         <translation>مساعدة الشبكة</translation>
+    </message>
+    <message>
+        <source>Loading</source>
+        <translation>جارٍ التحميل</translation>
     </message>
 </context>
 <context>
@@ -823,6 +863,28 @@
     <message>
         <source>Reset %1 Progress?</source>
         <translation>هل تريد نسيان ما شاهدته وقرأته وعلّمته كمكتمل في %1؟ تبقى الاختبارات الناجحة ناجحة.</translation>
+    </message>
+    <message>
+        <source>Up next: %1. Starts in %2 s.</source>
+        <translation>التالي: %1. يبدأ خلال %2 ث.</translation>
+    </message>
+</context>
+<context>
+    <name>LTime</name>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 من %2</translation>
+    </message>
+    <message>
+        <source>%1 left of %2</source>
+        <translation>متبقٍ %1 من %2</translation>
+    </message>
+</context>
+<context>
+    <name>WRate</name>
+    <message>
+        <source>Playback Rate</source>
+        <translation>سرعة التشغيل</translation>
     </message>
 </context>
 <context>

@@ -90,6 +90,22 @@
         <source>Course Folder.</source>
         <translation>This course has no storage folder on this computer. Choose one with Change Storage Location in the course's menu, then open the course again.</translation>
     </message>
+    <message>
+        <source>Playing: %1</source>
+        <translation>Playing: %1</translation>
+    </message>
+    <message>
+        <source>Played to the end: %1</source>
+        <translation>Played to the end: %1</translation>
+    </message>
+    <message>
+        <source>Playing</source>
+        <translation>Playing</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>Paused</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>
@@ -269,6 +285,10 @@
         <source>Captions</source>
         <translation>Captions</translation>
     </message>
+    <message>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
 </context>
 <context>
     <name>WGain</name>
@@ -287,6 +307,14 @@
     <message>
         <source>Open Sidebar</source>
         <translation>Open Sidebar</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>%1%</source>
+        <translation>%1%</translation>
     </message>
 </context>
 <context>
@@ -496,12 +524,24 @@
         <source>App Play %1.</source>
         <translation>Error %1 occurred while playing the file.</translation>
     </message>
+    <message>
+        <source>Play the item again</source>
+        <translation>Play the item again</translation>
+    </message>
+    <message>
+        <source>Load the course again</source>
+        <translation>Load the course again</translation>
+    </message>
 </context>
 <context>
     <name>MLoad</name>
     <message>
         <source>Network Help</source>
         <translation>Network Help</translation>
+    </message>
+    <message>
+        <source>Loading</source>
+        <translation>Loading</translation>
     </message>
 </context>
 <context>
@@ -811,6 +851,28 @@
     <message>
         <source>Reset %1 Progress?</source>
         <translation>Forget what you have watched, read and marked as done in %1? Passed exams stay passed.</translation>
+    </message>
+    <message>
+        <source>Up next: %1. Starts in %2 s.</source>
+        <translation>Up next: %1. Starts in %2 s.</translation>
+    </message>
+</context>
+<context>
+    <name>LTime</name>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 of %2</translation>
+    </message>
+    <message>
+        <source>%1 left of %2</source>
+        <translation>%1 left of %2</translation>
+    </message>
+</context>
+<context>
+    <name>WRate</name>
+    <message>
+        <source>Playback Rate</source>
+        <translation>Playback Rate</translation>
     </message>
 </context>
 <context>

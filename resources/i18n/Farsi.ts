@@ -90,6 +90,22 @@
         <source>Course Folder.</source>
         <translation>این دوره روی این رایانه پوشهٔ ذخیره ندارد. از منوی دوره با «تغییر محل ذخیره» پوشه‌ای انتخاب کنید و سپس دوره را دوباره باز کنید.</translation>
     </message>
+    <message>
+        <source>Playing: %1</source>
+        <translation>در حال پخش: %1</translation>
+    </message>
+    <message>
+        <source>Played to the end: %1</source>
+        <translation>تا پایان پخش شد: %1</translation>
+    </message>
+    <message>
+        <source>Playing</source>
+        <translation>در حال پخش</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>مکث شد</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>
@@ -269,6 +285,10 @@
         <source>Captions</source>
         <translation>زیرنویس</translation>
     </message>
+    <message>
+        <source>Position</source>
+        <translation>موقعیت پخش</translation>
+    </message>
 </context>
 <context>
     <name>WGain</name>
@@ -287,6 +307,14 @@
     <message>
         <source>Open Sidebar</source>
         <translation>باز کردن نوار کناری</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>بلندی صدا</translation>
+    </message>
+    <message>
+        <source>%1%</source>
+        <translation>%1٪</translation>
     </message>
 </context>
 <context>
@@ -492,12 +520,24 @@
         <source>App Play %1.</source>
         <translation>هنگام پخش فایل خطای %1 رخ داد.</translation>
     </message>
+    <message>
+        <source>Play the item again</source>
+        <translation>پخش دوباره‌ی همین مورد</translation>
+    </message>
+    <message>
+        <source>Load the course again</source>
+        <translation>بارگیری دوباره‌ی دوره</translation>
+    </message>
 </context>
 <context>
     <name>MLoad</name>
     <message>
         <source>Network Help</source>
         <translation>راهنمای شبکه</translation>
+    </message>
+    <message>
+        <source>Loading</source>
+        <translation>در حال بارگذاری</translation>
     </message>
 </context>
 <context>
@@ -807,6 +847,28 @@
     <message>
         <source>Reset %1 Progress?</source>
         <translation>آنچه در %1 دیده، خوانده و انجام‌شده علامت زده‌اید فراموش شود؟ آزمون‌های قبول‌شده قبول می‌مانند.</translation>
+    </message>
+    <message>
+        <source>Up next: %1. Starts in %2 s.</source>
+        <translation>بعدی: %1. شروع در %2 ثانیه.</translation>
+    </message>
+</context>
+<context>
+    <name>LTime</name>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 از %2</translation>
+    </message>
+    <message>
+        <source>%1 left of %2</source>
+        <translation>%1 مانده از %2</translation>
+    </message>
+</context>
+<context>
+    <name>WRate</name>
+    <message>
+        <source>Playback Rate</source>
+        <translation>سرعت پخش</translation>
     </message>
 </context>
 <context>

@@ -90,6 +90,22 @@
         <source>Course Folder.</source>
         <translation>ئەم خولە لەسەر ئەم کۆمپیوتەرە بوخچەی پاشەکەوتی نییە. لە لیستی خولەکەدا بە «گۆڕینی شوێنی پاشەکەوت» بوخچەیەک هەڵبژێرە، پاشان خولەکە دووبارە بکەرەوە.</translation>
     </message>
+    <message>
+        <source>Playing: %1</source>
+        <translation>لێدان: %1</translation>
+    </message>
+    <message>
+        <source>Played to the end: %1</source>
+        <translation>تا کۆتایی لێدرا: %1</translation>
+    </message>
+    <message>
+        <source>Playing</source>
+        <translation>لێدەدرێت</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>ڕاگیرا</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>
@@ -269,6 +285,10 @@
         <source>Captions</source>
         <translation>ژێرنووس</translation>
     </message>
+    <message>
+        <source>Position</source>
+        <translation>شوێنی لێدان</translation>
+    </message>
 </context>
 <context>
     <name>WGain</name>
@@ -287,6 +307,14 @@
     <message>
         <source>Open Sidebar</source>
         <translation>کردنەوەی شریتی لاتەنیشت</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>ئاستی دەنگ</translation>
+    </message>
+    <message>
+        <source>%1%</source>
+        <translation>%1٪</translation>
     </message>
 </context>
 <context>
@@ -496,12 +524,24 @@
         <source>App Play %1.</source>
         <translation>هەڵەی %1 لە کاتی لێدانی فایلەکە ڕوویدا.</translation>
     </message>
+    <message>
+        <source>Play the item again</source>
+        <translation>دووبارە لێدانی ئەم بابەتە</translation>
+    </message>
+    <message>
+        <source>Load the course again</source>
+        <translation>دووبارە بارکردنی خولەکە</translation>
+    </message>
 </context>
 <context>
     <name>MLoad</name>
     <message>
         <source>Network Help</source>
         <translation>ڕێنمایی تۆڕ</translation>
+    </message>
+    <message>
+        <source>Loading</source>
+        <translation>لە بارکردندایە</translation>
     </message>
 </context>
 <context>
@@ -811,6 +851,28 @@
     <message>
         <source>Reset %1 Progress?</source>
         <translation>ئەوەی لە %1 سەیرت کردووە، خوێندووتەتەوە و وەک تەواوکراو نیشانەت کردووە لەبیر بکرێت؟ تاقیکردنەوە دەرچووەکان وەک خۆیان دەمێننەوە.</translation>
+    </message>
+    <message>
+        <source>Up next: %1. Starts in %2 s.</source>
+        <translation>دواتر: %1. لە %2 چرکەدا دەست پێدەکات.</translation>
+    </message>
+</context>
+<context>
+    <name>LTime</name>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 لە %2</translation>
+    </message>
+    <message>
+        <source>%1 left of %2</source>
+        <translation>%1 ماوە لە %2</translation>
+    </message>
+</context>
+<context>
+    <name>WRate</name>
+    <message>
+        <source>Playback Rate</source>
+        <translation>خێرایی لێدان</translation>
     </message>
 </context>
 <context>

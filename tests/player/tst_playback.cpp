@@ -522,11 +522,7 @@ class TstPlayback : public QObject {
   void screenshots() {
     const QString shots = qEnvironmentVariable("TOVIMAR_SHOTS");
     if (shots.isEmpty()) QSKIP("TOVIMAR_SHOTS not set");
-    auto shoot = [&](const QString& name) {
-      QApplication::processEvents();
-      QTest::qWait(300);
-      QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "/" + name + ".png"));
-    };
+    auto shoot = [&](const QString& name) { QVERIFY(Shoot(shots, name)); };
     win->move(0, 0);
     win->resize(1000, 600);
     WMedia* m = Media(longClip, 75);

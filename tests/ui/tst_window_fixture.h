@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QString>
+#include <QTest>
 #include <QTranslator>
 #include <QVariant>
 #include <csignal>
@@ -80,4 +82,12 @@ inline QString StoredConfig(const QString& key) {
   q.prepare(QStringLiteral("SELECT val FROM configs WHERE key = ?"));
   q.addBindValue(key);
   return q.exec() && q.next() ? q.value(0).toString() : QString();
+}
+
+// Saves the whole display as folder/name.png once pending painting is done, for a person to
+// look at (the screenshot tests under Xvfb).
+inline bool Shoot(const QString& folder, const QString& name) {
+  QApplication::processEvents();
+  QTest::qWait(300);
+  return QGuiApplication::primaryScreen()->grabWindow(0).save(folder + "/" + name + ".png");
 }
