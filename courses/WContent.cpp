@@ -125,6 +125,7 @@ WSegHead::WSegHead(WSegment* s, const QString& name) : QWidget(s), segment(s) {
   effect->setOpacity(1);
   arrow->setGraphicsEffect(effect);
   row->addWidget(arrow);
+  Access::Own(this);  // an interface asked for while it was being built goes
 }
 
 void WSegHead::Expand(bool on) {
@@ -190,6 +191,7 @@ WContent::WContent(int n, const QJsonObject& e, WSegment* s, WExam* x, TYPE t,
     descLabel->hide();
     box->addWidget(descLabel);
   }
+  Access::Own(this);  // an interface asked for while it was being built goes
 }
 
 Win* WContent::MainWindow() const { return qobject_cast<Win*>(window()); }

@@ -94,6 +94,7 @@ WCourse::WCourse(Win* w, const QByteArray& l, const QByteArray& c, const QString
   RichText::Links(descLabel);
   box->addWidget(descLabel);
   setFocusPolicy(Qt::TabFocus);  // Return on the focused row continues
+  Access::Own(this);  // an interface asked for while it was being built goes
 }
 
 void WCourse::ShowProgress(const Progress::Summary& s) {

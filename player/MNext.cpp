@@ -64,6 +64,7 @@ MNext::MNext(QWidget* parent) : QFrame(parent), timer(new QTimer(this)) {
 
 void MNext::Show(const QString& text) {
   name->setText(RichText::Mark() + RichText::Elide(text));
+  Access::Name(name, text);
   name->setToolTip(text);
   spoken = text;
   left = Seconds;

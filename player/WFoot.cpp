@@ -280,6 +280,7 @@ void WFoot::Item(const QString& name, int duration, const QList<WSlider::Mark>& 
   slider->Marks(kept);
   title->ensurePolished();  // elided in the font of its style
   title->setText(Elided(title, name));
+  Access::Name(title, name);  // whole, without the direction mark
   chapter->hide();
   shownChapter = -1;
   time->Duration(duration);
@@ -304,5 +305,6 @@ void WFoot::Playing(int second) {
   shownChapter = found;
   chapter->ensurePolished();
   chapter->setText(Elided(chapter, slider->marks[found].name));
+  Access::Name(chapter, slider->marks[found].name);
   chapter->show();
 }

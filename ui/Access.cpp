@@ -152,6 +152,14 @@ void Install() {
 
 bool Keyboard() { return mode && mode->keyboard; }
 
+void Own(QWidget* widget) {
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+  if (iface && !dynamic_cast<AItemInterface*>(iface)) {
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+    QAccessible::queryAccessibleInterface(widget);
+  }
+}
+
 QString Plain(const QString& text) {
   QString out;
   out.reserve(text.size());

@@ -35,6 +35,9 @@ namespace Access {
 
 // Installs the interface factory for AItem widgets; once, before the first widget shows.
 void Install();
+// Called at the end of an AItem widget's constructor: an interface made for it while it
+// was still being built (by the bridge, for the events of a plain widget) is replaced.
+void Own(QWidget* widget);
 // The text without bidirectional marks and embeddings (LRM, RLM, ALM, LRE...PDI): they
 // mean nothing spoken and some readers spell them.
 QString Plain(const QString& text);

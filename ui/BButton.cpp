@@ -16,6 +16,7 @@ BButton::BButton(const QString& name, const QString& tooltip, int iconSize, int 
   if (paddingBottom)
     setStyleSheet(QStringLiteral("QPushButton {padding-bottom: ") % QString::number(paddingBottom) %
                   QStringLiteral("}"));
+  Access::Own(this);  // an interface asked for while it was being built goes
 }
 
 void BButton::Toggle(bool on) {

@@ -108,6 +108,7 @@ class LLive : public QLabel, public AItem {
     setStyleSheet(QStringLiteral("color: transparent; background: transparent"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
+    Access::Own(this);
   }
   QAccessible::Role AccessRole() const override { return QAccessible::AlertMessage; }
   QString AccessText(QAccessible::Text t) const override {

@@ -187,10 +187,13 @@ void Key(Win& win, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
 // Tabs until pred holds for the focused control; false after a full round.
 template <typename Pred>
 bool TabTo(Win& win, Pred pred, int most = 40) {
+  QStringList seen;
   for (int i = 0; i < most; ++i) {
     if (Focus() && pred(Focus())) return true;
+    seen << (Focus() ? QString::fromLatin1(Focus()->metaObject()->className()) : QStringLiteral("-"));
     Key(win, Qt::Key_Tab);
   }
+  if (!(Focus() && pred(Focus()))) qWarning("tabbed through %s", qPrintable(seen.join(QLatin1Char(' '))));
   return Focus() && pred(Focus());
 }
 
@@ -242,7 +245,7 @@ class TstAccess : public QObject {
     auto* welcome = qobject_cast<WContent*>(Focus());
     QVERIFY(welcome);
     QCOMPARE(QAccessible::queryAccessibleInterface(welcome)->text(QAccessible::Name),
-             QStringLiteral("1. Welcome, text"));
+             QStringLiteral("1. Welcome, text, 1 min"));
     Key(win, Qt::Key_Down);
     auto* video = qobject_cast<WMedia*>(Focus());
     QVERIFY(video);
@@ -295,7 +298,7 @@ class TstAccess : public QObject {
     auto* locked = qobject_cast<WContent*>(Focus());
     QVERIFY(locked);
     QCOMPARE(QAccessible::queryAccessibleInterface(locked)->text(QAccessible::Name),
-             QStringLiteral("4. The end, text, locked until exam 3 is passed"));
+             QStringLiteral("4. The end, text, 1 min, locked until exam 3 is passed"));
     Key(win, Qt::Key_Up);
     Key(win, Qt::Key_Up);
     QCOMPARE(Focus(), exam);
@@ -349,6 +352,9 @@ class TstAccess : public QObject {
         menu->close();
       });
       Key(win, mods == Qt::NoModifier ? Qt::Key_Menu : Qt::Key_F10, mods);
+      win.activateWindow();  // a closed menu gives the window back
+      QTRY_VERIFY(win.isActiveWindow());
+      QTRY_VERIFY(Focus());
     }
 
     // Escape on a pane goes back; the focus returns to the head button that opened it.
