@@ -334,6 +334,22 @@
         <source>File Write %1.</source>
         <translation>هنگام نوشتن فایل خطای %1 رخ داد.</translation>
     </message>
+    <message>
+        <source>Failed</source>
+        <translation>ناموفق</translation>
+    </message>
+    <message>
+        <source>Waiting</source>
+        <translation>در انتظار</translation>
+    </message>
+    <message>
+        <source>Downloading</source>
+        <translation>در حال دانلود</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>متوقف</translation>
+    </message>
 </context>
 <context>
     <name>MExam</name>
@@ -404,6 +420,16 @@
     <message>
         <source>Retake In %1</source>
         <translation>شرکت مجدد در آزمون پس از: %1</translation>
+    </message>
+    <message>
+        <source>Time Left %1</source>
+        <translation>زمان باقی‌مانده: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Seconds</source>
+        <translation>
+            <numerusform>%n ثانیه</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -807,6 +833,13 @@
     <message>
         <source>Reset %1 Progress?</source>
         <translation>آنچه در %1 دیده، خوانده و انجام‌شده علامت زده‌اید فراموش شود؟ آزمون‌های قبول‌شده قبول می‌مانند.</translation>
+    </message>
+</context>
+<context>
+    <name>MImage</name>
+    <message>
+        <source>Picture</source>
+        <translation>تصویر</translation>
     </message>
 </context>
 </TS>

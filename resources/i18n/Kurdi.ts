@@ -334,6 +334,22 @@
         <source>File Write %1.</source>
         <translation>هەڵەی %1 لە کاتی نووسینی فایلەکە ڕوویدا.</translation>
     </message>
+    <message>
+        <source>Failed</source>
+        <translation>سەرنەکەوت</translation>
+    </message>
+    <message>
+        <source>Waiting</source>
+        <translation>چاوەڕوان</translation>
+    </message>
+    <message>
+        <source>Downloading</source>
+        <translation>دادەگیرێت</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>ڕاگیراوە</translation>
+    </message>
 </context>
 <context>
     <name>MExam</name>
@@ -408,6 +424,17 @@
     <message>
         <source>Retake In %1</source>
         <translation>بەشداریی دووبارە لە تاقیکردنەوە دوای: %1</translation>
+    </message>
+    <message>
+        <source>Time Left %1</source>
+        <translation>کاتی ماوە: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Seconds</source>
+        <translation>
+            <numerusform>%n چرکە</numerusform>
+            <numerusform>%n چرکە</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -811,6 +838,13 @@
     <message>
         <source>Reset %1 Progress?</source>
         <translation>ئەوەی لە %1 سەیرت کردووە، خوێندووتەتەوە و وەک تەواوکراو نیشانەت کردووە لەبیر بکرێت؟ تاقیکردنەوە دەرچووەکان وەک خۆیان دەمێننەوە.</translation>
+    </message>
+</context>
+<context>
+    <name>MImage</name>
+    <message>
+        <source>Picture</source>
+        <translation>وێنە</translation>
     </message>
 </context>
 </TS>
