@@ -238,6 +238,7 @@ class TstDownloads : public QObject {
 
  private slots:
   void initTestCase() {
+    Access::Install();  // the buttons' own interfaces, as the window installs them
     QDir().mkpath(Folder());
     QSqlQuery q;
     q.prepare("INSERT INTO licenses (lid, user, info, access) VALUES (?, '{}', '{}', ?)");

@@ -20,6 +20,14 @@ inline QString Description(QObject* object) {
   QAccessibleInterface* i = Of(object);
   return i ? i->text(QAccessible::Description) : QString();
 }
+// The name of the label that labels object (its buddy), empty when none does.
+inline QString Label(QObject* object) {
+  QAccessibleInterface* i = Of(object);
+  if (!i) return QString();
+  for (const auto& relation : i->relations(QAccessible::Label))
+    if (relation.first) return relation.first->text(QAccessible::Name);
+  return QString();
+}
 inline QAccessible::Role Role(QObject* object) {
   QAccessibleInterface* i = Of(object);
   return i ? i->role() : QAccessible::NoRole;

@@ -440,18 +440,21 @@ class TstSettings : public QObject {
              qPrintable(AccessCheck::Faults(dialog).join('\n')));
     QVERIFY(Button(dialog, "Cancel"));
     QCOMPARE(AccessCheck::Name(Button(dialog, "Cancel")), QString("Cancel"));
-    if (press == "Escape") {
+    if (keys) {
+      QApplication::setActiveWindow(dialog);
       QVERIFY(QTest::qWaitForWindowActive(dialog));
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      QVERIFY(dialog->focusWidget());  // the dialog gives the focus to its first button
+    }
+    if (press == "Escape") {
+      QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);
       QTRY_VERIFY(!dialog->isVisible());
     } else {
       QPushButton* go = Button(dialog, press);
       QVERIFY(go);
       if (keys) {
-        QVERIFY(QTest::qWaitForWindowActive(dialog));
-        for (int i = 0; i < 4 && QApplication::focusWidget() != go; ++i)
-          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(go));
+        for (int i = 0; i < 4 && dialog->focusWidget() != go; ++i)
+          QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+        QCOMPARE(dialog->focusWidget(), static_cast<QWidget*>(go));
         QTest::keyClick(go, Qt::Key_Return);
       } else {
         QTest::mouseClick(go, Qt::LeftButton);
@@ -506,7 +509,10 @@ class TstSettings : public QObject {
     QWidget* control = controls.value(which);
     QVERIFY(control);
     QCOMPARE(int(AccessCheck::Role(control)), role);
-    QCOMPARE(AccessCheck::Name(control), name);
+    // A list box is named by its label through the labelled-by relation (its own name is
+    // the entry chosen, as the bridge gives it on this system).
+    QCOMPARE(role == QAccessible::ComboBox ? AccessCheck::Label(control) : AccessCheck::Name(control),
+             name);
     if (which == "mono") QVERIFY(AccessCheck::Of(control)->state().checked);
     QVERIFY2(AccessCheck::Faults(pane).isEmpty(), qPrintable(AccessCheck::Faults(pane).join('\n')));
     // Tab walks the content from top to bottom.
