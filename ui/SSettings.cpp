@@ -328,7 +328,6 @@ void SSettings::InitActions() {
 void SSettings::Language(const QString& name) {
   CONFS->Lang(name);
   dialog = new WDialog(this);
-  connect(dialog, &QObject::destroyed, this, [this] { dialog = nullptr; });
   dialog->Button(tr("Later"))
       ->Button(tr("Restart"), [this] { Leave(int(Library::Leave::Restart)); })
       ->Message(tr("Language Change Restart."), true);
@@ -336,7 +335,6 @@ void SSettings::Language(const QString& name) {
 
 void SSettings::AskReset() {
   dialog = new WDialog(this);
-  connect(dialog, &QObject::destroyed, this, [this] { dialog = nullptr; });
   dialog->Button(tr("Cancel"))
       ->Button(tr("Reset DB"), [this] { Leave(int(Library::Leave::Reset)); })
       ->Message(tr("Reset Database?"), true);
