@@ -167,10 +167,10 @@ void SDownloads::Next() {
 void SDownloads::Update(qint64 id, double progress, int code, int sub) {
   WDownload* r = Row(id);
   if (progress < 1 && r) {
-    r->status->setText(QString::number(int(progress * 100)) + QLatin1Char('%'));
+    r->Progress(int(progress * 100));
     if (code != 0) {
-      r->Pause(true);
       r->error = code;
+      r->Pause(true);
       if (code > 0) r->Fail(code, sub);
     }
   }
@@ -234,6 +234,7 @@ bool SDownloads::Release(const QByteArray& lid, const QByteArray& cid, const QBy
 }
 
 void SDownloads::Icons() {
+  static_cast<BButton*>(pauseButton)->Toggle(paused);
   if (open)
     pauseButton->setIcon(paused ? playOn : pauseOn);
   else

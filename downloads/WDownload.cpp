@@ -6,6 +6,7 @@
 
 #include "courses/RichText.h"
 #include "downloads/SDownloads.h"
+#include "ui/Access.h"
 #include "ui/BButton.h"
 #include "ui/WLoad.h"
 
@@ -18,7 +19,10 @@ constexpr int ErrorIconSize = 16;
 
 WDownload::WDownload(SDownloads* p, qint64 i, const QByteArray& l, const QByteArray& c,
                      const QByteArray& m, bool lo, qint64 s, const QString& title)
-    : QWidget(p), id(i), lid(l), cid(c), mid(m), low(lo), size(s), pane(p) {
+    : QWidget(p), id(i), lid(l), cid(c), mid(m), low(lo), size(s), pane(p), title(title) {
+  // The row takes focus from Tab and is read as its title, progress and state; its delete
+  // button follows it.
+  setFocusPolicy(Qt::TabFocus);
   auto* box = new QHBoxLayout(this);
   box->setContentsMargins(0, 0, 0, 0);
   remove = new BButton(QStringLiteral("close"), tr("Delete"), 10, 14, 14, 0, this);
@@ -31,8 +35,31 @@ WDownload::WDownload(SDownloads* p, qint64 i, const QByteArray& l, const QByteAr
   box->addStretch();
   status = new QLabel(this);
   box->addWidget(status);
+  Access::Name(remove, tr("Delete"), title);
   connect(remove, &QPushButton::clicked, this, [this] { pane->Delete(this); });
+  Named();
 }
+
+void WDownload::Progress(int percent) {
+  status->setText(QString::number(percent) + QLatin1Char('%'));
+  Named();
+}
+
+QString WDownload::Spoken() const {
+  QStringList parts{title};
+  if (!status->text().isEmpty()) parts << status->text();
+  if (error > 0) {
+    parts << tr("Failed");
+    if (errorIcon && !errorIcon->toolTip().isEmpty()) parts << errorIcon->toolTip();
+  } else if (!spinner) {
+    parts << tr("Waiting");
+  } else {
+    parts << (running ? tr("Downloading") : tr("Paused"));
+  }
+  return parts.join(QStringLiteral(", "));
+}
+
+void WDownload::Named() { Access::Name(this, Spoken()); }
 
 QString WDownload::FileName() const {
   return QString::fromLatin1(mid.toHex()) + (low ? QStringLiteral("L") : QString()) +
@@ -47,6 +74,8 @@ void WDownload::Pause(bool paused) {
     layout()->addWidget(spinner);
   }
   spinner->Show(paused ? 1 : 0);
+  running = !paused;
+  Named();
 }
 
 void WDownload::Fail(int code, int sub) {
@@ -67,8 +96,10 @@ void WDownload::Fail(int code, int sub) {
   else if (code == 3)
     errorIcon->setToolTip(tr("File Write %1.").arg(sub));
   errorIcon->show();
+  Named();
 }
 
 void WDownload::Clear() {
   if (errorIcon) errorIcon->hide();
+  Named();
 }

@@ -27,6 +27,10 @@ class WDownload : public QWidget {
   void Clear();
   // The local file's name: hexadecimal id, "L" for the low-complexity variant, ".qorv".
   QString FileName() const;
+  // Shows the progress (0..100) and names the row again.
+  void Progress(int percent);
+  // What the row says to assistive technology: "<title>, 40%, Paused" (and the failure).
+  QString Spoken() const;
 
   const qint64 id;
   const QByteArray lid, cid, mid;
@@ -39,4 +43,10 @@ class WDownload : public QWidget {
   QLabel* errorIcon = nullptr;  // made at the first error
   WLoad* spinner = nullptr;     // made at the first pause or start
   SDownloads* pane;
+
+ private:
+  void Named();
+
+  QString title;         // the item's whole title
+  bool running = false;  // the spinner turns
 };

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "app/Activation.h"
+#include "ui/Access.h"
 #include "ui/BButton.h"
 #include "ui/WLoad.h"
 #include "ui/WSide.h"
@@ -57,6 +58,7 @@ SActivate::SActivate(Win* w, QWidget* parent) : WPane(parent), win(w) {
   code->setAlignment(Qt::AlignCenter);
   code->setFixedHeight(FieldHeight);
   code->setAcceptDrops(false);  // a dropped licence file goes to the pane
+  Access::Name(code, tr("Activation Code"), intro->text());
   box->addWidget(code);
 
   submit = new QPushButton(tr("Activate"), content);
@@ -198,4 +200,6 @@ void SActivate::Status(const QString& text, bool error) {
   status->style()->polish(status);
   status->setText(text);
   status->setVisible(!text.isEmpty());
+  // A failure is said; so is the wait, which takes the focus from the field.
+  if (!text.isEmpty()) Access::Announce(text);
 }

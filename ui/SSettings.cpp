@@ -22,6 +22,7 @@
 #include "app/Library.h"
 #include "app/Startup.h"
 #include "downloads/SDownloads.h"
+#include "ui/Access.h"
 #include "ui/BButton.h"
 #include "ui/WDialog.h"
 
@@ -74,6 +75,13 @@ SSettings::SSettings(SDownloads* d, QWidget* parent) : WPane(parent), downloads(
   InitAudio();
   InitActions();
   form->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+  // Every field is named by the label of its row (the label is its buddy as well).
+  for (int r = 0; r < form->rowCount(); ++r) {
+    QLayoutItem* label = form->itemAt(r, QFormLayout::LabelRole);
+    QLayoutItem* field = form->itemAt(r, QFormLayout::FieldRole);
+    auto* caption = label ? qobject_cast<QLabel*>(label->widget()) : nullptr;
+    if (caption && field && field->widget()) Access::Name(field->widget(), caption->text());
+  }
 }
 
 void SSettings::Section(const QString& text, bool first) {
@@ -197,6 +205,7 @@ void SSettings::InitNetwork() {
   buffer = new QSlider(Qt::Horizontal, line);
   buffer->setRange(BufferMin, BufferMax);
   buffer->setValue(CONFS->pcache);
+  Access::Name(buffer, tr("Buffer"));
   BufferText(buffer->value());
   box->addWidget(bufferLabel);
   box->addWidget(buffer);
@@ -218,7 +227,11 @@ void SSettings::InitNetwork() {
   });
 }
 
-void SSettings::BufferText(int value) { bufferLabel->setText(BufferCaption(value)); }
+void SSettings::BufferText(int value) {
+  bufferLabel->setText(BufferCaption(value));
+  // The slider's value is read with its unit ("20 MB").
+  buffer->setAccessibleDescription(BufferCaption(value));
+}
 
 void SSettings::InitVideo() {
   Section(tr("Video Settings"));
@@ -315,7 +328,6 @@ void SSettings::InitActions() {
 void SSettings::Language(const QString& name) {
   CONFS->Lang(name);
   dialog = new WDialog(this);
-  connect(dialog, &QObject::destroyed, this, [this] { dialog = nullptr; });
   dialog->Button(tr("Later"))
       ->Button(tr("Restart"), [this] { Leave(int(Library::Leave::Restart)); })
       ->Message(tr("Language Change Restart."), true);
@@ -323,7 +335,6 @@ void SSettings::Language(const QString& name) {
 
 void SSettings::AskReset() {
   dialog = new WDialog(this);
-  connect(dialog, &QObject::destroyed, this, [this] { dialog = nullptr; });
   dialog->Button(tr("Cancel"))
       ->Button(tr("Reset DB"), [this] { Leave(int(Library::Leave::Reset)); })
       ->Message(tr("Reset Database?"), true);

@@ -3,6 +3,7 @@
 // Main thread.
 #pragma once
 
+#include <QPointer>
 #include <functional>
 
 #include "ui/WPane.h"
@@ -43,7 +44,9 @@ class SSettings : public WPane {
   QComboBox* sampleType;
   QComboBox* sampleRate;
   QPushButton* resetButton;
-  WDialog* dialog = nullptr;  // the restart or reset question while it is open
+  // The restart or reset question while it exists (a guarded pointer: a question closed by
+  // Escape stays a child of the pane until the pane goes).
+  QPointer<WDialog> dialog;
 
  private:
   void InitGeneral();

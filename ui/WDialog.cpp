@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -12,6 +13,8 @@
 
 #include "app/Configs.h"
 #include "app/Library.h"
+#include "courses/RichText.h"
+#include "ui/Access.h"
 
 namespace {
 
@@ -67,6 +70,7 @@ void WDialog::showEvent(QShowEvent* event) {
 
 WDialog* WDialog::Button(const QString& text, const std::function<void()>& action) {
   auto* button = new QPushButton(text, buttons);
+  Access::Name(button, text);
   buttons->layout()->addWidget(button);
   connect(button, &QPushButton::clicked, this, [this, action] {
     deleteLater();
@@ -84,6 +88,9 @@ WDialog* WDialog::Message(const QString& text, bool open) {
       QStringLiteral("font-size: 14px; margin: 0; padding: 20px; line-height: 2.5"));
   label->setWordWrap(true);
   label->setMinimumHeight(MessageMinHeight);
+  // The message is what the dialog says to assistive technology: its description, under
+  // the program's name.
+  Access::Name(this, QGuiApplication::applicationDisplayName(), RichText::Plain(text));
   delete layout()->replaceWidget(body, label);  // the old item is handed back to us
   delete body;
   body = label;

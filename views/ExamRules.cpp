@@ -96,4 +96,15 @@ QString Clock(qint64 s) {
       .arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
+QString Spoken(qint64 seconds) {
+  seconds = std::max<qint64>(seconds, 0);
+  const int h = int(seconds / 3600), m = int(seconds % 3600 / 60), s = int(seconds % 60);
+  QStringList parts;
+  if (h != 0) parts << QCoreApplication::translate("MExam", "%n Hours", nullptr, h);
+  if (m != 0) parts << QCoreApplication::translate("MExam", "%n Minutes", nullptr, m);
+  if (s != 0 || parts.isEmpty())
+    parts << QCoreApplication::translate("MExam", "%n Seconds", nullptr, s);
+  return parts.join(QLatin1Char(' '));
+}
+
 }  // namespace ExamRules

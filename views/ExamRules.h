@@ -60,5 +60,8 @@ QString WaitText(int minutes);
 QString Countdown(qint64 seconds);
 // The exam countdown "hh:mm:ss".
 QString Clock(qint64 seconds);
+// A duration as it is read out, in the interface language: its hours, minutes and seconds,
+// leaving out the parts that are 0 ("12 minutes 30 seconds"; "0 seconds" when none).
+QString Spoken(qint64 seconds);
 
 }  // namespace ExamRules

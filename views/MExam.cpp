@@ -4,6 +4,9 @@
 #include <QDateTime>
 #include <QGridLayout>
 #include <QHideEvent>
+#include <QKeyEvent>
+#include <QAccessibleWidget>
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,10 +21,13 @@
 #include <QSqlQuery>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <numeric>
 
 #include "app/Build.h"
 #include "courses/RichText.h"
 #include "courses/WContent.h"
+#include "ui/Access.h"
 #include "ui/PlainName.h"
 #include "ui/WLoad.h"
 #include "ui/Win.h"
@@ -70,6 +76,39 @@ QLabel* Label(const QString& text, QWidget* parent, const QString& name = QStrin
 
 qint64 Now() { return QDateTime::currentSecsSinceEpoch(); }
 
+// What a line of the page says when read out: its words without markup, direction marks,
+// the icon font's glyphs or the bullet.
+QString Spoken(const QString& html) {
+  QString text = Access::Plain(RichText::Plain(html));
+  for (const QChar glyph : {GlyphTime, GlyphPreq, GlyphMark, GlyphWait, GlyphPassed})
+    text.remove(glyph);
+  text.remove(Bullet.at(0));
+  text.remove(QChar::ObjectReplacementCharacter);  // where a picture stands
+  return text.simplified();
+}
+
+// The countdown label: for assistive technology a text whose name is the time left,
+// asked when it is read (its text changes every second and is not announced).
+class LClock : public QLabel, public AItem {
+ public:
+  LClock(MExam* view) : QLabel(QStringLiteral("00:00:00"), view), view(view) {}
+  QAccessible::Role AccessRole() const override { return QAccessible::StaticText; }
+  QString AccessText(QAccessible::Text t) const override {
+    return t == QAccessible::Name ? view->TimeLeft() : QString();
+  }
+
+ private:
+  MExam* view;
+};
+
+// A question is a group named by the question for assistive technology, its option buttons
+// the group's radio buttons.
+QAccessibleInterface* QuestionGroup(const QString&, QObject* object) {
+  if (auto* q = qobject_cast<WQuestion*>(object))
+    return new QAccessibleWidget(q, QAccessible::Grouping);
+  return nullptr;
+}
+
 // The stored end of the last failed attempt, 0 when none.
 qint64 FailedAt(const QByteArray& id) {
   QSqlQuery q;
@@ -104,8 +143,14 @@ MExam::MExam(QWidget* parent) : QScrollArea(parent) {
   setLayoutDirection(Qt::RightToLeft);  // until an exam says otherwise
   QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
 
-  timer = new QLabel(QStringLiteral("00:00:00"), this);
+  static const bool groups = (QAccessible::installFactory(QuestionGroup), true);
+  Q_UNUSED(groups)
+  timer = new LClock(this);
   timer->setObjectName(QStringLiteral("timer"));
+  // With a name of its own the label raises no name change for its text every second;
+  // what is read is the time left (LClock).
+  Access::Name(timer, TimeLeft());
+  timer->setFocusPolicy(Qt::TabFocus);
   timer->setStyleSheet(QStringLiteral(
       "background: rgba(0,0,0,0.4); color: #FFF; font-size: 15px; font-weight: bold; "
       "border-radius: 3px"));
@@ -156,6 +201,7 @@ void MExam::Show(WExam* item) {
   minutes = item->time;
   wait = item->wait;
   Build();
+  Access::Name(this, Spoken(exam->entry.value(QStringLiteral("name")).toString()));
   show();
 }
 
@@ -207,9 +253,22 @@ void MExam::Build() {
     l->hide();
     layout->addWidget(l);
   }
+  // The result can be read again from Tab (a click leaves the focus where it was).
+  result->setFocusPolicy(Qt::TabFocus);
+  // The start button says which exam it starts and on which conditions.
+  QStringList about;
+  for (QLabel* l : page->findChild<QWidget*>(QStringLiteral("head"))->findChildren<QLabel*>())
+    about << Spoken(l->text());
+  Access::Name(start, start->caption->text(), about.join(QStringLiteral(". ")));
   layout->addStretch();
   setWidget(page);
   page->show();
+  // The countdown follows the questions for Tab, before the end button.
+  QWidget* last = nullptr;
+  for (WQuestion* q : qAsConst(questions))
+    if (!q->group->buttons().isEmpty()) last = q->group->buttons().last();
+  if (last) setTabOrder(last, timer);
+  setTabOrder(timer, end);
 
   examTimer = new QTimer(page);
   retakeTimer = new QTimer(page);
@@ -224,9 +283,10 @@ void MExam::Build() {
 
   const qint64 at = FailedAt(id);
   const qint64 rest = at ? ExamRules::RetakeLeft(at, wait, Now()) : 0;
-  if (rest > 0)
+  if (rest > 0) {
     Countdown(rest);
-  else
+    if (retake->isVisible()) Access::Announce(Spoken(retake->text()));
+  } else
     start->show();
 }
 
@@ -275,14 +335,16 @@ WQuestion* MExam::Question(const ExamRules::Question& q, int number) {
   auto* layout = new QVBoxLayout(question);
   layout->setContentsMargins(0, 20, 0, 20);
   layout->setSpacing(15);
-  layout->addWidget(Label(QStringLiteral("<div>") + RichText::Mark(direction) +
-                              QString::number(number) + QStringLiteral(". ") + desc +
-                              QStringLiteral("</div>"),
-                          question));
+  const QString line = QString::number(number) + QStringLiteral(". ") + desc;
+  layout->addWidget(
+      Label(QStringLiteral("<div>") + RichText::Mark(direction) + line + QStringLiteral("</div>"),
+            question));
+  Access::Name(question, Spoken(line));
   const QString& img = q.img;
   if (!img.isEmpty()) {
     auto* image = new LImage(question);
     image->setObjectName(QStringLiteral("image"));
+    Access::Name(image, QCoreApplication::translate("MImage", "Picture"));
     if (PlainName(img))
       image->Picture(ImageFile::Read(ImageFile::Checked(data, img),
                                      QSize(MinDecodeWidth, MinDecodeWidth * 16)));
@@ -297,7 +359,12 @@ WQuestion* MExam::Question(const ExamRules::Question& q, int number) {
   grid->setColumnStretch(0, 1);
   grid->setColumnStretch(1, 1);
   const QVector<int>& places = q.places;
-  for (int j = 0; j < q.opts.size(); ++j) {
+  // The rows are made in the order shown, so that Tab and assistive technology meet the
+  // options as they are read, not in the course's order (where the correct one is first).
+  QVector<int> order(q.opts.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return places[a] < places[b]; });
+  for (const int j : qAsConst(order)) {
     auto* row = new QWidget(answers);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
@@ -307,6 +374,9 @@ WQuestion* MExam::Question(const ExamRules::Question& q, int number) {
     question->group->addButton(radio, j);
     line->addWidget(radio);
     const QString opt = Safe(q.opts.at(j));
+    const QString words = Spoken(opt);
+    Access::Name(radio, words.isEmpty() ? QCoreApplication::translate("MImage", "Picture") : words);
+    radio->installEventFilter(this);
     QLabel* text =
         Label(QStringLiteral("<div>") + RichText::Mark(RichText::Direction(opt, direction)) + opt +
                   QStringLiteral("</div>"),
@@ -322,7 +392,13 @@ WQuestion* MExam::Question(const ExamRules::Question& q, int number) {
 void MExam::Clear() {
   for (WQuestion* q : qAsConst(questions)) {
     q->group->setExclusive(false);
-    for (QAbstractButton* b : q->group->buttons()) b->setChecked(false);
+    for (QAbstractButton* b : q->group->buttons()) {
+      b->setChecked(false);
+      // Tab enters a question at its first option shown (then at the one last focused,
+      // as Qt keeps it for a group); the arrows move on from there.
+      const bool first = b == q->group->buttons().first();
+      b->setFocusPolicy(first ? Qt::StrongFocus : Qt::FocusPolicy(Qt::StrongFocus & ~Qt::TabFocus));
+    }
     q->group->setExclusive(true);
   }
 }
@@ -354,12 +430,14 @@ void MExam::StartClicked() {
     if (asked != ticket) return;  // the user moved on: only the button is reset
     if (reply->error() != QNetworkReply::NoError) {
       offline->show();
+      Access::Announce(Spoken(offline->text()));
       return;
     }
     const qint64 xwait = std::max(0, reply->rawHeader("x-wait").trimmed().toInt());
     if (xwait > 0) {
       StoreFailedAt(id, ExamRules::FailedAtFor(xwait, wait, Now()));
       Countdown(xwait);
+      if (retake->isVisible()) Access::Announce(Spoken(retake->text()));
     } else {
       Begin();
     }
@@ -367,6 +445,7 @@ void MExam::StartClicked() {
 }
 
 void MExam::Begin() {
+  const bool keyboard = KeyboardHere();
   Clear();
   running = true;
   box->show();
@@ -376,11 +455,14 @@ void MExam::Begin() {
   start->hide();
   if (minutes != 0) {
     left = qint64(minutes) * 60;
+    shown = left;
     timer->setText(ExamRules::Clock(left));
+    Access::Name(timer, TimeLeft());
     timer->show();
     timer->raise();
     disconnect(examTimer, &QTimer::timeout, this, nullptr);
     connect(examTimer, &QTimer::timeout, this, [this] {
+      shown = left;
       timer->setText(ExamRules::Clock(left));
       if (left-- > 0) return;
       timeover->show();
@@ -388,9 +470,59 @@ void MExam::Begin() {
     });
     examTimer->start();
   }
+  // Pressed from the keyboard: the focus goes on to the first option as it is shown.
+  if (keyboard && !questions.isEmpty() && !questions.first()->group->buttons().isEmpty())
+    questions.first()->group->buttons().first()->setFocus(Qt::TabFocusReason);
+  else if (keyboard)
+    end->setFocus(Qt::TabFocusReason);
+}
+
+QString MExam::TimeLeft() const { return tr("Time Left %1").arg(ExamRules::Spoken(shown)); }
+
+bool MExam::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QScrollArea::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  auto* radio = qobject_cast<QAbstractButton*>(watched);
+  QButtonGroup* group = radio ? radio->group() : nullptr;
+  if (!group || key->modifiers() & ~Qt::KeypadModifier) return false;
+  // Up and Down, and Left and Right in the question's direction, step through the options
+  // in the order they are read (the grid has two columns; Qt's own arrows move by place,
+  // so Down alone would pass every other option by). A step from the checked option checks
+  // the next one, as in any group of radio buttons.
+  const bool rtl = radio->layoutDirection() == Qt::RightToLeft;
+  int step = 0;
+  switch (key->key()) {
+    case Qt::Key_Down: step = 1; break;
+    case Qt::Key_Up: step = -1; break;
+    case Qt::Key_Right: step = rtl ? -1 : 1; break;
+    case Qt::Key_Left: step = rtl ? 1 : -1; break;
+    default: return false;
+  }
+  const QList<QAbstractButton*> options = group->buttons();  // added in the order shown
+  const int at = options.indexOf(radio) + step;
+  if (at < 0 || at >= options.size()) return true;  // the group's end: nothing moves
+  QAbstractButton* next = options.at(at);
+  next->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  if (radio->isChecked()) next->click();
+  return true;
+}
+
+bool MExam::KeyboardHere() const {
+  const QWidget* f = QApplication::focusWidget();
+  return f && (f == this || f == timer || (page && page->isAncestorOf(f)));
+}
+
+void MExam::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_T && event->modifiers() == Qt::NoModifier) {
+    if (running && minutes != 0) Access::Announce(TimeLeft());
+    event->accept();
+    return;
+  }
+  QScrollArea::keyPressEvent(event);
 }
 
 void MExam::End() {
+  const bool keyboard = KeyboardHere();
   running = false;
   examTimer->stop();
   timer->hide();
@@ -423,6 +555,14 @@ void MExam::End() {
     box->setStyleSheet(QStringLiteral("#answer {color: #098}"));
     box->show();
   }
+  // The result is said, and the keyboard's focus waits on it.
+  const QString said = Spoken(result->text());
+  Access::Name(result, said);
+  QStringList lines{said};
+  if (timeover->isVisible()) lines.prepend(Spoken(timeover->text()));
+  if (retake->isVisible()) lines.append(Spoken(retake->text()));
+  Access::Announce(lines.join(QLatin1Char(' ')));
+  if (keyboard) result->setFocus(Qt::OtherFocusReason);
   if (!passed && (now || online)) {
     passed = now;
     if (exam) exam->passed = now;

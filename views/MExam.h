@@ -50,7 +50,10 @@ class MExam : public QScrollArea {
 
   QPointer<WExam> exam;  // the exam built; null once its course was rebuilt
   QList<WQuestion*> questions;
-  QLabel* timer;  // the countdown, "hh:mm:ss"
+  QLabel* timer;  // the countdown, "hh:mm:ss"; read out on demand, never every second
+
+  // The countdown as it is read out: "Time left: 12 minutes 30 seconds".
+  QString TimeLeft() const;
 
   // The parts of the current page (owned by it).
   QWidget* page = nullptr;
@@ -67,6 +70,10 @@ class MExam : public QScrollArea {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  // T reads the time left out while a timed exam runs.
+  void keyPressEvent(QKeyEvent* event) override;
+  // The arrows on an option move through its question's options in the order read.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Build();
@@ -79,6 +86,9 @@ class MExam : public QScrollArea {
   void End();
   void Countdown(qint64 seconds);
   void Passed();
+  // Whether the keyboard focus is on the page (or the countdown), so that it follows
+  // the page's changes.
+  bool KeyboardHere() const;
   // Server rich text that loads no local file but the course's own images.
   QString Safe(const QString& html) const;
 
@@ -88,7 +98,8 @@ class MExam : public QScrollArea {
   bool passed = false, preq = false, online = false;
   int mark = 0, minutes = 0, wait = 0;
   bool running = false;
-  qint64 left = 0;  // seconds of the exam countdown still to show
+  qint64 left = 0;   // seconds of the exam countdown still to show
+  qint64 shown = 0;  // seconds the countdown shows now
   int ticket = 0;   // changes whenever the page is shown or left; a check answer for an
                     // earlier one starts nothing
 };

@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "ui/Access.h"
 #include "ui/PlainName.h"
 #include "views/ImageFile.h"
 
@@ -22,7 +23,10 @@ constexpr int MinDecodeSide = 256;  // pixels, before the view has its size
 
 }  // namespace
 
-MImage::MImage(QWidget* parent) : QFrame(parent) { hide(); }
+MImage::MImage(QWidget* parent) : QFrame(parent) {
+  Access::Name(this, tr("Picture"));
+  hide();
+}
 
 void MImage::Show(const QString& name) {
   if (name.isEmpty() || !PlainName(name)) {

@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include "courses/RichText.h"
+#include "ui/Access.h"
 #include "views/ImageFile.h"
 
 namespace {
@@ -70,6 +71,7 @@ QString MText::Show(const QString& title, const QString& body) {
   setHtml(QStringLiteral("<h2 style='text-align: center;'>") + title + QStringLiteral("</h2>") +
           cleaned);
   Collect();
+  Access::Name(this, RichText::Plain(title));
 
   QTextCursor cursor(document());
   cursor.select(QTextCursor::Document);

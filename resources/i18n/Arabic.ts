@@ -358,6 +358,22 @@
         <source>File Write %1.</source>
         <translation>حدث الخطأ %1 أثناء كتابة الملف.</translation>
     </message>
+    <message>
+        <source>Failed</source>
+        <translation>فشل</translation>
+    </message>
+    <message>
+        <source>Waiting</source>
+        <translation>في الانتظار</translation>
+    </message>
+    <message>
+        <source>Downloading</source>
+        <translation>جارٍ التنزيل</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>متوقف مؤقتًا</translation>
+    </message>
 </context>
 <context>
     <name>MExam</name>
@@ -448,6 +464,21 @@
     <message>
         <source>Retake In %1</source>
         <translation>يمكن إعادة الاختبار بعد: %1</translation>
+    </message>
+    <message>
+        <source>Time Left %1</source>
+        <translation>الوقت المتبقي: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Seconds</source>
+        <translation>
+            <numerusform>%n ثانية</numerusform>
+            <numerusform>ثانية واحدة</numerusform>
+            <numerusform>ثانيتان</numerusform>
+            <numerusform>%n ثوانٍ</numerusform>
+            <numerusform>%n ثانية</numerusform>
+            <numerusform>%n ثانية</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -955,6 +986,13 @@
     <message>
         <source>locked until exam %1 is passed</source>
         <translation>مقفل حتى اجتياز الاختبار %1</translation>
+    </message>
+</context>
+<context>
+    <name>MImage</name>
+    <message>
+        <source>Picture</source>
+        <translation>صورة</translation>
     </message>
 </context>
 </TS>

@@ -362,6 +362,22 @@
         <source>File Write %1.</source>
         <translation>Error %1 occurred while writing the file.</translation>
     </message>
+    <message>
+        <source>Failed</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>Waiting</source>
+        <translation>Waiting</translation>
+    </message>
+    <message>
+        <source>Downloading</source>
+        <translation>Downloading</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>Paused</translation>
+    </message>
 </context>
 <context>
     <name>MExam</name>
@@ -436,6 +452,17 @@
     <message>
         <source>Retake In %1</source>
         <translation>You can retake the exam in %1</translation>
+    </message>
+    <message>
+        <source>Time Left %1</source>
+        <translation>Time left: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Seconds</source>
+        <translation>
+            <numerusform>%n second</numerusform>
+            <numerusform>%n seconds</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -943,6 +970,13 @@
     <message>
         <source>locked until exam %1 is passed</source>
         <translation>locked until exam %1 is passed</translation>
+    </message>
+</context>
+<context>
+    <name>MImage</name>
+    <message>
+        <source>Picture</source>
+        <translation>Picture</translation>
     </message>
 </context>
 </TS>

@@ -362,6 +362,22 @@
         <source>File Write %1.</source>
         <translation>هنگام نوشتن فایل خطای %1 رخ داد.</translation>
     </message>
+    <message>
+        <source>Failed</source>
+        <translation>ناموفق</translation>
+    </message>
+    <message>
+        <source>Waiting</source>
+        <translation>در انتظار</translation>
+    </message>
+    <message>
+        <source>Downloading</source>
+        <translation>در حال دانلود</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>متوقف</translation>
+    </message>
 </context>
 <context>
     <name>MExam</name>
@@ -432,6 +448,16 @@
     <message>
         <source>Retake In %1</source>
         <translation>شرکت مجدد در آزمون پس از: %1</translation>
+    </message>
+    <message>
+        <source>Time Left %1</source>
+        <translation>زمان باقی‌مانده: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Seconds</source>
+        <translation>
+            <numerusform>%n ثانیه</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -939,6 +965,13 @@
     <message>
         <source>locked until exam %1 is passed</source>
         <translation>قفل تا قبولی در آزمون %1</translation>
+    </message>
+</context>
+<context>
+    <name>MImage</name>
+    <message>
+        <source>Picture</source>
+        <translation>تصویر</translation>
     </message>
 </context>
 </TS>

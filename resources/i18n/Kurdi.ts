@@ -362,6 +362,22 @@
         <source>File Write %1.</source>
         <translation>هەڵەی %1 لە کاتی نووسینی فایلەکە ڕوویدا.</translation>
     </message>
+    <message>
+        <source>Failed</source>
+        <translation>سەرنەکەوت</translation>
+    </message>
+    <message>
+        <source>Waiting</source>
+        <translation>چاوەڕوان</translation>
+    </message>
+    <message>
+        <source>Downloading</source>
+        <translation>دادەگیرێت</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>ڕاگیراوە</translation>
+    </message>
 </context>
 <context>
     <name>MExam</name>
@@ -436,6 +452,17 @@
     <message>
         <source>Retake In %1</source>
         <translation>بەشداریی دووبارە لە تاقیکردنەوە دوای: %1</translation>
+    </message>
+    <message>
+        <source>Time Left %1</source>
+        <translation>کاتی ماوە: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Seconds</source>
+        <translation>
+            <numerusform>%n چرکە</numerusform>
+            <numerusform>%n چرکە</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -943,6 +970,13 @@
     <message>
         <source>locked until exam %1 is passed</source>
         <translation>داخراوە تا دەرچوون لە تاقیکردنەوەی %1</translation>
+    </message>
+</context>
+<context>
+    <name>MImage</name>
+    <message>
+        <source>Picture</source>
+        <translation>وێنە</translation>
     </message>
 </context>
 </TS>

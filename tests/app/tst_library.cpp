@@ -59,7 +59,7 @@ constexpr int Wait = 30000;  // ms; generous for a loaded machine
 const QString Publisher = QStringLiteral("5f1a0c3e9b7d24a6c8e0f213");
 const QByteArray Lid = QByteArray::fromHex("a1a2a3a4a5a6a7a8a9aaabac");
 const QByteArray Cid = QByteArray::fromHex("c1c2c3c4c5c6c7c8c9cacbcc");
-const QByteArray AccessSegment = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+const QByteArray AccessKey = QByteArray::fromHex("00112233445566778899aabbccddeeff");
 const QString ExamId = QStringLiteral("e1e1e1e1e1e1e1e1e1e1e1e1");
 const QString QuestionId = QStringLiteral("a0a1a2a3a4a5a6a7a8a9aaab");
 // What the library holds before the course is synchronised, and the licence's user data.
@@ -88,7 +88,7 @@ QString WritePublisher() {
                            {"info", QJsonObject{{"name", "New"}, {"desc", ""}, {"img", ""}}},
                            {"data", data}};
   const QJsonObject licence{{"lid", Hex(Lid)},
-                            {"access", Hex(AccessSegment)},
+                            {"access", Hex(AccessKey)},
                             {"code", "TEST-LIBRARY-1"},
                             {"info", QJsonObject{{"name", "Licence"}}},
                             {"data", QJsonObject{{"exams", QJsonArray{ExamId}}}},
@@ -114,7 +114,7 @@ bool Seed(QSqlDatabase db = QSqlDatabase::database()) {
   q.addBindValue(Lid);
   q.addBindValue(OldUser);
   q.addBindValue(QStringLiteral("{\"name\":\"stored\"}"));
-  q.addBindValue(AccessSegment);
+  q.addBindValue(AccessKey);
   ok = ok && q.exec();
   q.prepare(
       QStringLiteral("INSERT INTO courses (lid, cid, info, data, path, sync) "

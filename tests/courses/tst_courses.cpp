@@ -67,7 +67,7 @@ namespace {
 const QString Publisher = QStringLiteral("5f1a0c3e9b7d24a6c8e0f213");
 const QByteArray Lid1 = QByteArray::fromHex("a1a2a3a4a5a6a7a8a9aaabac");
 const QByteArray Lid2 = QByteArray::fromHex("b1b2b3b4b5b6b7b8b9babbbc");
-const QByteArray AccessSegment = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+const QByteArray AccessKey = QByteArray::fromHex("00112233445566778899aabbccddeeff");
 const QByteArray Cid1 = QByteArray::fromHex("c1c1c1c1c1c1c1c1c1c1c1c1");  // stamp 256
 const QByteArray Cid2 = QByteArray::fromHex("c2c2c2c2c2c2c2c2c2c2c2c2");  // stamp 0x80...
 const QByteArray Cid3 = QByteArray::fromHex("c3c3c3c3c3c3c3c3c3c3c3c3");  // stamp -1
@@ -172,13 +172,13 @@ QString WritePublisher() {
                                        {"info", Info("Course Four", "fourth", "four.png")},
                                        {"data", QJsonArray()}}};
   const QJsonArray licences{QJsonObject{{"lid", hex(Lid1)},
-                                        {"access", hex(AccessSegment)},
+                                        {"access", hex(AccessKey)},
                                         {"code", "TEST-COURSES-1"},
                                         {"info", QJsonObject{{"name", "Licence One"}}},
                                         {"data", QJsonObject{{"exams", QJsonArray{ExamId}}}},
                                         {"courses", QJsonArray{hex(Cid1), hex(Cid2), hex(Cid3)}}},
                             QJsonObject{{"lid", hex(Lid2)},
-                                        {"access", hex(AccessSegment)},
+                                        {"access", hex(AccessKey)},
                                         {"code", "TEST-COURSES-2"},
                                         {"data", QJsonObject{{"confs", 1}}},
                                         {"courses", QJsonArray{hex(Cid4)}}}};
@@ -201,7 +201,7 @@ void ResetLibrary() {
     q.addBindValue(lid);
     q.addBindValue(QByteArray("{}"));
     q.addBindValue(QStringLiteral("{\"name\":\"stored\"}"));
-    q.addBindValue(AccessSegment);
+    q.addBindValue(AccessKey);
     QVERIFY(q.exec());
   }
   const QList<std::pair<QByteArray, QByteArray>> rows{
@@ -1177,7 +1177,7 @@ class TstCourses : public QObject {
     WCourse* two = Row(Cid2);
     QCOMPARE(two->searchName, QStringLiteral("stored c2"));
     QCOMPARE(two->path, CourseDir(Cid2));
-    QCOMPARE(two->access, AccessSegment);
+    QCOMPARE(two->access, AccessKey);
     QCOMPARE(two->lid, Lid1);
     QCOMPARE(two->objectName(), QStringLiteral("course"));
     QCOMPARE(two->nameLabel->toolTip(), QStringLiteral("Stored c2"));  // as the course names it
@@ -1260,7 +1260,7 @@ class TstCourses : public QObject {
   void rowDescription() {
     QFETCH(QString, desc);
     QFETCH(QString, shown);
-    WCourse row(win.get(), Lid1, Cid1, QString(), AccessSegment,
+    WCourse row(win.get(), Lid1, Cid1, QString(), AccessKey,
                 QJsonObject{{"name", "Name"}, {"desc", desc}}, nullptr);
     auto* label = row.findChild<QLabel*>(QStringLiteral("desc"));
     QVERIFY(label);

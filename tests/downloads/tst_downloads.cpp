@@ -29,6 +29,7 @@
 #include "downloads/WDownload.h"
 #include "player/Downloader.h"
 #include "resources/Resources.h"
+#include "tests/harness/AccessCheck.h"
 #include "tests/harness/Fixtures.h"
 #include "tests/harness/Misfits.h"
 #include "tests/harness/SmallDisk.h"
@@ -37,6 +38,7 @@
 #include "tests/harness/TestServer.h"
 #include "tests/ui/tst_window_fixture.h"
 #include "tests/player/Rig.h"
+#include "ui/BButton.h"
 
 namespace {
 
@@ -46,7 +48,7 @@ constexpr int Long = 60000;
 const char* const Zone = "CET-1CEST,M3.5.0,M10.5.0/3";
 const QString Publisher = QStringLiteral("5f1a0c3e9b7d24a6c8e0f213");
 const QByteArray Lid = QByteArray::fromHex("a1a2a3a4a5a6a7a8a9aaabac");
-const QByteArray AccessSegment = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+const QByteArray AccessKey = QByteArray::fromHex("00112233445566778899aabbccddeeff");
 const QByteArray Cid = QByteArray::fromHex("c1c2c3c4c5c6c7c8c9cacbcc");
 const QByteArray Gone = QByteArray::fromHex("d1d2d3d4d5d6d7d8d9dadbdc");      // not in the library
 const QByteArray Relative = QByteArray::fromHex("e1e2e3e4e5e6e7e8e9eaebec");  // folder "course"
@@ -76,7 +78,7 @@ QString Folder() { return env->Scratch() + QStringLiteral("/course"); }
 QString WritePublisher() {
   QDir().mkpath(PubDir() + "/media/" + Cid.toHex());
   const QJsonObject licence{{"lid", QString(Lid.toHex())},
-                            {"access", QString(AccessSegment.toHex())},
+                            {"access", QString(AccessKey.toHex())},
                             {"code", "TEST-DL-0001"},
                             {"info", QJsonObject{{"name", "licence"}}},
                             {"data", QJsonObject{{"exams", QJsonArray()}}},
@@ -140,7 +142,7 @@ class TstDownloads : public QObject {
     auto rig = std::make_unique<Rig>();
     rig->d->downloader->SetPath(
         QStringLiteral("%1/%2/%3/")
-            .arg(QString(Lid.toHex()), QString(AccessSegment.toHex()), QString(Cid.toHex())));
+            .arg(QString(Lid.toHex()), QString(AccessKey.toHex()), QString(Cid.toHex())));
     rig->d->SetFolder(QDir(Folder()));
     rig->d->Resize(320, 240);
     rig->d->Start(nullptr, media);
@@ -236,11 +238,12 @@ class TstDownloads : public QObject {
 
  private slots:
   void initTestCase() {
+    Access::Install();  // the buttons' own interfaces, as the window installs them
     QDir().mkpath(Folder());
     QSqlQuery q;
     q.prepare("INSERT INTO licenses (lid, user, info, access) VALUES (?, '{}', '{}', ?)");
     q.addBindValue(Lid);
-    q.addBindValue(AccessSegment);
+    q.addBindValue(AccessKey);
     QVERIFY(q.exec());
     q.prepare("INSERT INTO courses (lid, cid, info, path) VALUES (?, ?, '{}', ?)");
     for (const auto& [cid, path] :
@@ -414,7 +417,7 @@ class TstDownloads : public QObject {
     QCOMPARE(requests.size(), 1);
     const QJsonObject r = requests.at(0).toObject();
     QCOMPARE(r.value("path").toString(), QString("/%1/%2/%3/%4")
-                                             .arg(QString(Lid.toHex()), QString(AccessSegment.toHex()),
+                                             .arg(QString(Lid.toHex()), QString(AccessKey.toHex()),
                                                   QString(Cid.toHex()), fresh.Name()));
     QCOMPARE(Host(r), 0);
     QCOMPARE(Scheme(r), QString("http"));
@@ -520,6 +523,54 @@ class TstDownloads : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
     QCOMPARE(Read(missing.local), Read(missing.remote));
     QCOMPARE(Read(slow.local), Read(slow.remote));
+  }
+
+  // For assistive technology each row is named by its title, progress and state, takes
+  // focus from Tab and is followed by its named delete button; the head buttons are named,
+  // the pause button a toggle that says whether the list is paused.
+  void accessibleRows() {
+    Faults(R"([{"host": -1, "rate": 100000}])");
+    const Item missing = MakeItem(1000, 3, false);  // the server does not have it
+    const Item slow = MakeItem(400000);
+    QVERIFY(Open(15000));
+    pane->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pane.get()));
+    pane->Pause(true, {});
+    WDownload* a = Add(missing);
+    WDownload* b = Add(slow);
+    const QString titleA = "Item " + missing.Name(), titleB = "Item " + slow.Name();
+    const auto tr = [](const char* text) { return QCoreApplication::translate("WDownload", text); };
+    struct Expect {
+      WDownload* row;
+      QString name;
+    };
+    const auto check = [&](const QList<Expect>& rows) {
+      for (const Expect& e : rows) {
+        QCOMPARE(AccessCheck::Name(e.row), e.name);
+        QVERIFY(e.row->focusPolicy() & Qt::TabFocus);
+        QCOMPARE(e.row->nextInFocusChain(), static_cast<QWidget*>(e.row->remove));
+        QCOMPARE(AccessCheck::Name(e.row->remove), tr("Delete"));
+        QCOMPARE(AccessCheck::Description(e.row->remove), e.row == a ? titleA : titleB);
+      }
+      QVERIFY2(AccessCheck::Faults(pane.get()).isEmpty(),
+               qPrintable(AccessCheck::Faults(pane.get()).join('\n')));
+    };
+    check({{a, titleA + ", " + tr("Waiting")}, {b, titleB + ", " + tr("Waiting")}});
+    QVERIFY(AccessCheck::Of(pane->pauseButton)->state().checkable);
+    QVERIFY(AccessCheck::Of(pane->pauseButton)->state().checked);
+    pane->Pause(false, {});
+    QVERIFY(!AccessCheck::Of(pane->pauseButton)->state().checked);
+    QTRY_COMPARE_WITH_TIMEOUT(a->error, 580, Long);
+    QTRY_VERIFY_WITH_TIMEOUT(pane->current == b && pane->worker->running, Long);
+    const QString failed = titleA + ", 0%, " + tr("Failed");
+    QVERIFY2(AccessCheck::Name(a).startsWith(failed), qPrintable(AccessCheck::Name(a)));
+    QVERIFY(AccessCheck::Name(b).startsWith(titleB + ", "));
+    QVERIFY(AccessCheck::Name(b).endsWith(", " + tr("Downloading")));
+    pane->Pause(true, slow.mid);
+    QTRY_VERIFY_WITH_TIMEOUT(AccessCheck::Name(b).endsWith("%, " + tr("Paused")), Long);
+    check({{b, AccessCheck::Name(b)}});
+    for (QPushButton* head : {pane->resetButton, pane->pauseButton, pane->helpButton})
+      QVERIFY(!AccessCheck::Name(head).isEmpty());
   }
 
   // Playback of the item being downloaded pauses the list and waits until its file is

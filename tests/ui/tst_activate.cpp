@@ -23,9 +23,11 @@
 
 #include "courses/SCourses.h"
 #include "courses/WCourse.h"
+#include "tests/harness/AccessCheck.h"
 #include "tests/harness/TestEnv.h"
 #include "tests/harness/TestServer.h"
 #include "tests/ui/tst_window_fixture.h"
+#include "ui/Access.h"
 #include "ui/BButton.h"
 #include "ui/SActivate.h"
 #include "ui/SSettings.h"
@@ -39,7 +41,7 @@ namespace {
 const QString Publisher = QStringLiteral("5f1a0c3e9b7d24a6c8e0f213");
 const QString Code = QStringLiteral("TEST-ACT-0001");
 const QByteArray Lid = QByteArray::fromHex("a1a2a3a4a5a6a7a8a9aaabac");
-const QByteArray AccessSegment = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+const QByteArray AccessKey = QByteArray::fromHex("00112233445566778899aabbccddeeff");
 const QByteArray Cid1 = QByteArray::fromHex("c1c2c3c4c5c6c7c8c9cacbcc");
 const QByteArray Cid2 = QByteArray::fromHex("d1d2d3d4d5d6d7d8d9dadbdc");
 
@@ -66,7 +68,7 @@ QString WritePublisher() {
                                {"info", CourseInfo(cid)},
                                {"data", QJsonArray()}});
   const QJsonObject licence{{"lid", QString::fromLatin1(Lid.toHex())},
-                            {"access", QString::fromLatin1(AccessSegment.toHex())},
+                            {"access", QString::fromLatin1(AccessKey.toHex())},
                             {"code", Code},
                             {"info", LicenceInfo()},
                             {"data", UserData()},
@@ -82,7 +84,7 @@ QJsonObject LicenceFile(bool withUser, bool upper) {
     const QString h = QString::fromLatin1(b.toHex());
     return upper ? h.toUpper() : h;
   };
-  QJsonObject lcn{{"lid", hex(Lid)}, {"access", hex(AccessSegment)}, {"info", LicenceInfo()}};
+  QJsonObject lcn{{"lid", hex(Lid)}, {"access", hex(AccessKey)}, {"info", LicenceInfo()}};
   if (withUser) lcn.insert("data", UserData());
   QJsonArray crs;
   for (const QByteArray& cid : {Cid1, Cid2})
@@ -183,6 +185,7 @@ class TstActivate : public QObject {
     QVERIFY(pane->status->isVisible());
     QCOMPARE(pane->status->objectName(), QStringLiteral("error"));
     QCOMPARE(pane->status->text(), text);
+    QCOMPARE(Access::Said(), text);  // said as it is shown
     QCOMPARE(Rows("licenses"), 0);
     QCOMPARE(Rows("courses"), 0);
   }
@@ -281,7 +284,7 @@ class TstActivate : public QObject {
     QCOMPARE(l.value(0).toByteArray(), Lid);
     QCOMPARE(l.value(1).toByteArray(), QJsonDocument(user).toJson(QJsonDocument::Compact));
     QCOMPARE(Json(l.value(2)), LicenceInfo());
-    QCOMPARE(l.value(3).toByteArray(), AccessSegment);
+    QCOMPARE(l.value(3).toByteArray(), AccessKey);
     QVERIFY(!l.next());
 
     QSqlQuery c(
@@ -319,7 +322,7 @@ class TstActivate : public QObject {
     QVERIFY(l.next());
     QCOMPARE(l.value(0).toByteArray(), QByteArray("{\"exams\":[\"e1\"]}"));
     QCOMPARE(Json(l.value(1)), LicenceInfo());
-    QCOMPARE(l.value(2).toByteArray(), AccessSegment);
+    QCOMPARE(l.value(2).toByteArray(), AccessKey);
     QSqlQuery c(QStringLiteral("SELECT cid, info, path, sync FROM courses ORDER BY cid"));
     QVERIFY(c.next());
     QCOMPARE(c.value(0).toByteArray(), Cid1);
@@ -332,6 +335,44 @@ class TstActivate : public QObject {
     QCOMPARE(c.value(2).toString(), CoursePath(Cid2));
     QVERIFY(!c.next());
     ListShown(2);
+  }
+
+  // Every field and button of the pane is named in the interface language, with its role,
+  // and Tab meets them in the order shown.
+  void accessible_data() {
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("code") << "code" << int(QAccessible::EditableText)
+                          << QCoreApplication::translate("SActivate", "Activation Code");
+    QTest::newRow("submit") << "submit" << int(QAccessible::Button)
+                            << QCoreApplication::translate("SActivate", "Activate");
+    QTest::newRow("file") << "file" << int(QAccessible::Button)
+                          << QCoreApplication::translate("SActivate", "Open Licence File");
+  }
+  void accessible() {
+    QFETCH(QString, which);
+    QFETCH(int, role);
+    QFETCH(QString, name);
+    const QHash<QString, QWidget*> controls{
+        {"code", pane->code}, {"submit", pane->submit}, {"file", pane->file}};
+    QWidget* control = controls.value(which);
+    QCOMPARE(int(AccessCheck::Role(control)), role);
+    QCOMPARE(AccessCheck::Name(control), name);
+    QVERIFY(control->focusPolicy() & Qt::TabFocus);
+    QVERIFY2(AccessCheck::Faults(pane).isEmpty(), qPrintable(AccessCheck::Faults(pane).join('\n')));
+    // Tab from the field reaches the buttons in their order.
+    win->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(win.get()));
+    pane->code->setFocus(Qt::TabFocusReason);
+    QWidget* at = pane->code;
+    QList<QWidget*> met{at};
+    for (int i = 0; i < 2; ++i) {
+      QTest::keyClick(at, Qt::Key_Tab);
+      at = QApplication::focusWidget();
+      met << at;
+    }
+    QCOMPARE(met, (QList<QWidget*>{pane->code, pane->submit, pane->file}));
   }
 
   void failures_data() {

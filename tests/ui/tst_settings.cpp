@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,6 +20,7 @@
 #include <memory>
 
 #include "downloads/SDownloads.h"
+#include "tests/harness/AccessCheck.h"
 #include "tests/harness/TestEnv.h"
 #include "tests/ui/tst_window_fixture.h"
 #include "ui/SSettings.h"
@@ -412,27 +414,121 @@ class TstSettings : public QObject {
   }
 
   // The reset question: "Cancel" changes nothing; "Reset" leaves through the window's close
-  // and asks for the library to be reset after it.
+  // and asks for the library to be reset after it. Its buttons answer the mouse, and Return
+  // on the one the keyboard reached; Escape only closes the question. For assistive
+  // technology the message is the dialog's description and the buttons are named.
   void reset_data() {
-    QTest::addColumn<bool>("confirm");
-    QTest::newRow("cancelled") << false;
-    QTest::newRow("confirmed") << true;
+    QTest::addColumn<QString>("press");  // the button, or "Escape"
+    QTest::addColumn<bool>("keys");
+    QTest::newRow("cancelled") << "Cancel" << false;
+    QTest::newRow("confirmed") << "Reset" << false;
+    QTest::newRow("cancelled by Return") << "Cancel" << true;
+    QTest::newRow("confirmed by Return") << "Reset" << true;
+    QTest::newRow("Escape") << "Escape" << true;
   }
   void reset() {
-    QFETCH(bool, confirm);
+    QFETCH(QString, press);
+    QFETCH(bool, keys);
+    const bool confirm = press == "Reset";
     Build();
     pane->resetButton->click();
     WDialog* dialog = Dialog();
     QVERIFY(dialog);
     QVERIFY(Message(dialog).contains("Resetting the app removes all registered courses"));
+    QVERIFY(AccessCheck::Description(dialog).startsWith("Resetting the app removes all"));
+    QVERIFY2(AccessCheck::Faults(dialog).isEmpty(),
+             qPrintable(AccessCheck::Faults(dialog).join('\n')));
     QVERIFY(Button(dialog, "Cancel"));
-    QPushButton* go = Button(dialog, confirm ? "Reset" : "Cancel");
-    QVERIFY(go);
-    QTest::mouseClick(go, Qt::LeftButton);
-    QTRY_VERIFY(!pane->dialog);
+    QCOMPARE(AccessCheck::Name(Button(dialog, "Cancel")), QString("Cancel"));
+    if (keys) {
+      QApplication::setActiveWindow(dialog);
+      QVERIFY(QTest::qWaitForWindowActive(dialog));
+      QVERIFY(dialog->focusWidget());  // the dialog gives the focus to its first button
+    }
+    if (press == "Escape") {
+      QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);
+      QTRY_VERIFY(!dialog->isVisible());
+    } else {
+      QPushButton* go = Button(dialog, press);
+      QVERIFY(go);
+      if (keys) {
+        for (int i = 0; i < 4 && dialog->focusWidget() != go; ++i)
+          QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+        QCOMPARE(dialog->focusWidget(), static_cast<QWidget*>(go));
+        QTest::keyClick(go, Qt::Key_Return);
+      } else {
+        QTest::mouseClick(go, Qt::LeftButton);
+      }
+      QTRY_VERIFY(!pane->dialog);
+    }
     QCOMPARE(top->isVisible(), !confirm);
     QCOMPARE(Library::Requested(), confirm ? Library::Leave::Reset : Library::Leave::None);
     QVERIFY(QFile::exists(Library::File()));  // only the program's end deletes it
+  }
+
+  // Every control of the pane is named in the interface language by its label, with its
+  // role; the toggles say whether they are on; Tab meets them in the order shown.
+  void accessible_data() {
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("name");
+    const auto tr = [](const char* text) { return QCoreApplication::translate("SSettings", text); };
+    QTest::newRow("language") << "language" << int(QAccessible::ComboBox) << tr("Language");
+    QTest::newRow("from") << "from" << int(QAccessible::ComboBox) << tr("From");
+    QTest::newRow("till") << "till" << int(QAccessible::ComboBox) << tr("Till");
+    QTest::newRow("buffer") << "buffer" << int(QAccessible::Slider) << tr("Buffer");
+    QTest::newRow("captions") << "captions" << int(QAccessible::ComboBox)
+                              << tr("Caption Language");
+    QTest::newRow("device") << "device" << int(QAccessible::ComboBox) << tr("Device");
+    QTest::newRow("sample type") << "type" << int(QAccessible::ComboBox) << tr("Sample Type");
+    QTest::newRow("sample rate") << "rate" << int(QAccessible::ComboBox) << tr("Sample Rate");
+    QTest::newRow("quality") << "quality" << int(QAccessible::Grouping) << tr("Quality");
+    QTest::newRow("a check box") << "mono" << int(QAccessible::CheckBox) << tr("Mono Audio");
+    QTest::newRow("reset") << "reset" << int(QAccessible::Button) << tr("Reset Database");
+    QTest::newRow("help") << "help" << int(QAccessible::Button) << tr("Settings Help");
+  }
+  void accessible() {
+    QFETCH(QString, which);
+    QFETCH(int, role);
+    QFETCH(QString, name);
+    Store("amono", "1");
+    Build();
+    const QHash<QString, QWidget*> controls{
+        {"language", pane->language},
+        {"from", pane->fromBox},
+        {"till", pane->tillBox},
+        {"buffer", pane->buffer},
+        {"captions", pane->content->findChild<QComboBox*>("captions")},
+        {"device", pane->device},
+        {"type", pane->sampleType},
+        {"rate", pane->sampleRate},
+        {"quality", pane->content->findChild<QGroupBox*>()},
+        {"mono", Check(QCoreApplication::translate("SSettings", "Mono Audio"))},
+        {"reset", pane->resetButton},
+        {"help", pane->helpButton}};
+    QWidget* control = controls.value(which);
+    QVERIFY(control);
+    QCOMPARE(int(AccessCheck::Role(control)), role);
+    // A list box is named by its label through the labelled-by relation (its own name is
+    // the entry chosen, as the bridge gives it on this system).
+    QCOMPARE(role == QAccessible::ComboBox ? AccessCheck::Label(control) : AccessCheck::Name(control),
+             name);
+    if (which == "mono") QVERIFY(AccessCheck::Of(control)->state().checked);
+    QVERIFY2(AccessCheck::Faults(pane).isEmpty(), qPrintable(AccessCheck::Faults(pane).join('\n')));
+    // Tab walks the content from top to bottom.
+    top->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(top.get()));
+    pane->language->setFocus(Qt::TabFocusReason);
+    int y = -1;
+    for (int i = 0; i < 40; ++i) {
+      QWidget* at = QApplication::focusWidget();
+      if (!pane->content->isAncestorOf(at)) break;
+      const int here = at->mapTo(pane->content, QPoint(0, 0)).y();
+      QVERIFY2(here >= y, qPrintable(at->metaObject()->className()));
+      y = here;
+      QTest::keyClick(at, Qt::Key_Tab);
+    }
+    QVERIFY(y >= pane->resetButton->mapTo(pane->content, QPoint(0, 0)).y());
   }
 };
 

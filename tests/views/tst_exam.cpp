@@ -26,6 +26,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QTranslator>
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -34,11 +35,14 @@
 #include "courses/SCourse.h"
 #include "courses/WContent.h"
 #include "player/WMain.h"
+#include "tests/harness/AccessCheck.h"
 #include "tests/harness/Browser.h"
 #include "tests/harness/TestEnv.h"
 #include "tests/harness/TestServer.h"
 #include "tests/ui/tst_window_fixture.h"
 #include "tests/views/ExamRun.h"
+#include "courses/RichText.h"
+#include "ui/Access.h"
 #include "ui/BButton.h"
 #include "ui/WDialog.h"
 #include "ui/WLoad.h"
@@ -274,6 +278,50 @@ class TstExam : public QObject {
     for (int i = 0; i < options.size(); ++i)
       if (options[i] >= 0) View()->questions[i]->group->button(options[i])->click();
     QTest::mouseClick(View()->end, Qt::LeftButton);
+    QVERIFY(!View()->Running(win->exam));
+  }
+
+  // The option buttons of a question in the order shown (grid cell by cell).
+  static QList<QAbstractButton*> Shown(WQuestion* q) {
+    QList<QAbstractButton*> buttons = q->group->buttons();
+    std::sort(buttons.begin(), buttons.end(), [q](QAbstractButton* a, QAbstractButton* b) {
+      return Cell(q, q->group->id(a)) < Cell(q, q->group->id(b));
+    });
+    return buttons;
+  }
+  // The widget Tab goes to after w (the chain holds every widget; Tab passes those that
+  // take no focus from it, and the hidden ones).
+  static QWidget* NextByTab(QWidget* w) {
+    for (QWidget* n = w->nextInFocusChain(); n && n != w; n = n->nextInFocusChain())
+      if ((n->focusPolicy() & Qt::TabFocus) && n->isVisibleTo(w->window())) return n;
+    return nullptr;
+  }
+  // Presses key on the focused widget until the focus is on target; false when it never is.
+  static bool Walk(Qt::Key key, QWidget* target, int limit = 16) {
+    for (int i = 0; i < limit && QApplication::focusWidget() != target; ++i)
+      QTest::keyClick(QApplication::focusWidget(), key);
+    return QApplication::focusWidget() == target;
+  }
+  // Takes the running exam by keyboard alone: Tab into each question, arrows to the option
+  // (none for -1), Space to check it, then Tab to the end button and Return.
+  void AnswerByKeys(const QList<int>& options) {
+    for (int i = 0; i < options.size(); ++i) {
+      WQuestion* q = View()->questions[i];
+      const QList<QAbstractButton*> shown = Shown(q);
+      if (!q->isAncestorOf(QApplication::focusWidget()))
+        QVERIFY2(Walk(Qt::Key_Tab, shown.first()), qPrintable(QString::number(i)));
+      if (options[i] < 0) continue;
+      QAbstractButton* target = q->group->button(options[i]);
+      bool reached = false;
+      for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Right, Qt::Key_Left})
+        if (!reached) reached = Walk(key, target, 4);
+      QVERIFY2(reached, qPrintable(QString("question %1 option %2").arg(i).arg(options[i])));
+      QVERIFY(q->isAncestorOf(QApplication::focusWidget()));  // the arrows stay in the group
+      QTest::keyClick(target, Qt::Key_Space);
+      QVERIFY(target->isChecked());
+    }
+    QVERIFY(Walk(Qt::Key_Tab, View()->end, 40));
+    QTest::keyClick(View()->end, Qt::Key_Return);
     QVERIFY(!View()->Running(win->exam));
   }
 
@@ -680,6 +728,141 @@ class TstExam : public QObject {
     QSqlQuery q(QStringLiteral("SELECT COUNT(*) FROM uploads"));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toInt(), 0);  // sent and deleted
+  }
+
+  // The exam taken by keyboard alone sends the very record the mouse sends for the same
+  // answers; the focus goes from the start button to the first option shown, and from the
+  // end button to the result, which is said.
+  void byKeyboard_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::newRow("one right, one wrong, one open") << "bytes" << QList<int>{0, 1, -1};
+    QTest::newRow("all open") << "unanswered" << QList<int>{-1, -1, -1};
+    QTest::newRow("the last options") << "online fail" << QList<int>{3, 1, 3};
+  }
+  void byKeyboard() {
+    QFETCH(QString, name);
+    QFETCH(QList<int>, answers);
+    WExam* exam = Make(name);
+    const int before = Results().size();
+    Open(exam);
+    Begin();
+    Answer(answers);
+    QCOMPARE(WaitResults(before + 1).size(), before + 1);
+    const QString byMouse = Results().last();
+
+    win->activateWindow();
+    QApplication::setActiveWindow(win.get());
+    QTRY_VERIFY(win->isActiveWindow());
+    Open(exam);  // the same page, its answers cleared
+    QVERIFY(View()->start->isVisible());
+    View()->start->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(View()->start, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(View()->Running(win->exam), Wait);
+    QCOMPARE(QApplication::focusWidget(), Shown(View()->questions.first()).first());
+    AnswerByKeys(answers);
+    QCOMPARE(WaitResults(before + 2).size(), before + 2);
+    QCOMPARE(Results().last(), byMouse);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(View()->result));
+    const QString said = RichText::Plain(View()->result->text()).remove(QChar(0x203A)).trimmed();
+    QCOMPARE(Access::Said(), said);
+    QCOMPARE(AccessCheck::Name(View()->result), said);
+  }
+
+  // For assistive technology each question is a group named by its words, its options
+  // radio buttons named by theirs and met in the order shown (Tab enters a group at its
+  // first option shown, the tree lists them so: the correct option is not always first);
+  // nothing on the page that takes focus or acts
+  // lacks a name or a role, and no name carries direction marks, markup or glyphs.
+  void accessibleQuestions_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("groups");
+    QTest::newRow("Persian, with a picture")
+        << "picture" << QStringList{"1. سوال a0a1", "2. سوال b0b1", "3. سوال d0d1"};
+    QTest::newRow("English and digits")
+        << "english"
+        << QStringList{"1. Which tone plays under the test pattern?",
+                       "2. Which tone plays under the test pattern?", "3. 2 + 2 = ?"};
+    QTest::newRow("a picture and a link taken out") << "hostile" << QStringList{"1. file"};
+    QTest::newRow("six options") << "six" << QStringList{"1. سوال a0a1"};
+  }
+  void accessibleQuestions() {
+    QFETCH(QString, name);
+    QFETCH(QStringList, groups);
+    MExam* view = Open(Make(name));
+    QCOMPARE(AccessCheck::Role(view->start), QAccessible::Button);
+    QCOMPARE(AccessCheck::Name(view->start), QCoreApplication::translate("MExam", "Start Exam"));
+    QVERIFY(AccessCheck::Description(view->start)
+                .startsWith(RichText::Plain(Exams().value(name).value("name").toString())));
+    QVERIFY2(AccessCheck::Faults(view).isEmpty(), qPrintable(AccessCheck::Faults(view).join('\n')));
+    Begin();
+    QCOMPARE(view->questions.size(), groups.size());
+    const QJsonArray items = Exams().value(name).value("items").toArray();
+    for (int i = 0; i < groups.size(); ++i) {
+      WQuestion* q = view->questions[i];
+      QCOMPARE(AccessCheck::Role(q), QAccessible::Grouping);
+      QCOMPARE(AccessCheck::Name(q), groups[i]);
+      // The group's radio buttons, as the tree gives them.
+      QList<QObject*> tree;
+      QList<QAccessibleInterface*> open{AccessCheck::Of(q)};
+      while (!open.isEmpty()) {
+        QAccessibleInterface* node = open.takeFirst();
+        if (node->role() == QAccessible::RadioButton) tree << node->object();
+        QList<QAccessibleInterface*> children;
+        for (int k = 0; k < node->childCount(); ++k) children << node->child(k);
+        open = children + open;
+      }
+      const QList<QAbstractButton*> shown = Shown(q);
+      QCOMPARE(tree.size(), shown.size());
+      const QStringList opts = items.at(i).toObject().value("opts").toVariant().toStringList();
+      for (int k = 0; k < shown.size(); ++k) {
+        QCOMPARE(tree[k], static_cast<QObject*>(shown[k]));
+        QAccessibleInterface* radio = AccessCheck::Of(shown[k]);
+        QVERIFY(radio->state().checkable);
+        const QString expected = RichText::Plain(opts.at(q->group->id(shown[k])))
+                                     .remove(QChar::ObjectReplacementCharacter)
+                                     .simplified();
+        // An option that is only a picture is named so.
+        QCOMPARE(radio->text(QAccessible::Name),
+                 expected.isEmpty() ? QCoreApplication::translate("MImage", "Picture") : expected);
+        // Tab enters the group once, at the first option shown; the arrows move inside.
+        QCOMPARE(bool(shown[k]->focusPolicy() & Qt::TabFocus), k == 0);
+      }
+    }
+    for (int i = 0; i + 1 < groups.size(); ++i)
+      QCOMPARE(NextByTab(Shown(view->questions[i]).first()), Shown(view->questions[i + 1]).first());
+    QVERIFY2(AccessCheck::Faults(view).isEmpty(), qPrintable(AccessCheck::Faults(view).join('\n')));
+    QCOMPARE(AccessCheck::Role(view->end), QAccessible::Button);
+    QCOMPARE(AccessCheck::Name(view->end), QCoreApplication::translate("MExam", "End Exam"));
+  }
+
+  // The time left is read on demand, from T or from the countdown itself, in the interface
+  // language; its text changes every second without a word.
+  void timeOnDemand_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("full");  // a minute left
+    QTest::addColumn<QString>("spoken");  // 3725 seconds
+    QTest::newRow("English") << "English" << "Time left: 1 minute"
+                             << "1 hour 2 minutes 5 seconds";
+    QTest::newRow("Farsi") << "Farsi" << "زمان باقی‌مانده: 1 دقیقه" << "1 ساعت 2 دقیقه 5 ثانیه";
+  }
+  void timeOnDemand() {
+    QFETCH(QString, language);
+    QFETCH(QString, full);
+    QFETCH(QString, spoken);
+    const auto farsi = qScopeGuard([] { Language("Farsi"); });
+    Language(language);
+    QCOMPARE(ExamRules::Spoken(3725), spoken);
+    MExam* view = Open(Make("timed"));
+    Begin();
+    QCOMPARE(AccessCheck::Name(view->timer), full);
+    QVERIFY(view->timer->focusPolicy() & Qt::TabFocus);
+    QCOMPARE(NextByTab(Shown(view->questions.last()).first()), static_cast<QWidget*>(view->timer));
+    QCOMPARE(NextByTab(view->timer), static_cast<QWidget*>(view->end));
+    Access::Announce(QString());
+    QTest::keyClick(Shown(view->questions.first()).first(), Qt::Key_T);
+    QCOMPARE(Access::Said(), full);
+    QVERIFY(view->Running(win->exam));
   }
 
   // A failed attempt with a retake wait stores its end and counts the wait down; the wait

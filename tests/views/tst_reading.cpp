@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -16,6 +17,7 @@
 #include "app/Startup.h"
 #include "courses/RichText.h"
 #include "resources/Resources.h"
+#include "tests/harness/AccessCheck.h"
 #include "tests/harness/Browser.h"
 #include "tests/harness/TestEnv.h"
 #include "ui/StyleSheet.h"
@@ -215,6 +217,48 @@ class TstReading : public QObject {
     if (opened) QCOMPARE(browser.urls.first(), QUrl(href));
     QCOMPARE(text.document()->toHtml(), html);
     QVERIFY(text.source().isEmpty());
+  }
+
+  // Read by keyboard and screen reader: the text view is named after the item (plain, no
+  // direction marks), Tab walks its links in order and Return opens the one reached, as a
+  // click does; the picture view is named.
+  void keyboardReading_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("tabs");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("first link") << "\u200Flesson one" << "lesson one" << 1
+                                << "https://example.org/a";
+    QTest::newRow("second link, marked title")
+        << "\u202Bدرس <b>دوم</b>\u202C" << "درس دوم" << 2 << "mailto:b@example.org";
+  }
+  void keyboardReading() {
+    QFETCH(QString, title);
+    QFETCH(QString, name);
+    QFETCH(int, tabs);
+    QFETCH(QString, opened);
+    Browser browser;
+    for (const char* scheme : {"https", "mailto"})
+      QDesktopServices::setUrlHandler(scheme, &browser, "Open");
+    const auto restore = qScopeGuard([] {
+      for (const char* scheme : {"https", "mailto"}) QDesktopServices::unsetUrlHandler(scheme);
+    });
+    MText text;
+    text.resize(600, 400);
+    text.show();
+    text.Show(title, QStringLiteral("<p><a href='https://example.org/a'>first</a> and "
+                                    "<a href='mailto:b@example.org'>second</a></p>"));
+    QVERIFY(QTest::qWaitForWindowActive(&text));
+    QCOMPARE(AccessCheck::Name(&text), name);
+    QVERIFY(text.focusPolicy() & Qt::TabFocus);
+    text.setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < tabs; ++i) QTest::keyClick(&text, Qt::Key_Tab);
+    QTest::keyClick(&text, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(browser.urls.size(), 1, 5000);
+    QCOMPARE(browser.urls.first(), QUrl(opened));
+
+    MImage picture;
+    QVERIFY(!AccessCheck::Name(&picture).isEmpty());
   }
 
   // In a 1000 x 500 view the picture is 334 x 334 at (333, 83) and the blurred copy covers
