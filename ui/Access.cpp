@@ -4,6 +4,7 @@
 #include <QAbstractScrollArea>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -93,6 +94,8 @@ class Presser : public QObject {
 
 QPointer<QLabel> live;
 QString said;
+// The row of each list that had the focus last.
+QHash<QWidget*, QPointer<QWidget>> lastRows;
 
 constexpr int PageRows = 8;  // rows Page Up and Page Down move
 
@@ -266,6 +269,8 @@ bool MenuKey(const QKeyEvent* e) {
 }
 
 void Reveal(QWidget* widget) {
+  if (widget && IsRow(widget))
+    if (QWidget* list = Container(widget)) lastRows[list] = widget;
   for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
     if (auto* area = qobject_cast<QScrollArea*>(w)) {
       if (area->widget() && area->widget()->isAncestorOf(widget))
@@ -292,7 +297,13 @@ struct Walk {
     if (IsStop(w)) {
       if (IsRow(w)) {
         QWidget* list = Access::Container(w);
-        if (list == focusedList ? w == focused : !lists.contains(list)) stops.append(w);
+        const QPointer<QWidget> last = lastRows.value(list);
+        const bool lastShown = last && last != w && Access::Container(last) == list &&
+                               last->isVisibleTo(list);
+        if (list == focusedList ? w == focused : lastShown ? false : !lists.contains(list))
+          stops.append(w);
+        else if (list != focusedList && lastShown && !lists.contains(list))
+          stops.append(last);
         lists.insert(list);
       } else {
         stops.append(w);

@@ -73,12 +73,14 @@ bool Step(QWidget* row, int step);
 bool RowKey(QWidget* row, const QKeyEvent* event);
 // The menu keys: the menu key and Shift+F10.
 bool MenuKey(const QKeyEvent* event);
-// A row or control that took the focus is scrolled into view.
+// A row or control that took the focus is scrolled into view; a row is remembered as its
+// list's tab stop.
 void Reveal(QWidget* widget);
 
 // The window's tab stops in order: each group's focusable, visible, enabled widgets in
 // the order their layouts show them (children outside a layout after), leaving out the
-// subtrees in skip; a list counts once (its focused row, or its first row).
+// subtrees in skip; a list counts once (its focused row, else the row focused last, else
+// its first row).
 QList<QWidget*> Stops(const QList<QWidget*>& groups, const QList<QWidget*>& skip,
                       QWidget* focused);
 

@@ -66,6 +66,7 @@ void WSide::Home() {
   courses->show();
   QApplication::processEvents();
   courses->setEnabled(true);
+  if (Access::Keyboard()) courses->Enter();  // now that its rows can take the focus
   Return();
 }
 

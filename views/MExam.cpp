@@ -133,6 +133,8 @@ WQuestion::WQuestion(const QByteArray& id, QWidget* parent)
 }
 
 MExam::MExam(QWidget* parent) : QScrollArea(parent) {
+  // The questions, options and result take the focus; the area follows it.
+  setFocusPolicy(Qt::NoFocus);
   random = [] { return QRandomGenerator::global()->generate(); };
   setStyleSheet(
       QStringLiteral("QScrollArea {background: #FFF}QScrollBar::handle {background: #61D}"));
@@ -257,8 +259,10 @@ void MExam::Build() {
   result->setFocusPolicy(Qt::TabFocus);
   // The start button says which exam it starts and on which conditions.
   QStringList about;
-  for (QLabel* l : page->findChild<QWidget*>(QStringLiteral("head"))->findChildren<QLabel*>())
+  for (QLabel* l : page->findChild<QWidget*>(QStringLiteral("head"))->findChildren<QLabel*>()) {
     about << Spoken(l->text());
+    l->setAccessibleName(about.last());  // read without its direction mark
+  }
   Access::Name(start, start->caption->text(), about.join(QStringLiteral(". ")));
   layout->addStretch();
   setWidget(page);
