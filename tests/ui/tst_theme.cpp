@@ -354,7 +354,9 @@ class TestTheme : public QObject {
     QVERIFY(!b.icon().isNull());
     QVERIFY(!b.icon().pixmap(18).isNull());
     QCOMPARE(b.toolTip(), QStringLiteral("Find"));
-    QCOMPARE(b.focusPolicy(), Qt::NoFocus);
+    QCOMPARE(b.accessibleName(), QStringLiteral("Find"));
+    // Tab reaches it; a click leaves the keyboard focus where it was.
+    QCOMPARE(b.focusPolicy(), Qt::TabFocus);
     QCOMPARE(b.cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(b.styleSheet(), style);
   }
