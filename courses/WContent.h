@@ -85,7 +85,7 @@ class WSegHead : public QWidget, public AItem {
  public:
   WSegHead(WSegment* segment, const QString& name);
 
-  QAccessible::Role AccessRole() const override { return QAccessible::TreeItem; }
+  QAccessible::Role AccessRole() const override { return QAccessible::ListItem; }
   QString AccessText(QAccessible::Text t) const override;
   QAccessible::State AccessState() const override;
   QStringList AccessActions() const override;
@@ -150,7 +150,7 @@ class WContent : public WSearch, public AItem {
   QHBoxLayout* titleRow;  // number and name, duration, icon
   bool marked = false;    // the current item
 
-  QAccessible::Role AccessRole() const override { return QAccessible::TreeItem; }
+  QAccessible::Role AccessRole() const override { return QAccessible::ListItem; }
   QString AccessText(QAccessible::Text t) const override;
   QAccessible::State AccessState() const override;
   QStringList AccessActions() const override;

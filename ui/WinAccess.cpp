@@ -110,7 +110,7 @@ class LLive : public QLabel, public AItem {
     setFocusPolicy(Qt::NoFocus);
     Access::Own(this);
   }
-  QAccessible::Role AccessRole() const override { return QAccessible::AlertMessage; }
+  QAccessible::Role AccessRole() const override { return QAccessible::Notification; }
   QString AccessText(QAccessible::Text t) const override {
     return t == QAccessible::Name ? text() : QString();
   }
@@ -138,7 +138,7 @@ void Win::Accessibility() {
   Named();
   // The window holds the focus until the user moves it: activating the window must not
   // hand it to the first button of the tab order (Space would press it).
-  setFocus(Qt::OtherFocusReason);
+  if (!focusWidget()) setFocus(Qt::OtherFocusReason);
 }
 
 void Win::Named() {
