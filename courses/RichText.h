@@ -10,16 +10,39 @@ class QLabel;
 
 namespace RichText {
 
-// html unchanged when every local file it refers to (images, backgrounds) lies inside
-// dataDir; otherwise the same text with those references taken out. An empty dataDir
-// allows no local file.
-QString Safe(const QString& html, const QString& dataDir);
+// How much server markup one document may hold before anything lays it out. Qt's layout
+// doubles its work with each level of tables nested in tables (16 levels took 0.4 s, 20
+// levels 14 s) and grows with the cells; labels lay out their text whole, several times, while
+// the text view lays out a page as it scrolls.
+struct Budget {
+  int tableDepth;  // tables within tables
+  int blockDepth;  // lists, quotations and divisions within each other
+  int cells;       // table cells of the whole document, each counted with its spans
+  int chars;       // characters of the markup
+};
+// Descriptions, exam questions and options, dialogs: labels.
+inline constexpr Budget Label{6, 32, 400, 20000};
+// A text item's body in the text view.
+inline constexpr Budget Page{6, 32, 10000, 4000000};
+
+// html within budget: tables and blocks nested deeper than it allows lose their markup
+// (their words stay), and a document with more cells or characters is cut where the budget
+// ends, "(shortened)" standing at its end. *shortened, when given, tells whether either
+// happened. Reads the markup only: nothing is laid out and no file is opened.
+QString Fit(const QString& html, const Budget& budget, bool* shortened = nullptr);
+
+// html, fitted to budget, unchanged when every local file it refers to (images,
+// backgrounds) lies inside dataDir and every picture there is one that may be shown (no
+// SVG that names other files); otherwise the same text with those references taken out.
+// An empty dataDir allows no local file.
+QString Safe(const QString& html, const QString& dataDir, const Budget& budget = Label);
 
 // A text item's body as the text view gets it: every "/img" becomes dataDir (the course
-// text names its images so), then Safe.
+// text names its images so), then Safe within the page budget.
 QString Body(const QString& text, const QString& dataDir);
 
-// The text of html without its markup; no file it names is opened.
+// The text of html (fitted to the label budget) without its markup; no file it names is
+// opened.
 QString Plain(const QString& html);
 
 // A tooltip that shows text as it stands: Qt lays out a tooltip that looks like markup as

@@ -22,6 +22,10 @@ constexpr int DocumentMargin = 20;  // pixels
 constexpr int ImageGutter = 41;     // pixels kept free beside images (two margins and one)
 constexpr int ImageTop = 5, ImageBottom = 10;
 constexpr int MinDecodeWidth = 1024;  // pixels, when no screen is known
+// Rows of one table laid out together: Qt lays a table out whole, but a page of several
+// tables as the view scrolls, so a long table is shown as tables of this many rows
+// (a 500-row table took 360 ms at once, 94 ms split).
+constexpr int RowsPerTable = 50;
 
 QTextBlockFormat Lines() {
   QTextBlockFormat f;
@@ -30,6 +34,32 @@ QTextBlockFormat Lines() {
 }
 
 }  // namespace
+
+QString MText::Rows(const QString& html) {
+  static const QRegularExpression tags(QStringLiteral("<(/?)(table|tr)\\b[^>]*>"),
+                                       QRegularExpression::CaseInsensitiveOption);
+  QString out;
+  int from = 0, depth = 0, rows = 0;
+  QString open;  // the outermost table's opening tag
+  auto it = tags.globalMatch(html);
+  while (it.hasNext()) {
+    const QRegularExpressionMatch m = it.next();
+    const bool closing = !m.capturedRef(1).isEmpty();
+    if (m.capturedRef(2).compare(QLatin1String("table"), Qt::CaseInsensitive) == 0) {
+      depth = std::max(0, depth + (closing ? -1 : 1));
+      if (!closing && depth == 1) {
+        open = m.captured();
+        rows = 0;
+      }
+    } else if (!closing && depth == 1 && ++rows > RowsPerTable) {
+      out += html.midRef(from, m.capturedStart() - from) + QStringLiteral("</table>") + open;
+      from = m.capturedStart();
+      rows = 1;
+    }
+  }
+  if (from == 0) return html;
+  return out + html.midRef(from);
+}
 
 const QRegularExpression& MText::Br() {
   static const QRegularExpression br(QStringLiteral("<br/?>\\s*<(pre|img)"));
@@ -68,12 +98,24 @@ QString MText::Show(const QString& title, const QString& body) {
   images.clear();
   QString cleaned = body;
   cleaned.replace(Br(), QStringLiteral("<\\1"));
-  setHtml(QStringLiteral("<h2 style='text-align: center;'>") + title + QStringLiteral("</h2>") +
-          cleaned);
-  Collect();
+  // The page is made in a document of its own and then given to the view, which lays a new
+  // document out as it scrolls: each change to the shown one (the line heights of every
+  // block, the image blocks) would lay out at once all it touched and all before it. Its
+  // parent is the shown one's, whose resource requests reach loadResource; the view deletes
+  // the document it replaces.
+  QTextDocument* shown = document();
+  auto* doc = new QTextDocument(shown->parent());
+  doc->setDefaultStyleSheet(shown->defaultStyleSheet());
+  doc->setDocumentMargin(shown->documentMargin());
+  doc->setDefaultFont(shown->defaultFont());
+  doc->setDefaultTextOption(shown->defaultTextOption());
+  doc->setUndoRedoEnabled(false);
+  doc->setHtml(QStringLiteral("<h2 style='text-align: center;'>") + title + QStringLiteral("</h2>") +
+               Rows(cleaned));
+  Collect(doc);
   Access::Name(this, RichText::Plain(title));
 
-  QTextCursor cursor(document());
+  QTextCursor cursor(doc);
   cursor.select(QTextCursor::Document);
   cursor.mergeBlockFormat(Lines());
 
@@ -93,22 +135,23 @@ QString MText::Show(const QString& title, const QString& body) {
       cursor.insertBlock(centred);
     }
   }
-  Collect();
+  Collect(doc);
   // Each paragraph reads in the direction of its own words (the document's default text
   // direction stays automatic); the view takes the direction of the body, else the title's.
-  QTextCursor words(document()->begin().next());
+  QTextCursor words(doc->begin().next());
   words.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
   setLayoutDirection(RichText::PlainDirection(
       words.selectedText(),
-      RichText::PlainDirection(document()->begin().text(), RichText::Interface())));
+      RichText::PlainDirection(doc->begin().text(), RichText::Interface())));
+  FitImages(doc);
+  setDocument(doc);
   show();
-  resizeEvent(nullptr);
   return cleaned;
 }
 
-void MText::Collect() {
+void MText::Collect(const QTextDocument* doc) {
   images.clear();
-  for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
     for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
       const QTextFragment f = it.fragment();
       if (!f.charFormat().isImageFormat()) continue;
@@ -124,10 +167,15 @@ QString MText::LocalPath(const QString& name) const {
 }
 
 void MText::resizeEvent(QResizeEvent* event) {
+  FitImages(document());
+  if (event) QTextBrowser::resizeEvent(event);
+}
+
+void MText::FitImages(QTextDocument* doc) {
   int avail = width() - 1;
   if (!images.isEmpty()) avail -= ImageGutter;
   avail = std::max(avail, 0);
-  QTextCursor cursor(document());
+  QTextCursor cursor(doc);
   for (const int at : images) {
     cursor.setPosition(at);
     cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
@@ -144,7 +192,6 @@ void MText::resizeEvent(QResizeEvent* event) {
     f.setWidth(std::min(std::max(natural, 0), avail));
     cursor.setCharFormat(f);
   }
-  if (event) QTextBrowser::resizeEvent(event);
 }
 
 QVariant MText::loadResource(int type, const QUrl& name) {

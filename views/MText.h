@@ -17,6 +17,10 @@ class MText : public QTextBrowser {
   // directly before a "pre" or "img" tag (the item keeps that).
   QString Show(const QString& title, const QString& body);
 
+  // html with each outermost table of more than RowsPerTable rows split into tables of
+  // that many, so that the view lays them out as they scroll into sight.
+  static QString Rows(const QString& html);
+
   // The line break before a "pre" or "img" tag.
   static const QRegularExpression& Br();
 
@@ -24,12 +28,13 @@ class MText : public QTextBrowser {
   QList<int> images;  // document positions of the image characters, in order
 
  protected:
-  // Refits the images to the width; also called with a null event after Show.
+  // Refits the images to the width.
   void resizeEvent(QResizeEvent* event) override;
   QVariant loadResource(int type, const QUrl& name) override;
 
  private:
   void Link(const QUrl& url);
-  void Collect();
+  void Collect(const QTextDocument* doc);
+  void FitImages(QTextDocument* doc);  // each image at its natural width, within the view's
   QString LocalPath(const QString& name) const;
 };
