@@ -161,6 +161,7 @@ QString Fit(const QString& html, const Budget& budget, bool* shortened) {
   int tables = 0, blocks = 0;
   qint64 cells = 0;
   int at = 0;  // html before it is in out, or dropped
+  int row = -1;  // where the last row of a kept table began
   bool cut = false;
   // The innermost open container of the roles asked, or null.
   auto innermost = [&stack](Role a, Role b) -> const Container* {
@@ -237,11 +238,15 @@ QString Fit(const QString& html, const Budget& budget, bool* shortened) {
       const Container* table = innermost(Role::Table, Role::Table);
       drop = table && !table->kept;
       if (drop && !closing) replacement = role == Role::Cell ? QStringLiteral(" ") : QStringLiteral("<br>");
+      // A table is as wide as its widest row: a cut row would count whole, so the cut
+      // goes before the row that holds the cell past the budget.
+      if (!drop && !closing && name == QLatin1String("tr")) row = lt;
       if (!drop && !closing && role == Role::Cell) {
         cells += std::min<qint64>(Span(html.midRef(lt, end - lt)), budget.cells + qint64(1));
         if (cells > budget.cells) {
-          out += html.midRef(at, lt - at);
-          at = lt;
+          const int to = row >= at ? row : lt;
+          out += html.midRef(at, to - at);
+          at = to;
           cut = true;
           break;
         }

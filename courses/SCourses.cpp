@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include "courses/Batches.h"
+#include "courses/SyncAnswer.h"
 #include "courses/WCourse.h"
 #include "ui/BButton.h"
 #include "ui/Win.h"
@@ -39,8 +40,10 @@ int SCourses::Fill() {
   QSqlQuery q;
   q.setForwardOnly(true);
   q.exec(QStringLiteral(
-      "SELECT c.lid, c.cid, c.path, c.info, l.access FROM courses AS c JOIN licenses AS l "
-      "ON c.lid = l.lid ORDER BY c.last DESC"));
+      "SELECT c.lid, c.cid, c.path, "
+      "CASE WHEN length(CAST(c.info AS BLOB)) <= %1 THEN c.info END, l.access "
+      "FROM courses AS c JOIN licenses AS l ON c.lid = l.lid ORDER BY c.last DESC")
+             .arg(SyncAnswer::MaxInfoBytes));
   if (win->DbError(q.lastError())) return 0;
   while (q.next()) {
     const Entry e{q.value(0).toByteArray(), q.value(1).toByteArray(), q.value(4).toByteArray(),

@@ -29,6 +29,7 @@ SyncAnswer SyncAnswer::Read(const QByteArray& body) {
   const QJsonValue newInfo = crs.value(QStringLiteral("info"));
   const QJsonValue newData = crs.value(QStringLiteral("data"));
   a.course = newInfo.isObject() && newData.isArray() &&
+             QJsonDocument(newInfo.toObject()).toJson(QJsonDocument::Compact).size() <= MaxInfoBytes &&
              Stamp(answer.value(QStringLiteral("sec")), &a.stamp);
   if (a.course) {
     a.info = newInfo.toObject();

@@ -18,6 +18,11 @@ struct SyncAnswer {
   QJsonObject user;
   QJsonValue licenceInfo;
 
+  // A course info object larger than this, compact, is no real one (a name, a description
+  // and a picture's name): an answer with one changes no course, and a stored one (kept by
+  // an older version) is not read.
+  static constexpr int MaxInfoBytes = 1 << 20;
+
   static SyncAnswer Read(const QByteArray& body);
   // The stamp in the first 8 bytes of "sec", big-endian; stamps that do not fit a signed
   // 64-bit number read 0. False when "sec" is not Base64 of at least 8 bytes.

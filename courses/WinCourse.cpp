@@ -154,8 +154,10 @@ void Win::Course(const QByteArray& l, const QByteArray& c, bool) {
   cid = c;
   QSqlQuery q;
   q.prepare(QStringLiteral(
-      "SELECT c.info, c.data, c.path, c.sync, l.user, l.access FROM courses AS c JOIN licenses "
-      "AS l ON c.lid = l.lid WHERE c.lid = ? AND c.cid = ?"));
+      "SELECT CASE WHEN length(CAST(c.info AS BLOB)) <= %1 THEN c.info END, c.data, c.path, "
+      "c.sync, l.user, l.access FROM courses AS c JOIN licenses AS l ON c.lid = l.lid "
+      "WHERE c.lid = ? AND c.cid = ?")
+                .arg(SyncAnswer::MaxInfoBytes));
   q.addBindValue(lid);
   q.addBindValue(cid);
   if (!q.exec()) {

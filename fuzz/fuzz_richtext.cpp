@@ -2,7 +2,8 @@
 // its title) through the safe filter and the text view: the "/img" rewriting, the line
 // breaks before "pre" and "img" (one pass, as the text view makes it), the image blocks and their
 // fitting to the view's width. No file may be opened outside the course's data folder: the target
-// stops when one is.
+// stops when one is. Nor may an input take long: the test command runs it with a time-out of
+// a second, as markup is fitted to a budget before anything lays it out.
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
@@ -32,6 +33,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   image.save(dataDir + QStringLiteral("/sub/b.jpg"));
   image.save(trap + QStringLiteral("/course/secret.png"));
   image.save(trap + QStringLiteral("/outside.png"));
+  // An SVG inside the data folder that names the files beside it: it may be shown, they
+  // may not be opened.
+  QFile svg(dataDir + QStringLiteral("/evil.svg"));
+  if (svg.open(QIODevice::WriteOnly))
+    svg.write(("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+               "width='20' height='10'><rect width='20' height='10' fill='red'/>"
+               "<image width='5' height='5' xlink:href='" + trap + "/outside.png'/>"
+               "<image width='5' height='5' xlink:href='../secret.png'/></svg>")
+                  .toUtf8());
+  svg.close();
   QFile css(trap + QStringLiteral("/course/style.css"));
   if (css.open(QIODevice::WriteOnly)) css.write("p {color: red}");
   css.close();

@@ -150,6 +150,26 @@ void MCaption::Render() {
     return;
   }
   const double rowHeight = metrics.height() + 2 * padY;
+  // No more lines than the picture holds above its margin: the last one kept ends in an
+  // ellipsis, laid out again from where it starts.
+  const int fit = std::max(1, int((picture.height() - Margin(picture)) / rowHeight));
+  if (int(rows.size()) > fit) {
+    rows.resize(fit);
+    const Row last = rows.back();
+    const QTextLine line = last.layout->lineAt(last.line);
+    const QString rest = last.layout->text().mid(line.textStart());
+    auto layout = std::make_unique<QTextLayout>(metrics.elidedText(rest, Qt::ElideRight, wrap), f);
+    layout->setTextOption(last.layout->textOption());
+    layout->beginLayout();
+    QTextLine one = layout->createLine();
+    one.setLineWidth(wrap);
+    one.setLineWidth(std::ceil(one.naturalTextWidth()) + 1);
+    layout->endLayout();
+    rows.back() = {layout.get(), 0};
+    layouts.push_back(std::move(layout));
+    widest = 0;
+    for (const Row& r : rows) widest = std::max(widest, r.layout->lineAt(r.line).width());
+  }
   const QSize size(int(std::ceil(widest + 2 * padX)), int(std::ceil(rowHeight * rows.size())));
   const qreal ratio = devicePixelRatioF();
   image = QImage(size * ratio, QImage::Format_ARGB32_Premultiplied);
@@ -176,9 +196,13 @@ void MCaption::Render() {
   update();
 }
 
+int MCaption::Margin(const QRect& picture) {
+  return std::max(MinPixels, int(std::lround(picture.height() * TextShare))) / 2;
+}
+
 void MCaption::Place() {
   if (image.isNull()) return;
-  const int margin = std::max(MinPixels, int(std::lround(picture.height() * TextShare))) / 2;
+  const int margin = Margin(picture);
   int bottom = picture.bottom() + 1 - margin;
   if (footer && footer->isVisible()) bottom = std::min(bottom, footer->y() - margin / 2);
   const int y = std::max(picture.top(), bottom - height());

@@ -49,6 +49,7 @@ class MCaption : public QWidget {
  private:
   void Render();  // draws the showing cues into image and places the widget
   void Place();
+  static int Margin(const QRect& picture);  // kept below the lines, pixels
 
   const Captions::CueList* cues = nullptr;
   qint64 now = -1;

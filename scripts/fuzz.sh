@@ -25,7 +25,10 @@ rc=0
 printf '%-10s %12s %8s %8s %8s  %s\n' target executions cov ft corpus findings
 for name in $names; do
   mkdir -p "$work/$name" "$findings/$name"
-  args=(-max_total_time="$seconds" -print_final_stats=1 -timeout=25 -rss_limit_mb=4096
+  # Rich text is fitted to a budget before layout: an input that takes a second is a finding.
+  timeout=25
+  [ "$name" = richtext ] && timeout=1
+  args=(-max_total_time="$seconds" -print_final_stats=1 -timeout="$timeout" -rss_limit_mb=4096
     -artifact_prefix="$findings/$name/")
   dict=$top/fuzz/dict/$name.dict
   [ -f "$dict" ] && args+=(-dict="$dict")

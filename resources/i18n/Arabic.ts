@@ -995,4 +995,11 @@
         <translation>صورة</translation>
     </message>
 </context>
+<context>
+    <name>RichText</name>
+    <message>
+        <source>(shortened)</source>
+        <translation>(مختصر)</translation>
+    </message>
+</context>
 </TS>

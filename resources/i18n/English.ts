@@ -979,4 +979,11 @@
         <translation>Picture</translation>
     </message>
 </context>
+<context>
+    <name>RichText</name>
+    <message>
+        <source>(shortened)</source>
+        <translation>(shortened)</translation>
+    </message>
+</context>
 </TS>

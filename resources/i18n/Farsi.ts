@@ -974,4 +974,11 @@
         <translation>تصویر</translation>
     </message>
 </context>
+<context>
+    <name>RichText</name>
+    <message>
+        <source>(shortened)</source>
+        <translation>(کوتاه‌شده)</translation>
+    </message>
+</context>
 </TS>

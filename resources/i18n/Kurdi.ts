@@ -979,4 +979,11 @@
         <translation>وێنە</translation>
     </message>
 </context>
+<context>
+    <name>RichText</name>
+    <message>
+        <source>(shortened)</source>
+        <translation>(کورتکراوە)</translation>
+    </message>
+</context>
 </TS>

@@ -31,6 +31,9 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QTimer>
 #include <QToolTip>
 #include <QTranslator>
@@ -47,10 +50,12 @@
 #include "courses/RichText.h"
 #include "courses/SCourse.h"
 #include "courses/SCourses.h"
+#include "courses/SyncAnswer.h"
 #include "courses/WContent.h"
 #include "courses/WCourse.h"
 #include "player/WMain.h"
 #include "tests/harness/Browser.h"
+#include "tests/harness/Fifo.h"
 #include "tests/harness/Fixtures.h"
 #include "tests/harness/TestEnv.h"
 #include "tests/harness/TestServer.h"
@@ -75,44 +80,6 @@ const QByteArray Cid4 = QByteArray::fromHex("c4c4c4c4c4c4c4c4c4c4c4c4");  // lic
 const QString ExamId = QStringLiteral("e1e1e1e1e1e1e1e1e1e1e1e1");
 const QString MediaId = QStringLiteral("0123456789abcdef01234567");
 
-// A FIFO whose writer waits for readers: each open by a reader lets one open of the writer
-// return; it counts and closes, so a reader gets the end of the file at once instead of
-// blocking. Opened() tells how many readers came; the destructor ends the writer.
-class Fifo {
- public:
-  explicit Fifo(const QString& path) : path(QFile::encodeName(path)) {
-    QFile::remove(path);
-    made = mkfifo(this->path.constData(), 0600) == 0;
-    writer = std::thread([this] {
-      for (;;) {
-        const int fd = ::open(this->path.constData(), O_WRONLY);
-        if (done) {
-          if (fd >= 0) ::close(fd);
-          return;
-        }
-        if (fd >= 0) {
-          ++opened;
-          ::close(fd);
-        }
-      }
-    });
-  }
-  ~Fifo() {
-    done = true;
-    const int reader = ::open(path.constData(), O_RDONLY | O_NONBLOCK);
-    writer.join();
-    ::close(reader);
-  }
-  bool Made() const { return made; }
-  int Opened() const { return opened; }
-
- private:
-  QByteArray path;
-  bool made = false;
-  std::atomic<int> opened{0};
-  std::atomic<bool> done{false};
-  std::thread writer;
-};
 
 TestServer* server = nullptr;
 TestEnv* env = nullptr;
@@ -255,6 +222,48 @@ QJsonArray Entries(const QByteArray& json) {
 // The tree of the course pane as text: items as their number (with "^n" for the number of
 // their prerequisite exam), segments as name[items]. Every segment's items are made first,
 // without opening it.
+// Tables nested in tables and table cells of a document as Qt builds it from html.
+struct Shape {
+  int depth = 0;
+  int cells = 0;
+};
+void Measure(const QTextFrame* frame, int depth, Shape* shape) {
+  for (QTextFrame* child : frame->childFrames()) {
+    int d = depth;
+    if (auto* table = qobject_cast<QTextTable*>(child)) {
+      d = depth + 1;
+      shape->cells += table->rows() * table->columns();
+    }
+    shape->depth = std::max(shape->depth, d);
+    Measure(child, d, shape);
+  }
+}
+Shape ShapeOf(const QString& html) {
+  QTextDocument doc;
+  doc.setHtml(html);
+  Shape shape;
+  Measure(doc.rootFrame(), 0, &shape);
+  return shape;
+}
+
+QString Nested(const char* open, const char* close, int levels, const QString& inner = "deep") {
+  QString s;
+  for (int i = 0; i < levels; ++i) s += QLatin1String(open);
+  s += inner;
+  for (int i = 0; i < levels; ++i) s += QLatin1String(close);
+  return s;
+}
+
+QString Grid(int rows, int columns) {
+  QString s = QStringLiteral("<table>");
+  for (int i = 0; i < rows; ++i) {
+    s += QStringLiteral("<tr>");
+    for (int j = 0; j < columns; ++j) s += QStringLiteral("<td>c</td>");
+    s += QStringLiteral("</tr>");
+  }
+  return s + QStringLiteral("</table>");
+}
+
 QString Describe(SCourse* pane) {
   for (WSegment* s : pane->content->findChildren<WSegment*>()) pane->Fill(s);
   auto item = [](WContent* c) {
@@ -1043,6 +1052,113 @@ class TstCourses : public QObject {
     QVERIFY(!safe.contains(QStringLiteral("etc")) || unchanged);
   }
 
+  // Server markup within its budget before anything lays it out: tables nested too deep
+  // lose their markup but keep their words, a document of too many cells or characters is
+  // cut, and what is cut or flattened says "(shortened)". What real courses hold passes as
+  // it is.
+  void budget_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<bool>("page");  // the text view's budget; else a label's
+    QTest::addColumn<bool>("shortened");
+    QTest::addColumn<QString>("kept");  // words that stay
+    const char* table = "<table><tr><td>x";
+    const char* untable = "</td></tr></table>";
+    QTest::newRow("a description") << "<p>Learn <b>this</b> <a href='https://x.org'>here</a></p>"
+                                       "<ul><li>one<li>two</ul><img src='/img/a.png'>"
+                                    << false << false << "two";
+    QTest::newRow("tables 6 deep") << Nested(table, untable, 6) << false << false << "deep";
+    QTest::newRow("tables 30 deep") << Nested(table, untable, 30) << false << true << "deep";
+    QTest::newRow("tables 30 deep, unclosed") << Nested(table, "", 30) << false << true << "deep";
+    QTest::newRow("tables 60 deep on a page") << Nested(table, untable, 60) << true << true << "deep";
+    QTest::newRow("tables deep, quoted >")
+        << Nested("<table title='a>b'><tr><td title=\"<td>\">x", untable, 20) << false << true
+        << "deep";
+    QTest::newRow("lists 40 deep") << Nested("<ul><li>x", "</li></ul>", 40) << false << true << "deep";
+    QTest::newRow("quotations 40 deep")
+        << Nested("<blockquote>", "</blockquote>", 40) << false << true << "deep";
+    QTest::newRow("tables in a comment")
+        << "<!--" + Nested(table, untable, 30) + "-->words" << false << false << "words";
+    QTest::newRow("style sheet") << "<style>td > p {color: red}</style><p>words</p>" << false << false
+                                 << "words";
+    QTest::newRow("20 x 20 in a label") << Grid(20, 20) << false << false << "c";
+    QTest::newRow("40 x 20 in a label") << Grid(40, 20) << false << true << "c";
+    QTest::newRow("one cell spanning a million")
+        << "<table><tr><td colspan=1000 rowspan=1000>x</td></tr></table>after" << false << true << "";
+    QTest::newRow("500 x 20 on a page") << Grid(500, 20) << true << false << "c";
+    QTest::newRow("20,000 x 20 on a page") << Grid(20000, 20) << true << true << "c";
+    QTest::newRow("words over a label's") << QString(30000, 'w') << false << true << "www";
+    QTest::newRow("words and an entity at the end")
+        << QString(RichText::Label.chars - 3, 'w') + "&amp;&amp;" << false << true << "www";
+  }
+  void budget() {
+    QFETCH(QString, html);
+    QFETCH(bool, page);
+    QFETCH(bool, shortened);
+    QFETCH(QString, kept);
+    const RichText::Budget& budget = page ? RichText::Page : RichText::Label;
+    bool cut = false;
+    const QString fitted = RichText::Fit(html, budget, &cut);
+    QCOMPARE(cut, shortened);
+    QCOMPARE(fitted == html, !shortened);
+    QCOMPARE(fitted.contains(QStringLiteral("(shortened)")), shortened);
+    const Shape shape = ShapeOf(fitted);
+    QVERIFY2(shape.depth <= budget.tableDepth, qPrintable(QString::number(shape.depth)));
+    QVERIFY2(shape.cells <= budget.cells, qPrintable(QString::number(shape.cells)));
+    QVERIFY(fitted.size() <= budget.chars + 200);
+    const QString words = QTextDocumentFragment::fromHtml(fitted).toPlainText();
+    QVERIFY(words.contains(kept));
+    QVERIFY(!words.contains(QStringLiteral("&amp")));
+  }
+
+  // A course row, an item and a text item laid out from hostile descriptions: within the
+  // budget, whatever the library holds (an older version stored them whole).
+  void hostileLayout_data() {
+    QTest::addColumn<QString>("desc");
+    QTest::newRow("30 nested tables") << Nested("<table><tr><td>x", "</td></tr></table>", 30);
+    QTest::newRow("a table of 3,000 x 20") << Grid(3000, 20);
+    QTest::newRow("a million words") << QString(1000000, 'w');
+  }
+  void hostileLayout() {
+    QFETCH(QString, desc);
+    WCourse row(win.get(), Lid1, Cid1, QString(), AccessKey,
+                QJsonObject{{"name", "Name"}, {"desc", desc}}, nullptr);
+    row.resize(300, 100);
+    row.heightForWidth(300);
+    auto* label = row.findChild<QLabel*>(QStringLiteral("desc"));
+    QVERIFY(label);
+    const Shape shape = ShapeOf(label->text());
+    QVERIFY(shape.depth <= RichText::Label.tableDepth);
+    QVERIFY(shape.cells <= RichText::Label.cells);
+    QVERIFY(label->text().size() < RichText::Label.chars + 300);
+    QVERIFY(label->text().contains(QStringLiteral("(shortened)")));
+    const QString body = RichText::Body(desc, env->Scratch());
+    QVERIFY(ShapeOf(body).depth <= RichText::Page.tableDepth);
+    QVERIFY(ShapeOf(body).cells <= RichText::Page.cells);
+  }
+
+  // A course info too large to be real, stored by an older version, is not read: the list
+  // shows the course without its texts, at once, and the library keeps what it holds.
+  void storedHugeInfo() {
+    const QByteArray before = Column("info", Cid1).toByteArray();
+    const QByteArray huge = QJsonDocument(Info("Huge", QString(SyncAnswer::MaxInfoBytes + 1, 'w'), QString()))
+                                .toJson(QJsonDocument::Compact);
+    QSqlQuery q;
+    q.prepare(QStringLiteral("UPDATE courses SET info = ? WHERE cid = ?"));
+    q.addBindValue(QString::fromUtf8(huge));
+    q.addBindValue(Cid1);
+    QVERIFY(q.exec());
+    win->side->Home();
+    WCourse* row = Row(Cid1);
+    QVERIFY(row);
+    QVERIFY(row->name.isEmpty());
+    QVERIFY(row->desc.isEmpty());
+    QVERIFY(Row(Cid2));
+    QCOMPARE(Column("info", Cid1).toByteArray().size(), huge.size());
+    q.addBindValue(QString::fromUtf8(before));
+    q.addBindValue(Cid1);
+    QVERIFY(q.exec());
+  }
+
   // Markup that names a file outside the course's data folder, here a FIFO whose writer
   // waits for a reader: the course list and the course pane are built without opening it
   // (opening it would wake the writer, and freeze the window when no writer waits), and no
@@ -1663,6 +1779,10 @@ class TstCourses : public QObject {
         << "{\"sec\":\"" + sec512 + "\",\"crs\":{\"info\":{},\"data\":{}}}" << false << true
         << true;
     QTest::newRow("no lcn") << "{\"sec\":\"" + sec256 + "\"," + crs + "}" << false << false << true;
+    QTest::newRow("info too large to be real")
+        << "{\"sec\":\"" + sec512 + "\",\"crs\":{\"info\":{\"name\":\"New\",\"desc\":\"" +
+               QByteArray(SyncAnswer::MaxInfoBytes, 'w') + "\"},\"data\":[]}," + lcn + "}"
+        << false << true << false;
     QTest::newRow("lcn data not an object")
         << "{\"sec\":\"" + sec512 + "\",\"lcn\":{\"data\":[1],\"info\":{\"name\":\"x\"}}}" << false
         << true << true;

@@ -266,6 +266,38 @@ class TstCaptioning : public QObject {
     QVERIFY(Caption()->geometry().bottom() > win->view->foot->y());
   }
 
+  // A cue of the longest text a file may hold stays inside the picture, however small:
+  // its lines wrap, and those the picture cannot hold give way to an ellipsis.
+  void longCue_data() {
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QString>("text");
+    QString words;
+    while (words.size() < Captions::MaxCueChars) words += QStringLiteral("lecture words ");
+    QTest::newRow("words, 640x360") << QSize(640, 360) << words;
+    QTest::newRow("words, 160x90") << QSize(160, 90) << words;
+    QTest::newRow("one long word, 320x180") << QSize(320, 180) << QString(Captions::MaxCueChars, 'w');
+    QTest::newRow("right to left, 640x360") << QSize(640, 360) << QString(words.size(), QChar(0x0628));
+  }
+  void longCue() {
+    QFETCH(QSize, picture);
+    QFETCH(QString, text);
+    const Captions::File file = Captions::Read(
+        "WEBVTT\n\n00:00.000 --> 00:09.000\n" + text.left(Captions::MaxCueChars).toUtf8() + "\n");
+    QCOMPARE(file.cues.Size(), 1);
+    QWidget view;
+    view.resize(picture + QSize(40, 40));
+    MCaption caption(&view);
+    const QRect area(QPoint(20, 20), picture);
+    caption.Area(area);
+    caption.Track(&file.cues);
+    view.show();
+    caption.Time(1000);
+    QVERIFY(caption.isVisible());
+    QVERIFY2(area.contains(caption.geometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(caption.x()).arg(caption.y()).arg(caption.width()).arg(caption.height())));
+  }
+
   // The CC menu and the C key choose; the choice is kept per course and survives a
   // restart; a course without a choice follows the setting.
   void choice() {

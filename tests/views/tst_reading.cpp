@@ -2,16 +2,20 @@
 // widths and blocks, files that must not be read, links, and the picture view's geometry.
 #include <sys/stat.h>
 #include <QApplication>
+#include <QBuffer>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QUrl>
 
 #include "app/Startup.h"
@@ -19,6 +23,7 @@
 #include "resources/Resources.h"
 #include "tests/harness/AccessCheck.h"
 #include "tests/harness/Browser.h"
+#include "tests/harness/Fifo.h"
 #include "tests/harness/TestEnv.h"
 #include "ui/StyleSheet.h"
 #include "views/ImageFile.h"
@@ -423,6 +428,131 @@ class TstReading : public QObject {
     QCOMPARE(image.isVisible(), shown);
     if (!shown) QCOMPARE(image.picture.cacheKey(), before);  // the pictures stay
     QCOMPARE(image.blurred.size(), image.picture.size());
+  }
+
+  // An SVG in the course's data folder that names other files: every reader of pictures
+  // (the picture view, exams, the text view, labels) shows it without them, and never
+  // opens what it names; here a FIFO outside the data folder, which would block a reader
+  // that has no writer.
+  void svgReferences_data() {
+    QTest::addColumn<QString>("inner");  // %1: the FIFO's path, %2: its name from data/
+    QTest::addColumn<QString>("name");
+    QTest::newRow("image, absolute") << "<image xlink:href='%1' width='10' height='10'/>" << "a.svg";
+    QTest::newRow("image, relative") << "<image xlink:href='%2' width='10' height='10'/>" << "b.svg";
+    QTest::newRow("image, file URL") << "<image href='file://%1' width='10' height='10'/>" << "c.svg";
+    QTest::newRow("image in an inline SVG")
+        << "<image width='10' height='10' xlink:href='data:image/svg+xml;base64,%3'/>" << "d.svg";
+    QTest::newRow("use of another file") << "<use xlink:href='%1#x'/>" << "e.svg";
+    QTest::newRow("SVG named as a PNG") << "<image xlink:href='%1' width='10' height='10'/>"
+                                        << "f.png";
+  }
+  void svgReferences() {
+    QFETCH(QString, inner);
+    QFETCH(QString, name);
+    const QString fifoPath = env->Scratch() + QStringLiteral("/course/fifo.png");
+    Fifo fifo(fifoPath);
+    QVERIFY(fifo.Made());
+    const QString nested = QString::fromLatin1(
+        ("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'>"
+         "<image xlink:href='" + fifoPath + "' width='5' height='5'/></svg>")
+            .toUtf8()
+            .toBase64());
+    QFile svg(Folder() + QLatin1Char('/') + name);
+    QVERIFY(svg.open(QIODevice::WriteOnly));
+    svg.write(QStringLiteral("<?xml version='1.0'?>\n"
+                             "<svg xmlns='http://www.w3.org/2000/svg' "
+                             "xmlns:xlink='http://www.w3.org/1999/xlink' width='40' height='20'>"
+                             "<rect width='40' height='20' fill='#f00'/>%4</svg>")
+                  .arg(inner.arg(fifoPath, QStringLiteral("../fifo.png"), nested))
+                  .toUtf8());
+    svg.close();
+    const QString path = ImageFile::Checked(QDir(Folder()), name);
+    QVERIFY(!path.isEmpty());
+    const QSize size = ImageFile::Size(path);
+    const QImage picture = ImageFile::Read(path, QSize(400, 400));
+    // The text view, and a label given the safe text.
+    MText text;
+    text.data = QDir(Folder());
+    text.resize(400, 300);
+    const QString html = QStringLiteral("<p>a<img src='%1'>b</p>").arg(path);
+    text.Show(QStringLiteral("T"), RichText::Body(html, Folder()));
+    text.grab();
+    const QString safe = RichText::Safe(html, Folder());
+    QLabel label(safe);
+    label.show();
+    label.grab();
+    QCOMPARE(fifo.Opened(), 0);
+    QVERIFY(!safe.contains(name));
+    QVERIFY(!ImageFile::Harmless(path));
+    QCOMPARE(size, QSize(40, 20));
+    QCOMPARE(picture.size(), QSize(40, 20));
+    QCOMPARE(QColor(picture.pixel(20, 10)), QColor(Qt::red));  // the SVG's own drawing
+  }
+
+  // Defusing keeps what an SVG draws, and a harmless SVG passes into labels as it is.
+  void svgDefused_data() {
+    QTest::addColumn<QByteArray>("svg");
+    QTest::addColumn<bool>("harmless");
+    QTest::addColumn<bool>("readable");
+    const QByteArray head = "<svg xmlns='http://www.w3.org/2000/svg' "
+                            "xmlns:xlink='http://www.w3.org/1999/xlink' width='8' height='8'>";
+    QImage dot(2, 2, QImage::Format_RGB32);
+    dot.fill(Qt::green);
+    QByteArray png;
+    QBuffer buffer(&png);
+    dot.save(&buffer, "PNG");
+    QTest::newRow("drawing only") << head + "<defs><linearGradient id='g'/></defs>"
+                                            "<rect width='8' height='8' fill='url(#g)'/>"
+                                            "<use xlink:href='#g'/></svg>"
+                                  << true << true;
+    QTest::newRow("inline PNG")
+        << head + "<image width='8' height='8' xlink:href='data:image/png;base64," + png.toBase64() +
+               "'/></svg>"
+        << true << true;
+    QTest::newRow("document type")
+        << "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY e SYSTEM '/etc/hostname'>]>" + head +
+               "<text>&e;</text></svg>"
+        << false << true;
+    QTest::newRow("style sheet instruction")
+        << "<?xml-stylesheet type='text/css' href='/etc/x.css'?>" + head + "</svg>" << false << true;
+    QTest::newRow("not XML") << QByteArray("<svg <<<") << false << false;
+    QTest::newRow("gzip") << QByteArray("\x1f\x8b\x08\x00", 4) << false << false;
+    QTest::newRow("a PNG") << png << true << true;
+  }
+  void svgDefused() {
+    QFETCH(QByteArray, svg);
+    QFETCH(bool, harmless);
+    QFETCH(bool, readable);
+    QFile file(Folder() + QStringLiteral("/defused.img"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(svg);
+    file.close();
+    const QString path = ImageFile::Checked(QDir(Folder()), QStringLiteral("defused.img"));
+    QCOMPARE(ImageFile::Harmless(path), harmless);
+    QCOMPARE(!ImageFile::Read(path, QSize(100, 100)).isNull(), readable);
+    const QString html = QStringLiteral("<img src='%1'>").arg(path);
+    QCOMPARE(RichText::Safe(html, Folder()) == html, harmless);
+  }
+
+  // A long table is shown as tables of a few rows, which the view lays out as they scroll.
+  void longTable() {
+    QString html = QStringLiteral("<table border=1>");
+    for (int i = 0; i < 500; ++i) html += QStringLiteral("<tr><td>%1</td><td>b</td></tr>").arg(i);
+    html += QStringLiteral("</table><p>after</p>");
+    MText text;
+    text.resize(400, 300);
+    text.Show(QStringLiteral("T"), RichText::Body(html, Folder()));
+    int tables = 0, rows = 0;
+    for (QTextFrame* f : text.document()->rootFrame()->childFrames())
+      if (auto* t = qobject_cast<QTextTable*>(f)) {
+        ++tables;
+        rows += t->rows();
+        QVERIFY(t->rows() <= 50);
+      }
+    QCOMPARE(tables, 10);
+    QCOMPARE(rows, 500);
+    QVERIFY(text.toPlainText().contains(QStringLiteral("499")));
+    QVERIFY(text.toPlainText().endsWith(QStringLiteral("after")));
   }
 
   // A large picture is decoded at about the view's size.
