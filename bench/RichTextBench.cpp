@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <string>
 
 #include "courses/RichText.h"
 #include "views/MText.h"
@@ -85,13 +86,18 @@ int main(int argc, char* argv[]) {
     });
   const Case pages[] = {{"text item: 20,000 x 20 table", Grid(20000, 20)},
                         {"text item: 3,000 x 20 table", Grid(3000, 20)},
-                        {"text item: 500 x 20 table", Grid(500, 20)},
+                        {"text item: 250 x 20 table", Grid(250, 20)},
                         {"text item: 60 nested tables", Nested(60)},
                         {"text item: 5,000 paragraphs", Paragraphs(5000)}};
   MText view;
   view.data = QDir(data);
   view.resize(800, 600);
-  for (const Case& c : pages)
-    Measure(c.name, [&] { view.Show(QStringLiteral("Title"), RichText::Body(c.html, data)); });
+  // The course pane makes the body safe when the item's segment opens; the view shows it
+  // when the item is clicked.
+  for (const Case& c : pages) {
+    QString body;
+    Measure((std::string(c.name) + ", made safe").c_str(), [&] { body = RichText::Body(c.html, data); });
+    Measure((std::string(c.name) + ", shown").c_str(), [&] { view.Show(QStringLiteral("Title"), body); });
+  }
   return 0;
 }

@@ -11,6 +11,8 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextFormat>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QUrl>
 #include <QVector>
 #include <algorithm>
@@ -148,13 +150,8 @@ bool Clean(const QString& html, const QString& dataDir) {
   return true;
 }
 
-}  // namespace
-
-namespace RichText {
-
-QString Fit(const QString& html, const Budget& budget, bool* shortened) {
-  if (shortened) *shortened = false;
-  if (html.size() <= budget.chars && !html.contains(QLatin1Char('<'))) return html;
+QString Trim(const QString& html, const RichText::Budget& budget, bool* shortened) {
+  *shortened = false;
   QString out;
   bool changed = false;
   QVector<Container> stack;
@@ -263,10 +260,67 @@ QString Fit(const QString& html, const Budget& budget, bool* shortened) {
   if (cut)
     for (int k = stack.size() - 1; k >= 0; --k)
       if (stack[k].kept) out += QStringLiteral("</") + stack[k].name + QLatin1Char('>');
-  out += QStringLiteral("<p>") + Mark() +
-         QCoreApplication::translate("RichText", "(shortened)") + QStringLiteral("</p>");
-  if (shortened) *shortened = true;
+  *shortened = true;
   return out;
+}
+
+// Tables within tables and table cells of a document as Qt reads the markup.
+struct Shape {
+  int depth = 0;
+  qint64 cells = 0;
+};
+
+Shape ShapeOf(const QString& html) {
+  Probe doc;  // asks for nothing
+  doc.setHtml(html);
+  Shape shape;
+  QVector<QPair<const QTextFrame*, int>> todo{{doc.rootFrame(), 0}};
+  while (!todo.isEmpty()) {
+    const auto [frame, depth] = todo.takeLast();
+    for (const QTextFrame* child : frame->childFrames()) {
+      int d = depth;
+      if (const auto* table = qobject_cast<const QTextTable*>(child)) {
+        d = depth + 1;
+        shape.cells += qint64(table->rows()) * table->columns();
+      }
+      shape.depth = std::max(shape.depth, d);
+      todo.append({child, d});
+    }
+  }
+  return shape;
+}
+
+bool Within(const Shape& shape, const RichText::Budget& budget) {
+  return shape.depth <= budget.tableDepth && shape.cells <= budget.cells;
+}
+
+QString Shortened() {
+  return QStringLiteral("<p>") + RichText::Mark() +
+         QCoreApplication::translate("RichText", "(shortened)") + QStringLiteral("</p>");
+}
+
+}  // namespace
+
+namespace RichText {
+
+QString Fit(const QString& html, const Budget& budget, bool* shortened) {
+  if (shortened) *shortened = false;
+  if (html.size() <= budget.chars && !html.contains(QLatin1Char('<'))) return html;
+  // The markup as this reads it first; then as Qt reads it, which may nest what this took
+  // for closed. What still exceeds the budget keeps only its words.
+  bool trimmed = false;
+  const QString out = Trim(html, budget, &trimmed);
+  if (Within(ShapeOf(out), budget)) {
+    if (!trimmed) return html;
+    if (shortened) *shortened = true;
+    return out + Shortened();
+  }
+  Probe doc;
+  doc.setHtml(out);
+  QString words = doc.toPlainText().left(budget.chars).toHtmlEscaped();
+  words.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+  if (shortened) *shortened = true;
+  return words + Shortened();
 }
 
 QString Safe(const QString& text, const QString& dataDir, const Budget& budget) {
@@ -290,10 +344,13 @@ QString Safe(const QString& text, const QString& dataDir, const Budget& budget) 
   }
   out += html.midRef(from);
   out.remove(others);
+  // What is taken out may change how the rest reads (a tag that ended inside a quoted
+  // value): the rest is fitted again.
+  out = Fit(out, budget);
   if (Clean(out, dataDir)) return out;
   Probe doc;
   doc.setHtml(html);
-  return doc.toPlainText().toHtmlEscaped();
+  return Fit(doc.toPlainText().toHtmlEscaped(), budget);
 }
 
 QString Tip(const QString& text) {

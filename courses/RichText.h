@@ -23,7 +23,7 @@ struct Budget {
 // Descriptions, exam questions and options, dialogs: labels.
 inline constexpr Budget Label{6, 32, 400, 20000};
 // A text item's body in the text view.
-inline constexpr Budget Page{6, 32, 10000, 4000000};
+inline constexpr Budget Page{6, 32, 5000, 4000000};
 
 // html within budget: tables and blocks nested deeper than it allows lose their markup
 // (their words stay), and a document with more cells or characters is cut where the budget

@@ -81,7 +81,9 @@ WDialog* WDialog::Button(const QString& text, const std::function<void()>& actio
 }
 
 WDialog* WDialog::Message(const QString& text, bool open) {
-  auto* label = new QLabel(QStringLiteral("<div>") % text % QStringLiteral("</div>"), this);
+  // Names in the message come from the course server: the label's budget bounds its layout.
+  auto* label = new QLabel(
+      QStringLiteral("<div>") % RichText::Fit(text, RichText::Label) % QStringLiteral("</div>"), this);
   label->setTextFormat(Qt::RichText);
   label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
   label->setStyleSheet(

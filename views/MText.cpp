@@ -110,8 +110,11 @@ QString MText::Show(const QString& title, const QString& body) {
   doc->setDefaultFont(shown->defaultFont());
   doc->setDefaultTextOption(shown->defaultTextOption());
   doc->setUndoRedoEnabled(false);
-  doc->setHtml(QStringLiteral("<h2 style='text-align: center;'>") + title + QStringLiteral("</h2>") +
-               Rows(cleaned));
+  // The title is the item's name, markup from the course server too: the page as a whole
+  // is fitted to the budget (its unclosed tags could nest the body deeper).
+  doc->setHtml(RichText::Fit(QStringLiteral("<h2 style='text-align: center;'>") + title +
+                                 QStringLiteral("</h2>") + Rows(cleaned),
+                             RichText::Page));
   Collect(doc);
   Access::Name(this, RichText::Plain(title));
 

@@ -1073,6 +1073,15 @@ class TstCourses : public QObject {
     QTest::newRow("tables deep, quoted >")
         << Nested("<table title='a>b'><tr><td title=\"<td>\">x", untable, 20) << false << true
         << "deep";
+    // Markup this reads otherwise than Qt does: what Qt builds from it is held to the budget.
+    QTest::newRow("tables after a quote never closed")
+        << "<p title=\"a>" + Nested(table, untable, 30) << false << false << "";
+    QTest::newRow("tables inside a quoted value")
+        << "<img src=\"" + Nested(table, untable, 30) + "\">" << false << false << "";
+    QTest::newRow("tables behind a quote, fuzzed")
+        << "<p>a<img src=\"/img/a.png\" widt\u06009></p><img src=<br/>:x></a.png\" w=8>" +
+               Nested(table, "", 30)
+        << false << true << "";
     QTest::newRow("lists 40 deep") << Nested("<ul><li>x", "</li></ul>", 40) << false << true << "deep";
     QTest::newRow("quotations 40 deep")
         << Nested("<blockquote>", "</blockquote>", 40) << false << true << "deep";
@@ -1084,7 +1093,7 @@ class TstCourses : public QObject {
     QTest::newRow("40 x 20 in a label") << Grid(40, 20) << false << true << "c";
     QTest::newRow("one cell spanning a million")
         << "<table><tr><td colspan=1000 rowspan=1000>x</td></tr></table>after" << false << true << "";
-    QTest::newRow("500 x 20 on a page") << Grid(500, 20) << true << false << "c";
+    QTest::newRow("250 x 20 on a page") << Grid(250, 20) << true << false << "c";
     QTest::newRow("20,000 x 20 on a page") << Grid(20000, 20) << true << true << "c";
     QTest::newRow("words over a label's") << QString(30000, 'w') << false << true << "www";
     QTest::newRow("words and an entity at the end")
