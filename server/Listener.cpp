@@ -372,8 +372,16 @@ Listener::Listener(Mode mode, SSL_CTX* ctx, const std::atomic<bool>* stopping,
   const int threads = this->places->Most() + RefusingThreads;
   new_task_queue = [threads] { return new ConnectionThreads(threads); };
   set_tcp_nodelay(true);
+  set_socket_options([this](socket_t sock) {
+    httplib::default_socket_options(sock);
+    listening = sock;
+  });
   set_keep_alive_max_count(KeepAliveMax);
   set_pre_routing_handler(Screen);
+}
+
+void Listener::WidenBacklog() {
+  if (listening >= 0) ::listen(listening, Backlog);
 }
 
 bool Listener::PeerGone() { return currentSocket >= 0 && Closed(currentSocket); }

@@ -94,6 +94,12 @@ class Listener : public httplib::Server {
   static constexpr int RefusingThreads = 64;
   static constexpr int RetryAfterSeconds = 5;  // told to a client refused for want of slots
 
+  static constexpr int Backlog = 1024;  // connections the system holds until they are accepted
+  // Called once the listener is bound: a listen queue of Backlog (httplib makes one of 5,
+  // which a burst of new clients overflows; their connections then wait for the system to
+  // try again, a second or more).
+  void WidenBacklog();
+
   // Creates the server's TLS context from PEM files: TLS 1.2 and 1.3, forward-secret
   // suites only (ECDHE with AES-GCM or ChaCha20-Poly1305). Null with *error on failure.
   static SSL_CTX* MakeContext(const std::string& cert, const std::string& key, std::string* error);
@@ -112,4 +118,5 @@ class Listener : public httplib::Server {
   const std::atomic<bool>* const stopping;
   const std::shared_ptr<Slots> places;
   const Timeouts timeouts;
+  int listening = -1;  // the socket httplib listens on
 };

@@ -34,7 +34,7 @@ class RequestLog {
   };
 
   static constexpr size_t DefaultEntries = 4096;
-  static constexpr size_t DefaultBytes = 8 << 20;
+  static constexpr size_t DefaultBytes = 4 << 20;
   static constexpr int BodyBytes = 4096;  // of a body kept, the first this many
 
   explicit RequestLog(size_t maxEntries = DefaultEntries, size_t maxBytes = DefaultBytes);

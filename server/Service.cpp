@@ -99,11 +99,11 @@ void Service::Route(Listener& listener,
 }
 
 bool Service::Bind(Listener& listener, const std::string& host, int* port) {
-  if (*port == 0) {
-    *port = listener.bind_to_any_port(host);
-    return *port > 0;
-  }
-  return listener.bind_to_port(host, *port);
+  if (*port == 0) *port = listener.bind_to_any_port(host);
+  else if (!listener.bind_to_port(host, *port)) return false;
+  if (*port <= 0) return false;
+  listener.WidenBacklog();
+  return true;
 }
 
 int Service::HostOf(const httplib::Request& req) const {

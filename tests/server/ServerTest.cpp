@@ -2,6 +2,7 @@
 // over HTTP and HTTPS on the content hosts, the fault plan and the control endpoint, start-up
 // errors and shutdown. Runs tovimar-server on loopback with a publisher folder made here.
 #include "tests/harness/TestEnv.h"
+#include "tests/server/ServerTestKit.h"
 #include "tests/harness/TestServer.h"
 
 #include <QCoreApplication>
@@ -45,20 +46,6 @@ constexpr qint64 Stamp = 1765000000000;
 constexpr int ExamWaitMinutes = 10;
 constexpr int HeaderV3 = 184;
 constexpr int MediaBytes = 300000;
-
-QString Hex(const QByteArray& b) { return QString::fromLatin1(b.toHex()); }
-
-QByteArray Be64(qint64 v) {
-  QByteArray b(8, 0);
-  qToBigEndian<qint64>(v, b.data());
-  return b;
-}
-
-bool WriteFile(const QString& path, const QByteArray& data) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
 
 QByteArray MediaFile(char version, int header, int body) {
   QByteArray b(header, 0);
@@ -116,16 +103,6 @@ QJsonObject PublisherJson() {
                        {"data", QJsonArray{}}}}}};
 }
 
-// A value of the server's /proc/PID/status ("VmHWM", "Threads"), in the unit given there.
-qint64 ProcStatus(qint64 pid, const QByteArray& key) {
-  QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-  if (!f.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : f.readAll().split('\n'))
-    if (line.startsWith(key + ':'))
-      return line.mid(key.size() + 1).trimmed().split(' ')[0].toLongLong();
-  return -1;
-}
-
 // Sends raw bytes to 127.0.0.1:port and returns what comes back until the server closes
 // the connection (or 30 s pass). halfClose: the sending side is shut once all is sent.
 // Writing stops quietly when the server stops reading or resets the connection.
@@ -177,24 +154,8 @@ int RawStatus(const QByteArray& answer) {
 // A TCP connection to the loopback address dest from the loopback address src (0: any),
 // non-blocking; -1 when it fails.
 int Connect(quint32 dest, int port, quint32 src = 0) {
-  const int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  const int sock = ConnectFrom(dest, port, src);
   if (sock < 0) return -1;
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  if (src) {
-    addr.sin_addr.s_addr = htonl(src);
-    if (::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
-      ::close(sock);
-      return -1;
-    }
-  }
-  addr.sin_port = htons(quint16(port));
-  addr.sin_addr.s_addr = htonl(dest);
-  if (::connect(sock, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 &&
-      errno != EINPROGRESS) {
-    ::close(sock);
-    return -1;
-  }
   pollfd p{sock, POLLOUT, 0};
   if (::poll(&p, 1, 5000) != 1 || (p.revents & (POLLERR | POLLHUP))) {
     ::close(sock);
