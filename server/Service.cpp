@@ -142,26 +142,28 @@ bool Service::Start(QString* error) {
   if (!StartContent(error)) return false;
 
   // The control endpoint changes the fault plan and shows uploads: it stays on loopback.
-  control = std::make_unique<Listener>(
-      Listener::Plain, nullptr, &stopping,
-      std::make_shared<Slots>(ControlConnections, std::make_shared<Slots::Addresses>(0, std::set<std::string>())),
-      options.timeouts);
-  control->set_payload_max_length(MaxControlBody);
-  SetupControl(*control);
-  controlPort = options.controlPort;
-  if (!Bind(*control, "127.0.0.1", &controlPort)) {
-    *error = QStringLiteral("cannot listen on 127.0.0.1 port %1 for the control endpoint")
-                 .arg(options.controlPort);
-    return false;
+  if (options.control) {
+    auto any = std::make_shared<Slots::Addresses>(0, std::set<std::string>());
+    control = std::make_unique<Listener>(Listener::Plain, nullptr, &stopping,
+                                         std::make_shared<Slots>(ControlConnections, any),
+                                         options.timeouts);
+    control->set_payload_max_length(MaxControlBody);
+    SetupControl(*control);
+    controlPort = options.controlPort;
+    if (!Bind(*control, "127.0.0.1", &controlPort)) {
+      *error = QStringLiteral("cannot listen on 127.0.0.1 port %1 for the control endpoint")
+                   .arg(options.controlPort);
+      return false;
+    }
   }
 
   threads.emplace_back([this] { course->listen_after_bind(); });
-  threads.emplace_back([this] { control->listen_after_bind(); });
+  if (control) threads.emplace_back([this] { control->listen_after_bind(); });
   for (auto& h : hosts) threads.emplace_back([l = h.get()] { l->listen_after_bind(); });
   // A listener stopped before its loop runs would run on for ever: Start() returns (and the
   // server says it is ready) only once every loop runs.
   const auto running = [this] {
-    if (!course->is_running() || !control->is_running()) return false;
+    if (!course->is_running() || (control && !control->is_running())) return false;
     for (const auto& h : hosts)
       if (!h->is_running()) return false;
     return true;

@@ -37,6 +37,7 @@ struct Options {
   int coursePort = 0;
   int contentPort = 0;
   int controlPort = 0;
+  bool control = true;  // the control endpoint runs (tests); a deployment has none
   // Connections open at once: of the course server, and of the content hosts together
   // (each has one thread); and from one client address over both (0: no limit).
   int maxConnections = 512;

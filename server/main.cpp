@@ -25,7 +25,8 @@ const char Usage[] =
     "                      [--activation-lockout S] [--upload-burst N] "
     "[--uploads-per-minute N]\n"
     "                      [--quota-rows N] [--quota-bytes N] [--log-entries N] "
-    "[--log-bodies]\n";
+    "[--log-bodies]\n"
+    "                      [--no-control]\n";
 
 int Fail(const QString& message) {
   std::fprintf(stderr, "tovimar-server: %s\n", message.toLocal8Bit().constData());
@@ -79,6 +80,10 @@ int main(int argc, char** argv) {
     }
     if (a == QLatin1String("--log-bodies")) {
       o.logBodies = true;
+      continue;
+    }
+    if (a == QLatin1String("--no-control")) {
+      o.control = false;
       continue;
     }
     if (i + 1 >= args.size()) return Fail(QStringLiteral("%1 needs a value\n").arg(a) + Usage);

@@ -169,8 +169,10 @@ RawHttp::Answer RawHttp::Request(const QByteArray& method, const QByteArray& tar
   Answer a;
   const qint64 deadline = NowMs() + timeoutMs;
   if (!Connect(timeoutMs)) return a;
-  QByteArray request = method + ' ' + target + " HTTP/1.1\r\nHost: " + host.toLatin1() + "\r\n" +
-                       extra;
+  QByteArray request = method + ' ' + target + " HTTP/1.1\r\n";
+  if (!extra.toLower().startsWith("host:") && !extra.toLower().contains("\nhost:"))
+    request += "Host: " + host.toLatin1() + "\r\n";
+  request += extra;
   if (!body.isEmpty() || method == "POST")
     request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
   request += "\r\n" + body;

@@ -29,7 +29,7 @@ class RawHttp {
   bool Connect(int timeoutMs = 10000);
   // A request on the connection, connecting first when there is none; the connection stays
   // for the next one unless the answer closes it. extra: further header lines, each ending
-  // in "\r\n".
+  // in "\r\n" (a Host line there replaces the host given).
   Answer Request(const QByteArray& method, const QByteArray& target, const QByteArray& body = {},
                  const QByteArray& extra = {}, int timeoutMs = 10000);
   void Close();

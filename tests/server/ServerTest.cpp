@@ -1,6 +1,7 @@
 // The reference server as the player meets it: course requests over HTTPS, content ranges
 // over HTTP and HTTPS on the content hosts, the fault plan and the control endpoint, start-up
 // errors and shutdown. Runs tovimar-server on loopback with a publisher folder made here.
+#include "tests/harness/RawHttp.h"
 #include "tests/harness/TestEnv.h"
 #include "tests/server/ServerTestKit.h"
 #include "tests/harness/TestServer.h"
@@ -267,6 +268,7 @@ class ServerTest : public QObject {
   void deadlines();
   void tlsSuites_data();
   void tlsSuites();
+  void listenAddress();
   void halfClosedClient();
   void ranges_data();
   void ranges();
@@ -1122,6 +1124,28 @@ void ServerTest::tlsSuites() {
     const bool ok = client.exitCode() == 0 && out.contains("Verify return code: 0");
     QVERIFY2(ok == accepted, qPrintable(where + ": " + QString::fromLatin1(out.right(400))));
   }
+}
+
+// With --listen the course server and the content hosts listen on that address, the content
+// hosts on one port together, each request's host number taken from its Host header.
+void ServerTest::listenAddress() {
+  TestServer other;
+  QVERIFY2(other.Start(pub, {"--state", env.Scratch() + "/listen.db", "--listen", "127.0.0.2"}),
+           qPrintable(other.Output()));
+  RawHttp course(QStringLiteral("127.0.0.2"), other.CoursePort(), true);
+  QCOMPARE(course.Request("GET", "/player/?p=2&v=33&u=" + Pub.toLatin1()).status, 200);
+  RawHttp content(QStringLiteral("127.0.0.2"), other.ContentPort(), false);
+  const QByteArray target = '/' + FilePath().toLatin1() + "?bytes=0&r=0&f=3&v=33";
+  const RawHttp::Answer a = content.Request("GET", target, {}, "Host: c7.cdn.example.org\r\n");
+  QCOMPARE(a.status, 200);
+  QVERIFY(a.body == media);
+  // The hosts of the loopback layout are not there.
+  RawHttp spread(QStringLiteral("127.0.7.1"), other.ContentPort(), false);
+  QVERIFY(!spread.Connect(2000));
+  const QJsonArray log = other.Requests();
+  QCOMPARE(log.size(), 2);
+  QCOMPARE(log[1]["host"].toInt(), 7);
+  QCOMPARE(other.Stop(), 0);
 }
 
 // A client that closes its sending side after the request still reads the whole answer.
