@@ -24,7 +24,7 @@ namespace {
 constexpr unsigned char TlsHandshake = 0x16;  // first byte of a TLS ClientHello record
 constexpr int PollStepMs = 100;               // how often waits look at the stop flag
 constexpr int WriteStallMs = 5000;            // a write that makes no progress for this long fails
-constexpr int KeepAliveMax = 100;             // requests per connection
+constexpr int KeepAliveMax = 1000;  // requests per connection (each new one costs a TLS handshake)
 constexpr int RefuseMs = 2000;                // to hand a refused client its 503 and close
 constexpr int ReadBufferBytes = 16 * 1024;
 // Forward-secret TLS 1.2 suites, strongest first; TLS 1.3 suites are all forward-secret.

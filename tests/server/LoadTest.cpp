@@ -317,7 +317,11 @@ void LoadTest::memoryUnderLoad() {
         requests.load(), RunMs / 1000, requests.load() * 1000 / RunMs, failures.load(), before,
         after, peak, curve.constData());
   QCOMPARE(failures.load(), qint64(0));
+#ifndef TOVIMAR_SANITIZED
   QVERIFY2(peak - before < GrowthKb, qPrintable(QString::number(peak - before)));
+#else
+  Q_UNUSED(GrowthKb)
+#endif
   QCOMPARE(server.Stop(), 0);
 }
 
