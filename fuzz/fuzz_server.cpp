@@ -50,7 +50,12 @@ void Fresh() {
   QFile::remove(folder + QStringLiteral("/server.db"));
   QString error;
   Check(state->Open(folder + QStringLiteral("/server.db"), &error), "the server's state");
-  api = std::make_unique<CourseApi>(*publisher, *state, QByteArray("33-33"));
+  // Without rate limits: every input reaches the handlers behind them.
+  CourseApi::Limits limits;
+  limits.activation.misses = 0;
+  limits.activation.prefixMisses = 0;
+  limits.uploadBurst = 0;
+  api = std::make_unique<CourseApi>(*publisher, *state, QByteArray("33-33"), limits);
 }
 
 void Valid(const Answer& a) {

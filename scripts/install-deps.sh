@@ -17,8 +17,9 @@ PACKAGES=(
   # run and test
   ffmpeg openssl sqlite3 xvfb xauth x11-utils imagemagick libgl1-mesa-dri
   pulseaudio pulseaudio-utils dbus dbus-x11 fonts-dejavu-core
-  # a standard web server for the media of the byte-range tests
-  nginx-light
+  # a standard web server for the media of the byte-range tests, and in front of the
+  # reference server as its deployment guide sets it up; systemd-analyze checks its unit
+  nginx-light systemd
   # benchmark
   mpv time libxcb1-dev
   # Debian package: build, check, validate

@@ -7,6 +7,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,7 @@ struct Answer {
   std::shared_ptr<const OpenFile> file;  // when set, the body is `length` bytes from `offset`
   qint64 offset = 0;                     // bytes
   qint64 length = 0;                     // bytes
+  int delay = 0;                         // milliseconds before the answer goes out
   // No answer at all: the connection is closed (a file that exists could not be opened;
   // a status here would tell the client something about the file that is not so).
   bool drop = false;
@@ -42,6 +44,12 @@ struct Answer {
   static Answer Status(int status) {
     Answer a;
     a.status = status;
+    return a;
+  }
+  // 429 Too Many Requests, to be tried again after the seconds given.
+  static Answer TooMany(qint64 seconds) {
+    Answer a = Status(429);
+    a.headers.emplace("Retry-After", std::to_string(std::max<qint64>(1, seconds)));
     return a;
   }
   static Answer Drop() {

@@ -1,5 +1,6 @@
 #include "server/CourseApi.h"
 
+#include "server/ActivationCode.h"
 #include "server/Publisher.h"
 #include "server/State.h"
 
@@ -9,6 +10,9 @@
 #include <QJsonDocument>
 #include <QtEndian>
 
+#include <QSet>
+
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -37,27 +41,53 @@ Answer JsonAnswer(const QJsonObject& o) {
 
 QString Hex(const QByteArray& b) { return QString::fromLatin1(b.toHex()); }
 
-// Grades an exam result payload: exam id, claimed correct count, then (question id, option)
-// pairs. The count is recomputed from the pairs: only the exam's own questions count, each
-// once with its first answer, and option 0 is the correct one. Returns false for a malformed
-// payload.
+qint64 SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Whether a viewing record's payload has its shape: the item id, then one or more
+// intervals (start, end; big-endian 16-bit, in units of 5 seconds) with 0 <= start <= end.
+bool ViewShape(const QByteArray& payload) {
+  constexpr int Interval = 4;
+  const int intervals = (payload.size() - ItemIdBytes) / Interval;
+  if (payload.size() < ItemIdBytes + Interval || (payload.size() - ItemIdBytes) % Interval ||
+      intervals > CourseApi::MaxViewIntervals)
+    return false;
+  for (int at = ItemIdBytes; at < payload.size(); at += Interval) {
+    const qint16 start = qFromBigEndian<qint16>(payload.constData() + at);
+    const qint16 end = qFromBigEndian<qint16>(payload.constData() + at + 2);
+    if (start < 0 || end < start) return false;
+  }
+  return true;
+}
+
+// Grades an exam result payload: exam id, correct count, then (question id, option) pairs.
+// Its shape must be the one the player sends: each pair names one of the exam's questions,
+// once, and an option it has; the count is that of the pairs with option 0, the right one.
+// Returns false for any other payload.
 bool Grade(const QJsonObject& exam, const QByteArray& payload, State::Attempt* out) {
   constexpr int Head = ItemIdBytes + 1;
   constexpr int Pair = ItemIdBytes + 1;
   if (payload.size() < Head || (payload.size() - Head) % Pair != 0) return false;
   const QJsonArray questions = exam.value(QStringLiteral("items")).toArray();
-  QList<QByteArray> ids;
+  QHash<QByteArray, int> options;  // question id -> options it has
   for (const QJsonValue& q : questions)
-    ids.append(
-        QByteArray::fromHex(q.toObject().value(QStringLiteral("_id")).toString().toLatin1()));
-  QList<QByteArray> answered;  // a question answered twice counts with its first answer
+    options.insert(
+        QByteArray::fromHex(q.toObject().value(QStringLiteral("_id")).toString().toLatin1()),
+        q.toObject().value(QStringLiteral("opts")).toArray().size());
+  QSet<QByteArray> answered;
   int right = 0;
   for (int at = Head; at < payload.size(); at += Pair) {
     const QByteArray q = payload.mid(at, ItemIdBytes);
-    if (!ids.contains(q) || answered.contains(q)) continue;
-    answered.append(q);
-    if (qint8(payload.at(at + ItemIdBytes)) == 0) ++right;
+    const int option = qint8(payload.at(at + ItemIdBytes));
+    if (!options.contains(q) || answered.contains(q) || option < 0 || option >= options.value(q))
+      return false;
+    answered.insert(q);
+    if (option == 0) ++right;
   }
+  if (quint8(payload.at(ItemIdBytes)) != quint8(right)) return false;
   out->exam = payload.left(ItemIdBytes);
   out->correct = right;
   out->total = questions.size();
@@ -69,8 +99,17 @@ bool Grade(const QJsonObject& exam, const QByteArray& payload, State::Attempt* o
 
 }  // namespace
 
+CourseApi::CourseApi(const Publisher& publisher, State& state, const QByteArray& update,
+                     const Limits& limits)
+    : publisher(publisher),
+      state(state),
+      limits(limits),
+      activation(limits.activation),
+      uploads(limits.uploadBurst, limits.uploadsPerMinute, ActivationGuard::Capacity),
+      update(update) {}
+
 CourseApi::CourseApi(const Publisher& publisher, State& state, const QByteArray& update)
-    : publisher(publisher), state(state), update(update) {}
+    : CourseApi(publisher, state, update, Limits()) {}
 
 void CourseApi::SetUpdate(const QByteArray& text) {
   std::lock_guard<std::mutex> g(updateLock);
@@ -88,11 +127,11 @@ QJsonObject CourseApi::UserData(const Licence& licence) {
   return data;
 }
 
-Answer CourseApi::Handle(const httplib::Request& req) {
+Answer CourseApi::Handle(const httplib::Request& req, const std::string& client) {
   // Every address the player forms carries the publisher identifier.
   if (QString::fromStdString(req.get_param_value("u")).compare(publisher.Id(), Qt::CaseInsensitive))
     return Answer::Status(404);
-  if (req.method == "POST" && req.path == "/") return Post(QByteArray::fromStdString(req.body));
+  if (req.method == "POST" && req.path == "/") return Post(QByteArray::fromStdString(req.body), client);
   if (req.method == "GET" && req.path == "/player/") {
     Answer a;
     a.type = "text/plain";
@@ -104,14 +143,14 @@ Answer CourseApi::Handle(const httplib::Request& req) {
   return Answer::Status(404);
 }
 
-Answer CourseApi::Post(const QByteArray& body) {
+Answer CourseApi::Post(const QByteArray& body, const std::string& client) {
   if (body.size() < KindBytes) return Answer::Status(400);
   const QByteArray rest = body.mid(KindBytes);
   switch (static_cast<unsigned char>(body.at(0))) {
     case KindSync:
       return Sync(rest);
     case KindActivate:
-      return Activate(rest);
+      return Activate(rest, client);
     case KindExamCheck:
       return ExamCheck(rest);
     case KindView:
@@ -141,10 +180,21 @@ Answer CourseApi::Sync(const QByteArray& rest) {
   return JsonAnswer(answer);
 }
 
-Answer CourseApi::Activate(const QByteArray& rest) {
-  if (rest.size() > MaxCodeBytes) return Answer::Status(404);
-  const Licence* licence = publisher.FindCode(QString::fromUtf8(rest).trimmed());
-  if (!licence) return Answer::Status(404);
+Answer CourseApi::Activate(const QByteArray& rest, const std::string& client) {
+  // Codes are guessed by their misses: a code too long to be one is a miss too.
+  const QString code = QString::fromUtf8(rest).trimmed();
+  const std::string prefix =
+      ActivationCodeKey(code).left(ActivationGuard::PrefixChars).toUtf8().toStdString();
+  const qint64 now = SteadyMs();
+  if (const qint64 locked = activation.Locked(client, prefix, now)) return Answer::TooMany(locked);
+  const Licence* licence = rest.size() > MaxCodeBytes ? nullptr : publisher.FindCode(code);
+  if (!licence) {
+    const qint64 wait = activation.Miss(client, prefix, now);
+    if (wait < 0) return Answer::TooMany(-wait);
+    Answer miss = Answer::Status(404);
+    miss.delay = int(wait);
+    return miss;
+  }
   QJsonArray crs;
   for (const QByteArray& cid : licence->courses)
     crs.append(QJsonObject{{QStringLiteral("cid"), Hex(cid)},
@@ -169,12 +219,8 @@ Answer CourseApi::ExamCheck(const QByteArray& rest) {
   if (exam.isEmpty()) return Answer::Status(404);
 
   qint64 wait = 0;  // seconds
-  const QJsonArray passed = UserData(*licence).value(QStringLiteral("exams")).toArray();
-  if (!passed.contains(QJsonValue(Hex(mid)))) {
-    const qint64 waitMs =
-        qint64(
-            exam.value(QStringLiteral("exam")).toObject().value(QStringLiteral("wait")).toInt()) *
-        60000;
+  const qint64 waitMs = WaitMs(*licence, exam, mid);
+  if (waitMs > 0) {
     const qint64 last = state.LastFailed(licence->lid, mid);
     const qint64 left = last + waitMs - QDateTime::currentMSecsSinceEpoch();
     if (last > 0 && left > 0) wait = (left + 999) / 1000;
@@ -185,22 +231,50 @@ Answer CourseApi::ExamCheck(const QByteArray& rest) {
   return a;
 }
 
+qint64 CourseApi::WaitMs(const Licence& licence, const QJsonObject& exam, const QByteArray& mid) {
+  const QJsonArray passed = UserData(licence).value(QStringLiteral("exams")).toArray();
+  if (passed.contains(QJsonValue(Hex(mid)))) return 0;
+  return qint64(exam.value(QStringLiteral("exam")).toObject().value(QStringLiteral("wait")).toInt()) *
+         60000;
+}
+
 Answer CourseApi::Upload(int kind, const QByteArray& body) {
   const Licence* licence = nullptr;
   const Course* course = nullptr;
   QByteArray payload;
   if (!publisher.Split(body.mid(KindBytes), &licence, &course, &payload))
     return Answer::Status(404);
+  qint64 retryMs = 0;
+  if (!uploads.Take(licence->lid.toStdString(), SteadyMs(), &retryMs))
+    return Answer::TooMany((retryMs + 999) / 1000);
   State::Attempt attempt;
-  bool graded = false;
+  qint64 waitMs = 0;
   if (kind == KindExam) {
-    const QJsonObject exam = Publisher::Exam(*course, payload.left(ItemIdBytes));
-    graded = !exam.isEmpty() && Grade(exam, payload, &attempt);
+    const QByteArray mid = payload.left(ItemIdBytes);
+    const QJsonObject exam = Publisher::Exam(*course, mid);
+    if (exam.isEmpty() || !Grade(exam, payload, &attempt)) return Answer::Status(400);
+    waitMs = WaitMs(*licence, exam, mid);
+  } else if (!ViewShape(payload)) {
+    return Answer::Status(400);
   }
-  if (!state.AddUpload(kind, licence->lid, course->cid, payload, body, graded ? &attempt : nullptr,
-                       QDateTime::currentMSecsSinceEpoch()))
-    return Answer::Status(500);
-  return Answer();
+  qint64 leftMs = 0;
+  switch (state.AddUpload(kind, licence->lid, course->cid, payload, body,
+                          kind == KindExam ? &attempt : nullptr, waitMs, limits.quota,
+                          QDateTime::currentMSecsSinceEpoch(), &leftMs)) {
+    case State::Ok:
+      return Answer();
+    case State::OverQuota:
+      return Answer::Status(413);
+    case State::TooSoon: {
+      const qint64 seconds = (leftMs + 999) / 1000;
+      Answer a = Answer::TooMany(seconds);
+      a.headers.emplace("x-wait", std::to_string(seconds));
+      return a;
+    }
+    case State::Failed:
+      break;
+  }
+  return Answer::Status(500);
 }
 
 Answer CourseApi::Image(const std::string& name) {

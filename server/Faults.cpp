@@ -117,3 +117,8 @@ Fault Faults::Match(int host, int attempt) {
   }
   return {};
 }
+
+bool Faults::Empty() {
+  std::lock_guard<std::mutex> g(lock);
+  return rules.isEmpty();
+}

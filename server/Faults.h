@@ -34,6 +34,8 @@ class Faults {
   // The effects for a request to host (a content host number, or Course) with attempt r
   // (-1 when the request has none). Counts one use of the rule that matched.
   Fault Match(int host, int attempt);
+  // Whether the plan has no rule.
+  bool Empty();
 
  private:
   struct Rule {

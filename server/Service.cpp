@@ -24,8 +24,8 @@ constexpr int CutLingerMs = 1500;
 constexpr int ContentBindTries = 20;    // port choices tried for the content hosts
 constexpr size_t MaxCourseBody = 1 << 20;
 constexpr size_t MaxControlBody = 1 << 20;
-constexpr int LoggedBodyBytes = 4096;  // the request log keeps this much of each body
 constexpr int ReadyWaitMs = 10000;     // for every listener to run after Start()
+constexpr int ControlConnections = 16;
 
 std::string Str(const QByteArray& b) { return b.toStdString(); }
 
@@ -34,7 +34,7 @@ QByteArray Hex(const std::string& s, size_t most = std::string::npos) {
 }
 
 // Host number of a content host from the address the request reached (127.0.N.1).
-int HostOf(const std::string& local) {
+int HostOfAddress(const std::string& local) {
   const auto a = local.find('.');
   const auto b = local.find('.', a + 1);
   const auto c = local.find('.', b + 1);
@@ -59,6 +59,8 @@ Service::~Service() {
 
 bool Service::Load(const Options& opts, QString* error) {
   options = opts;
+  log = std::make_unique<RequestLog>(size_t(std::max(1, options.logEntries)));
+  for (const QString& p : options.proxies) proxyKeys.insert(Slots::Key(p.toStdString()));
   if (!publisher.Load(options.publisher, error)) return false;
   const QString statePath =
       options.state.isEmpty() ? publisher.Dir() + QStringLiteral("/server.db") : options.state;
@@ -81,7 +83,8 @@ bool Service::Load(const Options& opts, QString* error) {
     return false;
   }
   courseApi = std::make_unique<CourseApi>(
-      publisher, state, options.updateSet ? options.update.toUtf8() : publisher.Update());
+      publisher, state, options.updateSet ? options.update.toUtf8() : publisher.Update(),
+      options.limits);
   content = std::make_unique<ContentHost>(publisher);
   return true;
 }
@@ -96,20 +99,38 @@ void Service::Route(Listener& listener,
 }
 
 bool Service::Bind(Listener& listener, const std::string& host, int* port) {
-  if (*port == 0) {
-    *port = listener.bind_to_any_port(host);
-    return *port > 0;
-  }
-  return listener.bind_to_port(host, *port);
+  if (*port == 0) *port = listener.bind_to_any_port(host);
+  else if (!listener.bind_to_port(host, *port)) return false;
+  if (*port <= 0) return false;
+  listener.WidenBacklog();
+  return true;
+}
+
+int Service::HostOf(const httplib::Request& req) const {
+  if (spread) return HostOfAddress(req.local_addr);
+  const std::string host = req.get_header_value("Host");
+  const auto digit = host.find_first_of("0123456789");
+  if (digit == std::string::npos || digit > host.find_first_of(".:]")) return 0;
+  const int n = std::atoi(host.c_str() + digit);
+  return n >= 0 && n < ContentHosts ? n : 0;
+}
+
+std::string Service::Client(const httplib::Request& req) const {
+  if (proxyKeys.count(Slots::Key(req.remote_addr)) && req.has_header("X-Real-IP"))
+    return req.get_header_value("X-Real-IP");
+  return req.remote_addr;
 }
 
 bool Service::Start(QString* error) {
   const std::string listen = options.listen.toStdString();
+  addresses = std::make_shared<Slots::Addresses>(options.perAddress, proxyKeys);
+  const auto courseSlots = std::make_shared<Slots>(options.maxConnections, addresses);
 
-  course = std::make_unique<Listener>(Listener::Tls, ctx, &stopping);
+  course = std::make_unique<Listener>(Listener::Tls, ctx, &stopping, courseSlots, options.timeouts);
   course->set_payload_max_length(MaxCourseBody);
   Route(*course, [this](const httplib::Request& req, httplib::Response& res) {
-    Serve(req, res, true, -1, [this](const httplib::Request& r) { return courseApi->Handle(r); });
+    Serve(req, res, true, -1,
+          [this](const httplib::Request& r) { return courseApi->Handle(r, Client(r)); });
   });
   coursePort = options.coursePort;
   if (!Bind(*course, listen, &coursePort)) {
@@ -118,19 +139,78 @@ bool Service::Start(QString* error) {
                  .arg(options.coursePort);
     return false;
   }
+  if (!StartContent(error)) return false;
 
+  // The control endpoint changes the fault plan and shows uploads: it stays on loopback.
+  if (options.control) {
+    auto any = std::make_shared<Slots::Addresses>(0, std::set<std::string>());
+    control = std::make_unique<Listener>(Listener::Plain, nullptr, &stopping,
+                                         std::make_shared<Slots>(ControlConnections, any),
+                                         options.timeouts);
+    control->set_payload_max_length(MaxControlBody);
+    SetupControl(*control);
+    controlPort = options.controlPort;
+    if (!Bind(*control, "127.0.0.1", &controlPort)) {
+      *error = QStringLiteral("cannot listen on 127.0.0.1 port %1 for the control endpoint")
+                   .arg(options.controlPort);
+      return false;
+    }
+  }
+
+  threads.emplace_back([this] { course->listen_after_bind(); });
+  if (control) threads.emplace_back([this] { control->listen_after_bind(); });
+  for (auto& h : hosts) threads.emplace_back([l = h.get()] { l->listen_after_bind(); });
+  // A listener stopped before its loop runs would run on for ever: Start() returns (and the
+  // server says it is ready) only once every loop runs.
+  const auto running = [this] {
+    if (!course->is_running() || (control && !control->is_running())) return false;
+    for (const auto& h : hosts)
+      if (!h->is_running()) return false;
+    return true;
+  };
+  for (int waited = 0; !running(); ++waited) {
+    if (waited >= ReadyWaitMs) {
+      *error = QStringLiteral("the listeners did not start");
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+bool Service::StartContent(QString* error) {
+  const auto places = std::make_shared<Slots>(options.maxConnections, addresses);
+  const auto make = [&] {
+    auto l = std::make_unique<Listener>(Listener::Both, ctx, &stopping, places, options.timeouts);
+    l->set_payload_max_length(MaxCourseBody);
+    Route(*l, [this](const httplib::Request& req, httplib::Response& res) {
+      Serve(req, res, false, HostOf(req),
+            [this](const httplib::Request& r) { return content->Handle(r); });
+    });
+    return l;
+  };
+  spread = options.listen == QLatin1String(Options::DefaultListen);
+  if (!spread) {
+    // Every host name of the content hosts resolves to the one address given.
+    auto l = make();
+    int port = options.contentPort;
+    if (!Bind(*l, options.listen.toStdString(), &port)) {
+      *error = QStringLiteral("cannot listen on %1 port %2 for the content hosts")
+                   .arg(options.listen)
+                   .arg(options.contentPort);
+      return false;
+    }
+    hosts.push_back(std::move(l));
+    contentPort = port;
+    return true;
+  }
   // Every content host listens on the same port of its own address; with port 0 the first
   // host picks one and the others follow, trying again when one of them finds it taken.
   for (int tries = 0; tries < ContentBindTries && hosts.empty(); ++tries) {
     int port = options.contentPort;
     std::vector<std::unique_ptr<Listener>> bound;
     for (int n = 0; n < ContentHosts; ++n) {
-      auto l = std::make_unique<Listener>(Listener::Both, ctx, &stopping);
-      l->set_payload_max_length(MaxCourseBody);
-      Route(*l, [this](const httplib::Request& req, httplib::Response& res) {
-        Serve(req, res, false, HostOf(req.local_addr),
-              [this](const httplib::Request& r) { return content->Handle(r); });
-      });
+      auto l = make();
       if (!Bind(*l, HostAddress(n), &port)) break;
       bound.push_back(std::move(l));
     }
@@ -145,36 +225,6 @@ bool Service::Start(QString* error) {
     *error = QStringLiteral("cannot listen on 127.0.N.1 port %1 for the content hosts")
                  .arg(options.contentPort);
     return false;
-  }
-
-  // The control endpoint changes the fault plan and shows uploads: it stays on loopback.
-  control = std::make_unique<Listener>(Listener::Plain, nullptr, &stopping);
-  control->set_payload_max_length(MaxControlBody);
-  SetupControl(*control);
-  controlPort = options.controlPort;
-  if (!Bind(*control, "127.0.0.1", &controlPort)) {
-    *error = QStringLiteral("cannot listen on 127.0.0.1 port %1 for the control endpoint")
-                 .arg(options.controlPort);
-    return false;
-  }
-
-  threads.emplace_back([this] { course->listen_after_bind(); });
-  threads.emplace_back([this] { control->listen_after_bind(); });
-  for (auto& h : hosts) threads.emplace_back([l = h.get()] { l->listen_after_bind(); });
-  // A listener stopped before its loop runs would run on for ever: Start() returns (and the
-  // server says it is ready) only once every loop runs.
-  const auto running = [this] {
-    if (!course->is_running() || !control->is_running()) return false;
-    for (const auto& h : hosts)
-      if (!h->is_running()) return false;
-    return true;
-  };
-  for (int waited = 0; !running(); ++waited) {
-    if (waited >= ReadyWaitMs) {
-      *error = QStringLiteral("the listeners did not start");
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
 }
@@ -201,18 +251,16 @@ bool Service::Sleep(qint64 ms) const {
 
 void Service::Serve(const httplib::Request& req, httplib::Response& res, bool isCourse, int host,
                     const Handler& handler) {
-  QJsonObject query;
-  for (const auto& p : req.params)
-    query.insert(QString::fromStdString(p.first), QString::fromStdString(p.second));
-  const auto entry = log.Add(QJsonObject{
-      {QStringLiteral("server"), isCourse ? QStringLiteral("course") : QStringLiteral("content")},
-      {QStringLiteral("host"), host},
-      {QStringLiteral("scheme"),
-       Listener::Secure(req) ? QStringLiteral("https") : QStringLiteral("http")},
-      {QStringLiteral("method"), QString::fromStdString(req.method)},
-      {QStringLiteral("path"), QString::fromStdString(req.path)},
-      {QStringLiteral("query"), query},
-      {QStringLiteral("body"), QString::fromLatin1(Hex(req.body, LoggedBodyBytes))}});
+  auto logged = std::make_shared<RequestLog::Entry>();
+  logged->course = isCourse;
+  logged->host = host;
+  logged->secure = Listener::Secure(req);
+  logged->method = req.method;
+  logged->path = req.path;
+  logged->query.assign(req.params.begin(), req.params.end());
+  if (options.logBodies || !faults.Empty())
+    logged->body = Hex(req.body, RequestLog::BodyBytes).toStdString();
+  const auto entry = log->Add(std::move(logged));
 
   // Byte ranges are answered by the content hosts themselves (206 and Content-Range); the
   // HTTP library must not cut the answer again.
@@ -233,7 +281,8 @@ void Service::Serve(const httplib::Request& req, httplib::Response& res, bool is
       // A redirect names the content host numbered by the status (302: host 2), or the same
       // server when there is no such host.
       const int to = fault.status - 300;
-      const std::string addr = !isCourse && to < ContentHosts ? HostAddress(to) : req.local_addr;
+      const std::string addr =
+          !isCourse && spread && to < ContentHosts ? HostAddress(to) : req.local_addr;
       res.set_header("Location", std::string(Listener::Secure(req) ? "https://" : "http://") +
                                      addr + ":" + std::to_string(req.local_port) + req.target);
     }
@@ -243,6 +292,10 @@ void Service::Serve(const httplib::Request& req, httplib::Response& res, bool is
   Answer answer = handler(req);
   if (answer.drop) {
     Listener::Drop();  // no status: the connection closes and the client tries again
+    return;
+  }
+  if (answer.delay > 0 && !Sleep(answer.delay)) {
+    Listener::Drop();  // the client left or the server stops
     return;
   }
   if (fault.whole && answer.file) {  // a server that knows neither offsets nor ranges
@@ -343,10 +396,10 @@ void Service::SetupControl(Listener& l) {
     if (!guard(req, res)) courseApi->SetUpdate(QByteArray::fromStdString(req.body));
   });
   l.Get("/requests", [=](const httplib::Request& req, httplib::Response& res) {
-    if (!guard(req, res)) json(res, log.Json());
+    if (!guard(req, res)) json(res, log->Json());
   });
   l.Delete("/requests", [=](const httplib::Request& req, httplib::Response& res) {
-    if (!guard(req, res)) log.Clear();
+    if (!guard(req, res)) log->Clear();
   });
   l.Get("/uploads", [=](const httplib::Request& req, httplib::Response& res) {
     if (!guard(req, res)) json(res, QJsonDocument(state.Uploads()).toJson(QJsonDocument::Compact));

@@ -12,14 +12,18 @@
 #include "server/State.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <set>
 #include <thread>
 #include <vector>
 
 struct Options {
+  static constexpr char DefaultListen[] = "127.0.0.1";
+
   QString publisher;
   QString cert;
   QString key;
@@ -27,10 +31,24 @@ struct Options {
   QString state;   // SQLite file; empty: PUB/server.db
   QString update;  // replaces the folder's update answer when set
   bool updateSet = false;
-  QString listen = QStringLiteral("127.0.0.1");
+  // The course server's and the content hosts' address. With the default the content hosts
+  // listen on 127.0.N.1 each; with any other address they share one listener on it.
+  QString listen = QLatin1String(DefaultListen);
   int coursePort = 0;
   int contentPort = 0;
   int controlPort = 0;
+  bool control = true;  // the control endpoint runs (tests); a deployment has none
+  // Connections open at once: of the course server, and of the content hosts together
+  // (each has one thread); and from one client address over both (0: no limit).
+  int maxConnections = 512;
+  int perAddress = 64;
+  Listener::Timeouts timeouts;
+  // Addresses of proxies in front: their connections are not limited per address, and the
+  // client address of their requests is the one they name in X-Real-IP.
+  QStringList proxies;
+  bool logBodies = false;  // the request log keeps bodies even without a fault plan
+  int logEntries = int(RequestLog::DefaultEntries);
+  CourseApi::Limits limits;
 };
 
 class Service {
@@ -65,12 +83,18 @@ class Service {
   // client leaves.
   bool Sleep(qint64 ms) const;
   bool Bind(Listener& listener, const std::string& host, int* port);
+  bool StartContent(QString* error);
+  // The host number of a content request: from the address it reached (127.0.N.1), or
+  // with one shared listener from the first number in its Host header (c7.cdn... is 7).
+  int HostOf(const httplib::Request& req) const;
+  // The address of the client a request comes from.
+  std::string Client(const httplib::Request& req) const;
 
   Options options;
   Publisher publisher;
   State state;
   Faults faults;
-  RequestLog log;
+  std::unique_ptr<RequestLog> log;
   std::unique_ptr<CourseApi> courseApi;
   std::unique_ptr<ContentHost> content;
   SSL_CTX* ctx = nullptr;
@@ -78,7 +102,11 @@ class Service {
   std::atomic<bool> stopping{false};
   std::unique_ptr<Listener> course;
   std::unique_ptr<Listener> control;
-  std::vector<std::unique_ptr<Listener>> hosts;  // index = host number
+  // Index = host number; a single one when the content hosts share a listener.
+  std::vector<std::unique_ptr<Listener>> hosts;
+  bool spread = true;  // each content host on an address of its own
+  std::set<std::string> proxyKeys;
+  std::shared_ptr<Slots::Addresses> addresses;  // shared by the course server and content hosts
   std::vector<std::thread> threads;              // one listen loop per listener
   int coursePort = 0;
   int contentPort = 0;

@@ -52,7 +52,8 @@ bool State::Open(const QString& path, QString* error) {
       !Exec("CREATE TABLE IF NOT EXISTS attempts (id INTEGER PRIMARY KEY, upload INTEGER, "
             "lid BLOB, cid BLOB, exam BLOB, correct INTEGER, total INTEGER, passed INTEGER, "
             "time INTEGER)") ||
-      !Exec("CREATE INDEX IF NOT EXISTS attempts_lid ON attempts (lid, exam)")) {
+      !Exec("CREATE INDEX IF NOT EXISTS attempts_lid ON attempts (lid, exam)") ||
+      !Exec("CREATE INDEX IF NOT EXISTS uploads_lid ON uploads (lid)")) {
     *error = QStringLiteral("cannot create the tables of %1: %2")
                  .arg(path, QString::fromUtf8(sqlite3_errmsg(db)));
     return false;
@@ -64,11 +65,33 @@ bool State::Exec(const char* sql) {
   return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-bool State::AddUpload(int kind, const QByteArray& lid, const QByteArray& cid,
-                      const QByteArray& payload, const QByteArray& body, const Attempt* attempt,
-                      qint64 nowMs) {
+QPair<qint64, qint64>& State::Usage(const QByteArray& lid) {
+  const auto it = usage.find(lid);
+  if (it != usage.end()) return *it;
+  QPair<qint64, qint64> used{0, 0};
+  Statement st(db, "SELECT COUNT(*), TOTAL(LENGTH(body)) FROM uploads WHERE lid = ?");
+  if (st.Ok()) {
+    st.Bind(1, lid);
+    if (st.Step() == SQLITE_ROW) used = {st.Int(0), st.Int(1)};
+  }
+  return *usage.insert(lid, used);
+}
+
+State::Stored State::AddUpload(int kind, const QByteArray& lid, const QByteArray& cid,
+                               const QByteArray& payload, const QByteArray& body,
+                               const Attempt* attempt, qint64 waitMs, const Quota& quota,
+                               qint64 nowMs, qint64* leftMs) {
   std::lock_guard<std::mutex> g(lock);
-  if (!Exec("BEGIN IMMEDIATE")) return false;
+  QPair<qint64, qint64>& used = Usage(lid);
+  if (used.first + 1 > quota.rows || used.second + body.size() > quota.bytes) return OverQuota;
+  if (attempt && waitMs > 0 && !PassedLocked(lid, attempt->exam)) {
+    const qint64 last = LastFailedLocked(lid, attempt->exam);
+    if (last > 0 && last + waitMs > nowMs) {
+      if (leftMs) *leftMs = last + waitMs - nowMs;
+      return TooSoon;
+    }
+  }
+  if (!Exec("BEGIN IMMEDIATE")) return Failed;
   bool ok = false;
   {
     Statement st(db,
@@ -102,9 +125,13 @@ bool State::AddUpload(int kind, const QByteArray& lid, const QByteArray& cid,
       ok = st.Step() == SQLITE_DONE;
     }
   }
-  if (ok && Exec("COMMIT")) return true;
+  if (ok && Exec("COMMIT")) {
+    used.first += 1;
+    used.second += body.size();
+    return Ok;
+  }
   Exec("ROLLBACK");
-  return false;
+  return Failed;
 }
 
 QJsonArray State::Uploads() {
@@ -136,6 +163,18 @@ QList<QByteArray> State::Passed(const QByteArray& lid) {
 
 qint64 State::LastFailed(const QByteArray& lid, const QByteArray& exam) {
   std::lock_guard<std::mutex> g(lock);
+  return LastFailedLocked(lid, exam);
+}
+
+bool State::PassedLocked(const QByteArray& lid, const QByteArray& exam) {
+  Statement st(db, "SELECT 1 FROM attempts WHERE lid = ? AND exam = ? AND passed = 1 LIMIT 1");
+  if (!st.Ok()) return false;
+  st.Bind(1, lid);
+  st.Bind(2, exam);
+  return st.Step() == SQLITE_ROW;
+}
+
+qint64 State::LastFailedLocked(const QByteArray& lid, const QByteArray& exam) {
   Statement st(db, "SELECT MAX(time) FROM attempts WHERE lid = ? AND exam = ? AND passed = 0");
   if (!st.Ok()) return 0;
   st.Bind(1, lid);

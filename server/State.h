@@ -4,7 +4,9 @@
 
 #include <QByteArray>
 #include <QJsonArray>
+#include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 
 #include <mutex>
@@ -28,10 +30,21 @@ class State {
     bool passed = false;
   };
 
+  // What a licence may store: upload records and their bytes (the record as received).
+  struct Quota {
+    qint64 rows = 20000;
+    qint64 bytes = 16 << 20;
+  };
+  enum Stored { Ok, OverQuota, TooSoon, Failed };
+
   // Stores one upload record, and with it the graded exam attempt when given, in one
-  // transaction. nowMs: milliseconds since the epoch. Returns false when nothing was stored.
-  bool AddUpload(int kind, const QByteArray& lid, const QByteArray& cid, const QByteArray& payload,
-                 const QByteArray& body, const Attempt* attempt, qint64 nowMs);
+  // transaction, unless the licence's quota would be passed (OverQuota) or the attempt
+  // comes within waitMs of the last failed attempt of an exam not passed yet (TooSoon, with
+  // *leftMs of the wait). nowMs: milliseconds since the epoch. Nothing is stored unless the
+  // answer is Ok.
+  Stored AddUpload(int kind, const QByteArray& lid, const QByteArray& cid,
+                   const QByteArray& payload, const QByteArray& body, const Attempt* attempt,
+                   qint64 waitMs, const Quota& quota, qint64 nowMs, qint64* leftMs = nullptr);
 
   // [{"kind", "lid", "cid", "payload", "body"}], oldest first; ids and bytes in hexadecimal.
   QJsonArray Uploads();
@@ -42,8 +55,13 @@ class State {
 
  private:
   bool Exec(const char* sql);
+  // The licence's records and bytes stored, counted once from the file and then kept.
+  QPair<qint64, qint64>& Usage(const QByteArray& lid);
+  qint64 LastFailedLocked(const QByteArray& lid, const QByteArray& exam);
+  bool PassedLocked(const QByteArray& lid, const QByteArray& exam);
 
-  // Guards db and every statement run on it.
+  // Guards db, every statement run on it, and usage.
   std::mutex lock;
   sqlite3* db = nullptr;
+  QHash<QByteArray, QPair<qint64, qint64>> usage;  // lid -> (records, bytes); known licences only
 };

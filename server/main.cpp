@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -17,7 +18,15 @@ const char Usage[] =
     "usage: tovimar-server --publisher PUB --cert CERT.pem --key KEY.pem\n"
     "                      [--course-port N] [--content-port N] [--control-port N]\n"
     "                      [--listen ADDR] [--faults FILE.json] [--state FILE.db] "
-    "[--update TEXT]\n";
+    "[--update TEXT]\n"
+    "                      [--max-connections N] [--max-per-address N] [--proxy ADDR]...\n"
+    "                      [--head-timeout S] [--body-timeout S] [--idle-timeout S]\n"
+    "                      [--activation-misses N] [--activation-prefix-misses N]\n"
+    "                      [--activation-lockout S] [--upload-burst N] "
+    "[--uploads-per-minute N]\n"
+    "                      [--quota-rows N] [--quota-bytes N] [--log-entries N] "
+    "[--log-bodies]\n"
+    "                      [--no-control]\n";
 
 int Fail(const QString& message) {
   std::fprintf(stderr, "tovimar-server: %s\n", message.toLocal8Bit().constData());
@@ -28,6 +37,25 @@ bool Port(const QString& text, int* port) {
   bool ok = false;
   *port = text.toInt(&ok);
   return ok && *port >= 0 && *port <= 65535;
+}
+
+// A count of 0 or more.
+template <typename T>
+bool Count(const QString& text, T* n) {
+  bool ok = false;
+  const qlonglong v = text.toLongLong(&ok);
+  if (!ok || v < 0 || v > std::numeric_limits<T>::max()) return false;
+  *n = T(v);
+  return true;
+}
+
+// Seconds above 0, possibly with a fraction, as milliseconds.
+bool Seconds(const QString& text, int* ms) {
+  bool ok = false;
+  const double s = text.toDouble(&ok);
+  if (!ok || !(s > 0) || s > 86400) return false;
+  *ms = int(s * 1000);
+  return *ms > 0;
 }
 
 }  // namespace
@@ -49,6 +77,14 @@ int main(int argc, char** argv) {
     if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
       std::fputs(Usage, stdout);
       return 0;
+    }
+    if (a == QLatin1String("--log-bodies")) {
+      o.logBodies = true;
+      continue;
+    }
+    if (a == QLatin1String("--no-control")) {
+      o.control = false;
+      continue;
     }
     if (i + 1 >= args.size()) return Fail(QStringLiteral("%1 needs a value\n").arg(a) + Usage);
     const QString v = args.at(++i);
@@ -74,9 +110,40 @@ int main(int argc, char** argv) {
       ok = Port(v, &o.contentPort);
     else if (a == QLatin1String("--control-port"))
       ok = Port(v, &o.controlPort);
+    else if (a == QLatin1String("--proxy"))
+      o.proxies << v;
+    else if (a == QLatin1String("--max-connections"))
+      ok = Count(v, &o.maxConnections) && o.maxConnections > 0;
+    else if (a == QLatin1String("--max-per-address"))
+      ok = Count(v, &o.perAddress);
+    else if (a == QLatin1String("--head-timeout"))
+      ok = Seconds(v, &o.timeouts.head);
+    else if (a == QLatin1String("--body-timeout"))
+      ok = Seconds(v, &o.timeouts.body);
+    else if (a == QLatin1String("--idle-timeout"))
+      ok = Seconds(v, &o.timeouts.idle);
+    else if (a == QLatin1String("--activation-misses"))
+      ok = Count(v, &o.limits.activation.misses);
+    else if (a == QLatin1String("--activation-prefix-misses"))
+      ok = Count(v, &o.limits.activation.prefixMisses);
+    else if (a == QLatin1String("--activation-lockout"))
+      ok = Count(v, &o.limits.activation.lockoutSeconds) && o.limits.activation.lockoutSeconds > 0;
+    else if (a == QLatin1String("--upload-burst"))
+      ok = Count(v, &o.limits.uploadBurst);
+    else if (a == QLatin1String("--uploads-per-minute"))
+      ok = Count(v, &o.limits.uploadsPerMinute);
+    else if (a == QLatin1String("--quota-rows"))
+      ok = Count(v, &o.limits.quota.rows);
+    else if (a == QLatin1String("--quota-bytes"))
+      ok = Count(v, &o.limits.quota.bytes);
+    else if (a == QLatin1String("--log-entries"))
+      ok = Count(v, &o.logEntries) && o.logEntries > 0;
     else
       return Fail(QStringLiteral("unknown option %1\n").arg(a) + Usage);
-    if (!ok) return Fail(QStringLiteral("%1: %2 is not a port number").arg(a, v));
+    if (!ok)
+      return Fail(a.endsWith(QLatin1String("-port"))
+                      ? QStringLiteral("%1: %2 is not a port number").arg(a, v)
+                      : QStringLiteral("%1: %2 is not a valid value").arg(a, v));
   }
   if (o.publisher.isEmpty()) return Fail(QStringLiteral("--publisher is missing\n") + Usage);
   if (o.cert.isEmpty() || o.key.isEmpty())

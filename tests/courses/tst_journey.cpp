@@ -2,7 +2,8 @@
 // the reference server over TLS: activate a licence code, open its course, play the first
 // video while it downloads through a cut transfer and a 500, seek, stop; then the frames
 // painted, the finished file against the publisher's, the stored position and the viewing
-// record the server got. Then the download list and playback taking turns at one file.
+// record the server got. Then the download list and playback taking turns at one file, and
+// the first journey again with the publisher's nginx in front of the server.
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -15,6 +16,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTranslator>
 #include <atomic>
@@ -31,6 +33,7 @@
 #include "player/WMain.h"
 #include "tests/harness/Fixtures.h"
 #include "tests/harness/TestEnv.h"
+#include "tests/harness/TestNginx.h"
 #include "tests/harness/TestServer.h"
 #include "tests/ui/tst_window_fixture.h"
 #include "ui/BButton.h"
@@ -307,6 +310,68 @@ class TstJourney : public QObject {
     QVERIFY(server->SetFaults("[]"));
     QTRY_VERIFY_WITH_TIMEOUT(list->Rows() == 0 && !list->worker->running, Long);
     QVERIFY(Read(local) == whole);
+  }
+
+  // A new user of a publisher that deploys the server as docs/serving-course-server.md
+  // says: activation, synchronisation and the viewing record through nginx to the server,
+  // the video straight from the publisher folder by nginx.
+  void journeyThroughNginx() {
+    TestNginx nginx;
+    if (!nginx.StartFront(publisher, server->CoursePort())) TOVIMAR_SKIP(qPrintable(nginx.Why()));
+    struct Restore {
+      QByteArray course = qgetenv("TOVIMAR_COURSE_HOST");
+      QByteArray content = qgetenv("TOVIMAR_CONTENT_HOST");
+      ~Restore() {
+        qputenv("TOVIMAR_COURSE_HOST", course);
+        qputenv("TOVIMAR_CONTENT_HOST", content);
+      }
+    } restore;
+    qputenv("TOVIMAR_COURSE_HOST", nginx.CourseHost().toUtf8());
+    qputenv("TOVIMAR_CONTENT_HOST", nginx.ContentHost().toUtf8());
+    // An empty library and no course folder, as on a new machine.
+    QSqlQuery q;
+    for (const char* table : {"courses", "licenses", "metas", "uploads", "downloads"})
+      QVERIFY(q.exec(QStringLiteral("DELETE FROM ") + QLatin1String(table)));
+    QVERIFY(QDir(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) +
+                 QStringLiteral("/Tovimar"))
+                .removeRecursively());
+    QVERIFY(server->SetFaults("[]"));
+    QVERIFY(server->ClearRequests());
+    const int uploads = server->Uploads().size();
+    CONFS->pcont = true;
+    CONFS->pcache = 1;
+
+    Win win;
+    QVERIFY(QTest::qWaitForWindowExposed(&win));
+    QVERIFY(win.side->activate->isVisible());
+    Activate(win);
+    WMedia* video = OpenCourse(win);
+    QVERIFY(video);
+    const QString name = QString::fromLatin1(video->id.toHex()) + QStringLiteral(".qorv");
+    const QString local = win.dir.filePath(name);
+    const QString original = publisher + QStringLiteral("/media/") +
+                             QString::fromLatin1(win.cid.toHex()) + QLatin1Char('/') + name;
+    QVERIFY(!QFile::exists(local));
+    QTest::mouseClick(video, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(local).size() == QFileInfo(original).size(), Long);
+    QTRY_VERIFY_WITH_TIMEOUT(win.position >= 8, Long);
+    QTest::mouseClick(win.side->course->back, Qt::LeftButton);
+    QTRY_VERIFY(win.side->courses->isVisible());
+    QVERIFY(Read(local) == Read(original));
+
+    // The viewing record reached the server through nginx; no media request reached it.
+    QTRY_VERIFY_WITH_TIMEOUT(server->Uploads().size() == uploads + 1, Long);
+    const QJsonObject upload = server->Uploads().last().toObject();
+    QCOMPARE(upload.value("kind").toInt(), 110);
+    QVERIFY(upload.value("payload").toString().startsWith(name.left(24)));
+    QStringList kinds;
+    for (const QJsonValue& v : server->Requests()) {
+      const QJsonObject r = v.toObject();
+      QCOMPARE(r.value("server").toString(), QStringLiteral("course"));
+      kinds << r.value("body").toString().left(2);
+    }
+    QVERIFY2(kinds.contains("0c") && kinds.contains("0b") && kinds.contains("6e"),
+             qPrintable(kinds.join(' ')));  // activation, synchronisation, viewing record
   }
 };
 

@@ -28,7 +28,7 @@ class TestServer {
   static QSslConfiguration Tls();
 
   // Starts the server over the folder with the test certificate and waits for its ready
-  // line. Extra arguments are appended. On failure returns false; Output() tells why.
+  // line; its request log keeps the bodies (--log-bodies). Extra arguments are appended. On failure returns false; Output() tells why.
   bool Start(const QString& publisherDir, const QStringList& extra = {});
   // Start, then Export(publisher); on failure the server's output goes to the log.
   bool Serve(const QString& publisherDir, const QString& publisher,

@@ -1,7 +1,9 @@
 // The reference server as the player meets it: course requests over HTTPS, content ranges
 // over HTTP and HTTPS on the content hosts, the fault plan and the control endpoint, start-up
 // errors and shutdown. Runs tovimar-server on loopback with a publisher folder made here.
+#include "tests/harness/RawHttp.h"
 #include "tests/harness/TestEnv.h"
+#include "tests/server/ServerTestKit.h"
 #include "tests/harness/TestServer.h"
 
 #include <QCoreApplication>
@@ -13,6 +15,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
 #include <QTimer>
@@ -35,7 +38,8 @@ const QByteArray Lid2 = QByteArray::fromHex("0a0000000000000000000002");
 const QByteArray Access = QByteArray::fromHex("00112233445566778899aabbccddeeff");
 const QByteArray Cid = QByteArray::fromHex("0c0000000000000000000001");
 const QByteArray Cid2 = QByteArray::fromHex("0c0000000000000000000002");  // only under Lid2
-const QByteArray Exam = QByteArray::fromHex("0e0000000000000000000001");
+const QByteArray Exam = QByteArray::fromHex("0e0000000000000000000001");   // a retake wait
+const QByteArray Exam2 = QByteArray::fromHex("0e0000000000000000000002");  // none
 const QByteArray Q1 = QByteArray::fromHex("0f0000000000000000000001");
 const QByteArray Q2 = QByteArray::fromHex("0f0000000000000000000002");
 const QString Media = QStringLiteral("0d0000000000000000000001");
@@ -43,20 +47,6 @@ constexpr qint64 Stamp = 1765000000000;
 constexpr int ExamWaitMinutes = 10;
 constexpr int HeaderV3 = 184;
 constexpr int MediaBytes = 300000;
-
-QString Hex(const QByteArray& b) { return QString::fromLatin1(b.toHex()); }
-
-QByteArray Be64(qint64 v) {
-  QByteArray b(8, 0);
-  qToBigEndian<qint64>(v, b.data());
-  return b;
-}
-
-bool WriteFile(const QString& path, const QByteArray& data) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
 
 QByteArray MediaFile(char version, int header, int body) {
   QByteArray b(header, 0);
@@ -82,6 +72,12 @@ QJsonObject PublisherJson() {
                   {"_id", Hex(Exam)},
                   {"name", "Quiz"},
                   {"exam", QJsonObject{{"mark", 50}, {"wait", ExamWaitMinutes}, {"online", 1}}},
+                  {"items", questions}},
+      QJsonObject{{"type", "exm"},
+                  {"stat", 1},
+                  {"_id", Hex(Exam2)},
+                  {"name", "Quiz without a wait"},
+                  {"exam", QJsonObject{{"mark", 50}, {"online", 1}}},
                   {"items", questions}}};
   return QJsonObject{
       {"publisher", Pub},
@@ -106,16 +102,6 @@ QJsonObject PublisherJson() {
                        {"sync", 1},
                        {"info", QJsonObject{{"name", "Other"}}},
                        {"data", QJsonArray{}}}}}};
-}
-
-// A value of the server's /proc/PID/status ("VmHWM", "Threads"), in the unit given there.
-qint64 ProcStatus(qint64 pid, const QByteArray& key) {
-  QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-  if (!f.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : f.readAll().split('\n'))
-    if (line.startsWith(key + ':'))
-      return line.mid(key.size() + 1).trimmed().split(' ')[0].toLongLong();
-  return -1;
 }
 
 // Sends raw bytes to 127.0.0.1:port and returns what comes back until the server closes
@@ -166,12 +152,73 @@ int RawStatus(const QByteArray& answer) {
   return answer.startsWith("HTTP/1.") ? answer.mid(9, 3).toInt() : 0;
 }
 
+// A TCP connection to the loopback address dest from the loopback address src (0: any),
+// non-blocking; -1 when it fails.
+int Connect(quint32 dest, int port, quint32 src = 0) {
+  const int sock = ConnectFrom(dest, port, src);
+  if (sock < 0) return -1;
+  pollfd p{sock, POLLOUT, 0};
+  if (::poll(&p, 1, 5000) != 1 || (p.revents & (POLLERR | POLLHUP))) {
+    ::close(sock);
+    return -1;
+  }
+  return sock;
+}
+
+// Sends all of data on a non-blocking socket (within 5 s).
+bool SendAll(int sock, const QByteArray& data) {
+  qint64 sent = 0;
+  QElapsedTimer t;
+  t.start();
+  while (sent < data.size() && t.elapsed() < 5000) {
+    const ssize_t n =
+        ::send(sock, data.constData() + sent, size_t(data.size() - sent), MSG_NOSIGNAL);
+    if (n > 0) sent += n;
+    if (n < 0 && errno != EAGAIN) return false;
+    if (n <= 0) {
+      pollfd p{sock, POLLOUT, 0};
+      ::poll(&p, 1, 100);
+    }
+  }
+  return sent == data.size();
+}
+
+// Reads until an answer's head is in, the server closes or ms pass.
+QByteArray ReadHead(int sock, int ms) {
+  QByteArray in;
+  QElapsedTimer t;
+  t.start();
+  while (!in.contains("\r\n\r\n") && t.elapsed() < ms) {
+    pollfd p{sock, POLLIN, 0};
+    if (::poll(&p, 1, 50) <= 0) continue;
+    char buf[4096];
+    const ssize_t n = ::recv(sock, buf, sizeof(buf), 0);
+    if (n <= 0) break;
+    in.append(buf, int(n));
+  }
+  return in;
+}
+
+// Whether the server has closed the connection (reset counts too); what it sent is dropped.
+bool ClosedByPeer(int sock, int waitMs) {
+  pollfd p{sock, POLLIN, 0};
+  if (::poll(&p, 1, waitMs) <= 0) return false;
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::recv(sock, buf, sizeof(buf), MSG_DONTWAIT)) > 0) {
+  }
+  return n == 0 || (n < 0 && errno != EAGAIN);
+}
+
+constexpr quint32 Loopback(int last) { return 0x7f000000u | quint32(last); }
+
 struct Reply {
   int status = 0;  // HTTP status; 0 without an answer
   QNetworkReply::NetworkError error = QNetworkReply::NoError;
   QByteArray body;
   QByteArray wait;  // "x-wait" header
   QByteArray location;
+  QByteArray retryAfter;
   qint64 ms = 0;  // until finished
 };
 
@@ -195,6 +242,10 @@ class ServerTest : public QObject {
   void activation();
   void examAttempts();
   void uploads();
+  void uploadShapes_data();
+  void uploadShapes();
+  void uploadLimits_data();
+  void uploadLimits();
   void updateAndImages_data();
   void updateAndImages();
   void content_data();
@@ -213,6 +264,11 @@ class ServerTest : public QObject {
   void requestLimits_data();
   void requestLimits();
   void connectionCap();
+  void deadlines_data();
+  void deadlines();
+  void tlsSuites_data();
+  void tlsSuites();
+  void listenAddress();
   void halfClosedClient();
   void ranges_data();
   void ranges();
@@ -232,7 +288,8 @@ class ServerTest : public QObject {
     return Hex(Lid) + '/' + Hex(Access) + '/' + Hex(Cid) + '/' + file;
   }
   QByteArray ExamUpload(const QByteArray& lid, char claimed,
-                        const QList<QPair<QByteArray, char>>& answers);
+                        const QList<QPair<QByteArray, char>>& answers,
+                        const QByteArray& exam = Exam);
 
   TestEnv& env;
   TestServer server;
@@ -285,14 +342,16 @@ Reply ServerTest::Fetch(const QByteArray& method, const QString& url, const QByt
   out.body = r->readAll();
   out.wait = r->rawHeader("x-wait");
   out.location = r->rawHeader("Location");
+  out.retryAfter = r->rawHeader("Retry-After");
   r->abort();
   delete r;
   return out;
 }
 
 QByteArray ServerTest::ExamUpload(const QByteArray& lid, char claimed,
-                                  const QList<QPair<QByteArray, char>>& answers) {
-  QByteArray b = QByteArray("\x6f\x02") + lid + Cid + Exam + claimed;
+                                  const QList<QPair<QByteArray, char>>& answers,
+                                  const QByteArray& exam) {
+  QByteArray b = QByteArray("\x6f\x02") + lid + Cid + exam + claimed;
   for (const auto& a : answers) b += a.first + a.second;
   return b;
 }
@@ -433,9 +492,14 @@ void ServerTest::activation() {
   QCOMPARE(crs[0]["info"]["img"].toString(), QStringLiteral("c.png"));
 }
 
-// Failed, forged and passed attempts: the retake wait, and the passed exam in the user data.
+// Failed and passed attempts: the retake wait, told and enforced, and the passed exam in
+// the user data.
 void ServerTest::examAttempts() {
   const QByteArray check = QByteArray("\x32\x02") + Lid + Exam;
+  const QByteArray sync = QByteArray("\x0b\x02") + Lid + Cid + Be64(Stamp);
+  const auto passed = [&] {
+    return QJsonDocument::fromJson(Post(sync).body)["lcn"]["data"]["exams"].toArray();
+  };
   Reply r = Post(check);
   QCOMPARE(r.status, 200);
   QCOMPARE(r.wait, QByteArray("0"));
@@ -446,22 +510,103 @@ void ServerTest::examAttempts() {
   r = Post(check);
   QVERIFY2(r.wait.toInt() > ExamWaitMinutes * 60 - 30 && r.wait.toInt() <= ExamWaitMinutes * 60,
            r.wait.constData());
-  // A record claiming two right answers while choosing wrong options does not pass.
-  QCOMPARE(Post(ExamUpload(Lid, 2, {{Q1, 1}, {Q1, 0}, {Q1, 0}})).status, 200);
-  r = Post(QByteArray("\x0b\x02") + Lid + Cid + Be64(Stamp));
-  QCOMPARE(QJsonDocument::fromJson(r.body)["lcn"]["data"]["exams"].toArray(), QJsonArray{});
+  // A result inside the wait is refused with what is left of it, and nothing is stored.
+  const int stored = server.Uploads().size();
+  r = Post(ExamUpload(Lid, 1, {{Q1, 0}, {Q2, 1}}));
+  QCOMPARE(r.status, 429);
+  QCOMPARE(r.retryAfter, r.wait);
+  QVERIFY2(r.wait.toInt() > ExamWaitMinutes * 60 - 30 && r.wait.toInt() <= ExamWaitMinutes * 60,
+           r.wait.constData());
+  QCOMPARE(server.Uploads().size(), stored);
+  QCOMPARE(passed(), QJsonArray{});
 
-  // One of two right meets the mark of 50.
-  QCOMPARE(Post(ExamUpload(Lid, 1, {{Q1, 0}, {Q2, 1}})).status, 200);
-  r = Post(QByteArray("\x0b\x02") + Lid + Cid + Be64(Stamp));
-  QCOMPARE(QJsonDocument::fromJson(r.body)["lcn"]["data"]["exams"].toArray(),
-           QJsonArray{Hex(Exam)});
-  QCOMPARE(Post(check).wait, QByteArray("0"));
+  // Without a wait a pass may follow a failure at once: one of two right meets the mark of 50.
+  QCOMPARE(Post(ExamUpload(Lid, 0, {{Q1, 1}}, Exam2)).status, 200);
+  QCOMPARE(Post(ExamUpload(Lid, 1, {{Q1, 0}, {Q2, 1}}, Exam2)).status, 200);
+  QCOMPARE(passed(), QJsonArray{Hex(Exam2)});
+  QCOMPARE(Post(QByteArray("\x32\x02") + Lid + Exam2).wait, QByteArray("0"));
   // Passing again adds nothing twice.
-  QCOMPARE(Post(ExamUpload(Lid, 2, {{Q1, 0}, {Q2, 0}})).status, 200);
+  QCOMPARE(Post(ExamUpload(Lid, 2, {{Q1, 0}, {Q2, 0}}, Exam2)).status, 200);
   r = Post(QByteArray("\x0c\x02") + "DEMO-2026-TOVI");
   QCOMPARE(QJsonDocument::fromJson(r.body)["lcn"]["data"]["exams"].toArray(),
-           QJsonArray{Hex(Exam)});
+           QJsonArray{Hex(Exam2)});
+}
+
+void ServerTest::uploadShapes_data() {
+  QTest::addColumn<QByteArray>("payload");  // after kind, platform, licence and course
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<int>("status");
+  const QByteArray item = QByteArray::fromHex("0d0000000000000000000001");
+  const auto pair = [](const QByteArray& q, char option) { return QByteArray(q).append(option); };
+  QTest::newRow("viewing record") << item + QByteArray::fromHex("0000000200030007") << 110 << 200;
+  QTest::newRow("viewing record without an interval") << item << 110 << 400;
+  QTest::newRow("viewing record, half an interval")
+      << item + QByteArray::fromHex("000000") << 110 << 400;
+  QTest::newRow("viewing record ending before it starts")
+      << item + QByteArray::fromHex("00050002") << 110 << 400;
+  QTest::newRow("viewing record of a negative start")
+      << item + QByteArray::fromHex("ffff0002") << 110 << 400;
+  QTest::newRow("viewing record of 4097 intervals")
+      << item + QByteArray::fromHex("00000001").repeated(4097) << 110 << 400;
+  QTest::newRow("viewing record of 4096 intervals")
+      << item + QByteArray::fromHex("00000001").repeated(4096) << 110 << 200;
+  QTest::newRow("exam result of one byte") << QByteArray(1, '\0') << 111 << 400;
+  QTest::newRow("exam result, no answer") << Exam2 + '\0' << 111 << 200;
+  QTest::newRow("exam result of an unknown exam")
+      << QByteArray::fromHex("0e0000000000000000000009") + '\1' + pair(Q1, 0) << 111 << 400;
+  QTest::newRow("exam result, unknown question")
+      << Exam2 + '\1' + pair(QByteArray::fromHex("0f0000000000000000000009"), 0) << 111 << 400;
+  QTest::newRow("exam result, a question twice")
+      << Exam2 + '\1' + pair(Q1, 1) + pair(Q1, 0) << 111 << 400;
+  QTest::newRow("exam result, an option the question has not")
+      << Exam2 + '\0' + pair(Q1, 2) << 111 << 400;
+  QTest::newRow("exam result, a negative option") << Exam2 + '\0' + pair(Q1, -1) << 111 << 400;
+  QTest::newRow("exam result claiming more right answers")
+      << Exam2 + '\2' + pair(Q1, 1) + pair(Q2, 0) << 111 << 400;
+  QTest::newRow("exam result, half a pair") << Exam2 + '\0' + Q1.left(5) << 111 << 400;
+}
+
+// Each kind of upload must have the shape the player gives it, else 400 and nothing stored.
+void ServerTest::uploadShapes() {
+  QFETCH(QByteArray, payload);
+  QFETCH(int, kind);
+  QFETCH(int, status);
+  const int before = server.Uploads().size();
+  QCOMPARE(Post(QByteArray(1, char(kind)) + '\x02' + Lid + Cid + payload).status, status);
+  QCOMPARE(server.Uploads().size(), before + (status == 200 ? 1 : 0));
+}
+
+void ServerTest::uploadLimits_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<int>("accepted");  // viewing records stored before the limit
+  QTest::addColumn<int>("status");    // of the next one
+  // A record of one interval is 2 + 12 + 12 + 16 bytes.
+  QTest::newRow("records of a licence") << QStringList{"--quota-rows", "3"} << 3 << 413;
+  QTest::newRow("bytes of a licence") << QStringList{"--quota-bytes", "100"} << 2 << 413;
+  QTest::newRow("uploads a minute")
+      << QStringList{"--upload-burst", "4", "--uploads-per-minute", "1"} << 4 << 429;
+}
+
+// A licence's uploads are capped in records, bytes and rate; the licence next to it still
+// uploads.
+void ServerTest::uploadLimits() {
+  QFETCH(QStringList, args);
+  QFETCH(int, accepted);
+  QFETCH(int, status);
+  TestServer other;
+  const QString db = env.Scratch() + QStringLiteral("/limits-%1.db").arg(QTest::currentDataTag());
+  QFile::remove(db);
+  QVERIFY2(other.Start(pub, QStringList{"--state", db} + args), qPrintable(other.Output()));
+  const QString api = other.Api(Pub);
+  const QByteArray record = QByteArray::fromHex("0d00000000000000000000010000002a");
+  for (int i = 0; i < accepted; ++i)
+    QCOMPARE(Fetch("POST", api, QByteArray("\x6e\x02") + Lid + Cid + record).status, 200);
+  const Reply r = Fetch("POST", api, QByteArray("\x6e\x02") + Lid + Cid + record);
+  QCOMPARE(r.status, status);
+  QCOMPARE(other.Uploads().size(), accepted);
+  if (status == 429) QVERIFY2(r.retryAfter.toInt() > 0, r.retryAfter.constData());
+  QCOMPARE(Fetch("POST", api, QByteArray("\x6e\x02") + Lid2 + Cid2 + record).status, 200);
+  QCOMPARE(other.Stop(), 0);
 }
 
 void ServerTest::uploads() {
@@ -686,14 +831,14 @@ void ServerTest::requestLog() {
 
 // Uploads and passed exams live in the server's own file across restarts.
 void ServerTest::stateSurvivesRestart() {
-  QCOMPARE(Post(ExamUpload(Lid, 2, {{Q1, 0}, {Q2, 0}})).status, 200);
+  QCOMPARE(Post(ExamUpload(Lid, 2, {{Q1, 0}, {Q2, 0}}, Exam2)).status, 200);
   const int uploads = server.Uploads().size();
   QCOMPARE(server.Stop(), 0);
   QVERIFY2(server.Start(pub), qPrintable(server.Output()));
   QCOMPARE(server.Uploads().size(), uploads);
   const Reply r = Post(QByteArray("\x0b\x02") + Lid + Cid + Be64(Stamp));
   QCOMPARE(QJsonDocument::fromJson(r.body)["lcn"]["data"]["exams"].toArray(),
-           QJsonArray{Hex(Exam)});
+           QJsonArray{Hex(Exam2)});
 }
 
 // SIGTERM ends the server promptly even while an answer is stalled.
@@ -798,6 +943,11 @@ void ServerTest::requestLimits_data() {
   QByteArray many("GET /x HTTP/1.1\r\nHost: a\r\n");
   for (int i = 0; i < 500; ++i) many += "X-" + QByteArray::number(i) + ": 1\r\n";
   QTest::newRow("500 header lines") << many + "\r\n" << 400;
+  QTest::newRow("two lengths")
+      << QByteArray("POST /x HTTP/1.1\r\nHost: a\r\nContent-Length: 4\r\nContent-Length: 40\r\n\r\nabcd")
+      << 400;
+  QTest::newRow("a length that is no number")
+      << QByteArray("POST /x HTTP/1.1\r\nHost: a\r\nContent-Length: 4x\r\n\r\nabcd") << 400;
   QTest::newRow("a 2 MiB request line")
       << QByteArray("GET /" + QByteArray(2 << 20, 'p') + " HTTP/1.1\r\nHost: a\r\n\r\n") << 400;
 }
@@ -816,43 +966,186 @@ void ServerTest::requestLimits() {
   QCOMPARE(Fetch("GET", ContentUrl(0, "http", FilePath()) + "?bytes=0&r=0&f=3&v=33").status, 200);
 }
 
-// Idle connections beyond the cap wait to be accepted instead of each taking a thread.
-// Clients connect one after the other, each once the server has taken the one before it
-// (the listen queue is short), until the server takes one no more.
+// Connections beyond a group's slots, or beyond the slots of one address, are answered at
+// once with 503 and Retry-After (over TLS on the course server) and closed; clients of
+// other addresses go on being served, and once the holders leave everyone is again.
 void ServerTest::connectionCap() {
-  const qint64 pid = server.Pid();
-  nam.clearConnectionCache();  // no idle connection of ours ends during the count
-  QTest::qWait(500);
+  TestServer other;
+  QVERIFY2(other.Start(pub, {"--state", env.Scratch() + "/cap.db", "--max-connections", "8",
+                             "--max-per-address", "6", "--idle-timeout", "60"}),
+           qPrintable(other.Output()));
+  const qint64 pid = other.Pid();
   const qint64 before = ProcStatus(pid, "Threads");
-  QVERIFY(before > 0);
-  constexpr int Clients = 80;
-  constexpr int Cap = 32;  // Listener::MaxConnections
-  QList<int> socks;
-  for (int i = 0; i < Clients; ++i) {
-    const int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    socks << sock;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(quint16(server.ContentPort()));
-    addr.sin_addr.s_addr = htonl(0x7f000b01);  // host 11
-    ::connect(sock, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-    QElapsedTimer t;
-    t.start();
-    while (ProcStatus(pid, "Threads") < before + socks.size() && t.elapsed() < 2000)
-      QThread::msleep(5);
-    if (ProcStatus(pid, "Threads") < before + socks.size()) break;  // not taken
-  }
-  QTest::qWait(300);  // the server takes what it accepts
-  const qint64 during = ProcStatus(pid, "Threads");
-  for (int sock : qAsConst(socks)) ::close(sock);
-  QCOMPARE(socks.size(), Cap + 1);
-  QVERIFY2(during <= before + Cap, qPrintable(QStringLiteral("%1 threads, %2 before, %3 clients")
-                                                  .arg(during)
-                                                  .arg(before)
-                                                  .arg(socks.size())));
-  QVERIFY2(during >= before + Cap - 2, qPrintable(QString::number(during - before)));
-  // Once they are gone the host answers again.
+  const QByteArray ask = "GET /" + FilePath("0d0000000000000000000009.qorv").toUtf8() +
+                         "?bytes=0&r=0&f=3&v=33 HTTP/1.1\r\nHost: a\r\n\r\n";  // 580, no body
+  const quint32 host11 = 0x7f000b01;
+  QList<int> held;
+  struct Close {
+    QList<int>& socks;
+    ~Close() {
+      for (int s : socks) ::close(s);
+    }
+  } closeAll{held};
+  // An answered request on a kept-alive connection: it holds its slot.
+  const auto hold = [&](quint32 dest, int port, int from) {
+    const int sock = Connect(dest, port, Loopback(from));
+    if (sock < 0) return 0;
+    held << sock;
+    if (dest != host11) return 1;  // no TLS: a handshake that has not begun
+    return SendAll(sock, ask) ? RawStatus(ReadHead(sock, 10000)) : 0;
+  };
+  const auto refused = [](int sock) {
+    const QByteArray head = ReadHead(sock, 5000);
+    ::close(sock);
+    return RawStatus(head) == 503 && head.toLower().contains("\r\nretry-after: 5\r\n");
+  };
+
+  for (int i = 0; i < 6; ++i) QCOMPARE(hold(host11, other.ContentPort(), 1), 580);
+  // A seventh from the same address is refused at once, one from another address served.
+  int sock = Connect(host11, other.ContentPort(), Loopback(1));
+  QVERIFY(sock >= 0 && SendAll(sock, ask));
+  QVERIFY(refused(sock));
+  QCOMPARE(hold(host11, other.ContentPort(), 2), 580);
+  QCOMPARE(hold(host11, other.ContentPort(), 2), 580);
+  // All eight slots of the content hosts are taken.
+  sock = Connect(host11, other.ContentPort(), Loopback(3));
+  QVERIFY(sock >= 0 && SendAll(sock, ask));
+  QVERIFY(refused(sock));
+  QVERIFY2(ProcStatus(pid, "Threads") <= before + 8 + 2,
+           qPrintable(QString::number(ProcStatus(pid, "Threads") - before)));
+  // The course server has slots of its own, but address 1 has used all it may have.
+  sock = Connect(Loopback(1), other.CoursePort(), Loopback(1));
+  QVERIFY(sock >= 0);
+  ::close(sock);  // the handshake is what the TLS client below makes
+  const QString update = QStringLiteral("https://%1/player/?p=2&v=33&u=%2").arg(other.CourseHost(), Pub);
+  Reply r = Fetch("GET", update);  // from 127.0.0.1, address 1
+  QCOMPARE(r.status, 503);
+  QCOMPARE(r.retryAfter, QByteArray("5"));
+
+  for (int s : qAsConst(held)) ::close(s);
+  held.clear();
+  // Eight silent connections fill the course server's slots: a TLS client gets its 503.
+  for (int i = 0; i < 8; ++i) QCOMPARE(hold(Loopback(1), other.CoursePort(), 10 + i), 1);
+  QElapsedTimer t;
+  t.start();
+  while (ProcStatus(pid, "Threads") < before + 8 && t.elapsed() < 5000) QThread::msleep(5);
+  QCOMPARE(Fetch("GET", update).status, 503);
   QCOMPARE(Fetch("GET", ContentUrl(11, "http", FilePath()) + "?bytes=0&r=0&f=3&v=33").status, 200);
+
+  for (int s : qAsConst(held)) ::close(s);
+  held.clear();
+  QTRY_COMPARE_WITH_TIMEOUT(Fetch("GET", update).status, 200, 10000);
+  QCOMPARE(other.Stop(), 0);
+}
+
+void ServerTest::deadlines_data() {
+  QTest::addColumn<QString>("listener");  // "course" or "content"
+  QTest::addColumn<QByteArray>("start");  // sent at once
+  QTest::addColumn<bool>("trickle");      // then a byte every 200 ms
+  const QByteArray request =
+      "GET /" + FilePath().toUtf8() + "?bytes=0&r=0&f=3&v=33 HTTP/1.1\r\nHost: a\r\n";
+  QTest::newRow("a head a byte at a time") << "content" << request + "X-Slow: " << true;
+  QTest::newRow("a TLS handshake a byte at a time")
+      << "course" << QByteArray::fromHex("1603010200") << true;
+  QTest::newRow("a TLS handshake a byte at a time, content host")
+      << "content" << QByteArray::fromHex("1603010200") << true;
+  QTest::newRow("a body a byte at a time")
+      << "content" << QByteArray("POST /x HTTP/1.1\r\nHost: a\r\nContent-Length: 1000\r\n\r\n")
+      << true;
+  QTest::newRow("kept alive, idle") << "content" << request + "\r\n" << false;
+  QTest::newRow("connected, silent") << "content" << QByteArray() << false;
+}
+
+// A head or a body must be in whole by its deadline however slowly its bytes keep coming,
+// and an idle connection closes after the idle time (here all 1 s).
+void ServerTest::deadlines() {
+  QFETCH(QString, listener);
+  QFETCH(QByteArray, start);
+  QFETCH(bool, trickle);
+  TestServer other;
+  QVERIFY2(other.Start(pub, {"--state", env.Scratch() + "/deadlines.db", "--head-timeout", "1",
+                             "--body-timeout", "1", "--idle-timeout", "1"}),
+           qPrintable(other.Output()));
+  const bool course = listener == QLatin1String("course");
+  const int sock = Connect(course ? Loopback(1) : 0x7f000501,
+                           course ? other.CoursePort() : other.ContentPort());
+  QVERIFY(sock >= 0);
+  QElapsedTimer t;
+  t.start();
+  QVERIFY(SendAll(sock, start));
+  bool closed = false;
+  while (!closed && t.elapsed() < 8000) {
+    if (trickle) ::send(sock, "x", 1, MSG_NOSIGNAL);
+    closed = ClosedByPeer(sock, 200);
+  }
+  const qint64 ms = t.elapsed();
+  ::close(sock);
+  QVERIFY2(closed, "still open after 8 s");
+  QVERIFY2(ms >= 800 && ms < 4000, qPrintable(QString::number(ms)));
+  QCOMPARE(other.Stop(), 0);
+}
+
+void ServerTest::tlsSuites_data() {
+  QTest::addColumn<QStringList>("args");  // of openssl s_client
+  QTest::addColumn<bool>("accepted");
+  QTest::newRow("TLS 1.3") << QStringList{"-tls1_3"} << true;
+  QTest::newRow("ECDHE-RSA-AES128-GCM-SHA256")
+      << QStringList{"-tls1_2", "-cipher", "ECDHE-RSA-AES128-GCM-SHA256"} << true;
+  QTest::newRow("ECDHE-RSA-AES256-GCM-SHA384")
+      << QStringList{"-tls1_2", "-cipher", "ECDHE-RSA-AES256-GCM-SHA384"} << true;
+  QTest::newRow("ECDHE-RSA-CHACHA20-POLY1305")
+      << QStringList{"-tls1_2", "-cipher", "ECDHE-RSA-CHACHA20-POLY1305"} << true;
+  QTest::newRow("static RSA, AES128-SHA") << QStringList{"-tls1_2", "-cipher", "AES128-SHA"}
+                                          << false;
+  QTest::newRow("static RSA, AES256-SHA256")
+      << QStringList{"-tls1_2", "-cipher", "AES256-SHA256"} << false;
+  QTest::newRow("static RSA, AES128-GCM-SHA256")
+      << QStringList{"-tls1_2", "-cipher", "AES128-GCM-SHA256"} << false;
+  QTest::newRow("ECDHE with CBC") << QStringList{"-tls1_2", "-cipher", "ECDHE-RSA-AES128-SHA"}
+                                  << false;
+  QTest::newRow("DHE") << QStringList{"-tls1_2", "-cipher", "DHE-RSA-AES128-GCM-SHA256"} << false;
+  QTest::newRow("TLS 1.1") << QStringList{"-tls1_1", "-cipher", "DEFAULT@SECLEVEL=0"} << false;
+}
+
+// TLS 1.2 with forward-secret AEAD suites and TLS 1.3, nothing else, on the course server
+// and the content hosts alike.
+void ServerTest::tlsSuites() {
+  QFETCH(QStringList, args);
+  QFETCH(bool, accepted);
+  for (const QString& where : {server.CourseHost(), server.ContentHost().arg(4)}) {
+    QProcess client;
+    client.start(QStringLiteral("openssl"),
+                 QStringList{"s_client", "-connect", where, "-CAfile", TestServer::CaFile()} + args);
+    QVERIFY(client.waitForStarted());
+    client.write("Q\n");  // s_client's command to quit once connected
+    client.closeWriteChannel();
+    QVERIFY(client.waitForFinished(30000));
+    const QByteArray out = client.readAll();
+    const bool ok = client.exitCode() == 0 && out.contains("Verify return code: 0");
+    QVERIFY2(ok == accepted, qPrintable(where + ": " + QString::fromLatin1(out.right(400))));
+  }
+}
+
+// With --listen the course server and the content hosts listen on that address, the content
+// hosts on one port together, each request's host number taken from its Host header.
+void ServerTest::listenAddress() {
+  TestServer other;
+  QVERIFY2(other.Start(pub, {"--state", env.Scratch() + "/listen.db", "--listen", "127.0.0.2"}),
+           qPrintable(other.Output()));
+  RawHttp course(QStringLiteral("127.0.0.2"), other.CoursePort(), true);
+  QCOMPARE(course.Request("GET", "/player/?p=2&v=33&u=" + Pub.toLatin1()).status, 200);
+  RawHttp content(QStringLiteral("127.0.0.2"), other.ContentPort(), false);
+  const QByteArray target = '/' + FilePath().toLatin1() + "?bytes=0&r=0&f=3&v=33";
+  const RawHttp::Answer a = content.Request("GET", target, {}, "Host: c7.cdn.example.org\r\n");
+  QCOMPARE(a.status, 200);
+  QVERIFY(a.body == media);
+  // The hosts of the loopback layout are not there.
+  RawHttp spread(QStringLiteral("127.0.7.1"), other.ContentPort(), false);
+  QVERIFY(!spread.Connect(2000));
+  const QJsonArray log = other.Requests();
+  QCOMPARE(log.size(), 2);
+  QCOMPARE(log[1]["host"].toInt(), 7);
+  QCOMPARE(other.Stop(), 0);
 }
 
 // A client that closes its sending side after the request still reads the whole answer.

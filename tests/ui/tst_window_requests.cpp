@@ -172,8 +172,9 @@ class TstWindowRequests : public QObject {
   void uploadKeptAndResent() {
     QVERIFY(server->SetFaults(R"([{"host": "course", "status": 500}])"));
     const int before = server->Uploads().size();
-    win->Upload(-1, QByteArray(12, 'a'), false);
-    win->Upload(-1, QByteArray(12, 'b'), false);
+    // Viewing records as the player makes them: an item id and one interval.
+    win->Upload(-1, QByteArray(12, 'a') + QByteArray::fromHex("00000002"), false);
+    win->Upload(-1, QByteArray(12, 'b') + QByteArray::fromHex("00000002"), false);
     WaitReplies(2);
     QCOMPARE(StoredUploads().size(), 2);  // both stay queued
     // A failing next start keeps them again.
