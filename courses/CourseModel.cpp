@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "courses/WContent.h"
+#include "courses/ItemKind.h"
 
 namespace {
 
@@ -26,9 +26,9 @@ bool CourseModel::Shown(const QJsonObject& e, bool all) {
 }
 
 int CourseModel::Seconds(const QJsonObject& e, int kind) {
-  if (kind == WContent::MEDIA) return e.value(QStringLiteral("time")).toInt() / 1000;
+  if (kind == ItemKind::MEDIA) return e.value(QStringLiteral("time")).toInt() / 1000;
   const QJsonValue minutes =
-      kind == WContent::EXAM
+      kind == ItemKind::EXAM
           ? e.value(QStringLiteral("exam")).toObject().value(QStringLiteral("time"))
           : e.value(QStringLiteral("time"));
   // Minutes of a hostile description may not fit an int once made seconds: the longest
@@ -69,11 +69,11 @@ void CourseModel::Build(const QJsonArray& data, const QJsonObject& user) {
     }
     ++n;  // also for a type that shows nothing: the numbers then have a gap
     if (type == QLatin1String("vid") || type == QLatin1String("aud"))
-      p.kind = WContent::MEDIA;
+      p.kind = ItemKind::MEDIA;
     else if (type == QLatin1String("txt") || type == QLatin1String("dls"))
-      p.kind = WContent::TEXT;
+      p.kind = ItemKind::TEXT;
     else if (type == QLatin1String("exm"))
-      p.kind = WContent::EXAM;
+      p.kind = ItemKind::EXAM;
     else
       continue;
     p.number = n;
@@ -81,7 +81,7 @@ void CourseModel::Build(const QJsonArray& data, const QJsonObject& user) {
     p.exam = preq;
     p.searchName = e.value(QStringLiteral("name")).toString().toLower();
     p.searchDesc = e.value(QStringLiteral("desc")).toString().toLower();
-    if (p.kind == WContent::EXAM) {
+    if (p.kind == ItemKind::EXAM) {
       p.passed = exams.contains(e.value(QStringLiteral("_id")));
       // A prerequisite of every later item, across segments.
       if (e.value(QStringLiteral("exam")).toObject().value(QStringLiteral("preq")).toInt() != 0)
@@ -99,6 +99,6 @@ bool CourseModel::Matches(int place, const QString& query) const {
 
 int CourseModel::Media(int place, int step) const {
   for (int i = place + step; i >= 0 && i < places.size(); i += step)
-    if (places.at(i).kind == WContent::MEDIA) return i;
+    if (places.at(i).kind == ItemKind::MEDIA) return i;
   return -1;
 }

@@ -12,7 +12,7 @@
 
 class CourseModel {
  public:
-  static constexpr int Segment = -1;  // kind of a segment; items have their WContent::TYPE
+  static constexpr int Segment = -1;  // kind of a segment; items have their ItemKind
 
   // A segment or an item of the pane.
   struct Place {

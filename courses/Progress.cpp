@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "courses/CourseModel.h"
-#include "courses/WContent.h"
+#include "courses/ItemKind.h"
 
 namespace {
 
@@ -144,14 +144,14 @@ bool Progress::SetDone(const QByteArray& id, bool done) {
 
 void Progress::Apply(CourseModel& model, int place, const Item& item) {
   CourseModel::Place& p = model.places[place];
-  if (p.kind == WContent::EXAM) {
+  if (p.kind == ItemKind::EXAM) {
     p.done = p.passed;
     return;
   }
   p.part = 0;
-  if (p.kind == WContent::MEDIA)
+  if (p.kind == ItemKind::MEDIA)
     p.part = Part(item.spans, p.entry.value(QStringLiteral("time")).toInt() / 1000);
-  p.done = (item.flags & Done) || (p.kind == WContent::MEDIA && p.part >= DonePart);
+  p.done = (item.flags & Done) || (p.kind == ItemKind::MEDIA && p.part >= DonePart);
 }
 
 void Progress::Load(CourseModel& model) {
@@ -162,7 +162,7 @@ void Progress::Load(CourseModel& model) {
     const CourseModel::Place& p = model.places[i];
     if (p.kind == CourseModel::Segment) continue;
     ids[i] = QByteArray::fromHex(p.entry.value(QStringLiteral("_id")).toString().toLatin1());
-    if (p.kind != WContent::EXAM) asked.append(ids[i]);
+    if (p.kind != ItemKind::EXAM) asked.append(ids[i]);
   }
   const QHash<QByteArray, Item> items = Read(asked);
   for (int i = 0; i < model.places.size(); ++i)

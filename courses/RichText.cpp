@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFontMetrics>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
@@ -18,12 +19,12 @@
 #include <algorithm>
 
 #include "app/Configs.h"
+#include "ui/NameMetrics.h"
 #include "views/ImageFile.h"
-#include "ui/Win.h"
 
 namespace {
 
-constexpr int NameWidth = 2300;  // units of Win::fmetrics to which names are elided
+constexpr int NameWidth = 2300;  // units of the name metrics to which names are elided
 
 // A document that records every resource the rich text asks for and loads none of them.
 // An image is answered with a placeholder: for an empty answer Qt would open the named
@@ -407,7 +408,7 @@ Qt::LayoutDirection PlainDirection(const QString& words, Qt::LayoutDirection fal
 }
 
 QString Elide(const QString& text) {
-  return Win::fmetrics ? Win::fmetrics->elidedText(text, Qt::ElideRight, NameWidth) : text;
+  return NameMetrics::font ? NameMetrics::font->elidedText(text, Qt::ElideRight, NameWidth) : text;
 }
 
 }  // namespace RichText

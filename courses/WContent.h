@@ -13,6 +13,7 @@
 #include <QString>
 #include <QWidgetAction>
 
+#include "courses/ItemKind.h"
 #include "ui/Access.h"
 
 class QGraphicsOpacityEffect;
@@ -115,7 +116,9 @@ class WContent : public WSearch, public AItem {
   Q_OBJECT
 
  public:
-  enum TYPE : int { MEDIA = 0, TEXT = 1, EXAM = 2 };
+  // The item kinds (courses/ItemKind.h), under the names the widgets have always used.
+  using TYPE = ItemKind::Kind;
+  static constexpr TYPE MEDIA = ItemKind::MEDIA, TEXT = ItemKind::TEXT, EXAM = ItemKind::EXAM;
 
   // number: shown before the name; entry: the course data entry; segment and exam: where
   // the item sits and its prerequisite exam (either may be null); dataDir: the course's

@@ -22,11 +22,12 @@
 #include "ui/BButton.h"
 #include "ui/Icon.h"
 #include "ui/MError.h"
+#include "ui/NameMetrics.h"
 #include "ui/WDialog.h"
 #include "ui/WHead.h"
 #include "ui/WSide.h"
 
-QFontMetrics* Win::fmetrics = nullptr;
+QFontMetrics*& Win::fmetrics = NameMetrics::font;
 
 namespace {
 

@@ -43,7 +43,7 @@ class Win : public QFrame {
 
   // Font metrics of "qvfont" sized so that its average character is about 78 units wide;
   // names are elided with it to 2300 units (about 29 characters).
-  static QFontMetrics* fmetrics;
+  static QFontMetrics*& fmetrics;  // NameMetrics::font
 
   // Side panel: toggles it; SideShow sets it and keeps the toggle icons in step.
   void SideTog();
