@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "app/Bounded.h"
 #include "app/Build.h"
 #include "courses/RichText.h"
 #include "courses/WContent.h"
@@ -425,6 +426,7 @@ void MExam::StartClicked() {
   QNetworkRequest request(Build::Api());
   request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
   QNetworkReply* reply = win->net->post(request, body);
+  Bounded::Arm(reply, -1, false);  // the answer is its headers: the body is not read
   const int asked = ticket;
   const QPointer<BLoad> button = start;
   connect(reply, &QNetworkReply::finished, this, [this, reply, asked, button] {

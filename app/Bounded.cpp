@@ -1,0 +1,56 @@
+#include "app/Bounded.h"
+
+#include <QNetworkReply>
+#include <QTimer>
+
+std::atomic<int> Bounded::limitMs{Bounded::TotalMs};
+
+Bounded::Bounded(QNetworkReply* r, qint64 c, bool k) : QObject(r), reply(r), cap(c), keep(k) {}
+
+Bounded* Bounded::Arm(QNetworkReply* reply, qint64 cap, bool keep) {
+  auto* b = new Bounded(reply, cap, keep);
+  reply->setReadBufferSize(ReadBuffer);
+  connect(reply, &QNetworkReply::metaDataChanged, b, [b] {
+    // An announced length over the cap is refused before its first byte.
+    const QVariant length = b->reply->header(QNetworkRequest::ContentLengthHeader);
+    if (b->cap >= 0 && length.isValid() && length.toLongLong() > b->cap) b->Abort();
+  });
+  connect(reply, &QIODevice::readyRead, b, &Bounded::Take);
+  auto* timer = new QTimer(b);
+  timer->setSingleShot(true);
+  connect(timer, &QTimer::timeout, b, &Bounded::Abort);
+  connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
+  timer->start(limitMs.load());
+  return b;
+}
+
+void Bounded::Take() {
+  while (reply->bytesAvailable() > 0) {
+    if (!keep) {
+      reply->skip(reply->bytesAvailable());
+      continue;
+    }
+    // One byte more than the cap tells an answer over it.
+    const QByteArray bytes =
+        reply->read(cap < 0 ? reply->bytesAvailable() : cap - body.size() + 1);
+    if (bytes.isEmpty()) break;
+    body += bytes;
+    if (cap >= 0 && body.size() > cap) {
+      body.clear();
+      Abort();
+      return;
+    }
+  }
+}
+
+QByteArray Bounded::Body() {
+  if (!cut) Take();
+  return body;
+}
+
+void Bounded::Abort() {
+  if (reply->isFinished()) return;
+  cut = true;
+  body.clear();
+  reply->abort();
+}
