@@ -26,8 +26,8 @@ Bounded* Bounded::Arm(QNetworkReply* reply, qint64 cap, bool keep) {
 
 void Bounded::Take() {
   while (reply->bytesAvailable() > 0) {
-    if (!keep) {
-      reply->skip(reply->bytesAvailable());
+    if (!keep || cut) {
+      reply->skip(reply->bytesAvailable());  // read, so that the network layer goes on
       continue;
     }
     // One byte more than the cap tells an answer over it.
@@ -35,22 +35,27 @@ void Bounded::Take() {
         reply->read(cap < 0 ? reply->bytesAvailable() : cap - body.size() + 1);
     if (bytes.isEmpty()) break;
     body += bytes;
-    if (cap >= 0 && body.size() > cap) {
-      body.clear();
-      Abort();
-      return;
-    }
+    if (cap >= 0 && body.size() > cap) Abort();
   }
 }
 
 QByteArray Bounded::Body() {
-  if (!cut) Take();
+  Take();
   return body;
 }
 
 void Bounded::Abort() {
-  if (reply->isFinished()) return;
+  if (cut || reply->isFinished()) return;
   cut = true;
   body.clear();
-  reply->abort();
+  // The caller's finished handler runs within this and may process events, which deletes
+  // the reply: so from the event loop, not from inside one of the reply's signals, and
+  // close, which (unlike abort) touches the reply no more once finished is emitted. The
+  // transfer ends when the reply is deleted, as every reply of ours is once finished.
+  QMetaObject::invokeMethod(
+      this,
+      [r = reply] {
+        if (!r->isFinished()) r->close();
+      },
+      Qt::QueuedConnection);
 }

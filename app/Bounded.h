@@ -1,7 +1,8 @@
 // Bounds on one server answer. The body is read as it arrives and kept up to a cap (or
 // dropped when the caller needs no body), and the whole request has a time limit, not
-// only a limit on silence; past either the reply is aborted and ends like a failed
-// transfer (OperationCanceledError) on the caller's own error path. The reply's read
+// only a limit on silence; past either the reply ends like a failed transfer
+// (OperationCanceledError) on the caller's own error path. The reply must be one its manager
+// deletes once finished. The reply's read
 // buffer is kept small, so that a fast server cannot pile bytes up in memory while the
 // reply's thread is busy: the network layer reads the socket only as fast as they are
 // taken. The thread of the reply.
@@ -26,7 +27,7 @@ class Bounded : public QObject {
 
   // Arms reply, which must not have started yet (arm it at once after get or post): a body
   // over cap bytes (cap < 0: any size, only sensible without keep), announced or arriving,
-  // aborts it, and so does the end of the time limit. With keep the body is kept for Body;
+  // ends it, and so does the end of the time limit. With keep the body is kept for Body;
   // without, it is read and dropped. The returned object is a child of the reply.
   static Bounded* Arm(QNetworkReply* reply, qint64 cap, bool keep = true);
 

@@ -4,6 +4,7 @@
 // side panel's choice between the course list and the activation pane.
 #include <QDir>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QJsonArray>
@@ -21,9 +22,11 @@
 #include <QTranslator>
 #include <memory>
 
+#include "app/Bounded.h"
 #include "courses/SCourses.h"
 #include "courses/WCourse.h"
 #include "tests/harness/AccessCheck.h"
+#include "tests/harness/Hostile.h"
 #include "tests/harness/TestEnv.h"
 #include "tests/harness/TestServer.h"
 #include "tests/ui/tst_window_fixture.h"
@@ -539,6 +542,48 @@ class TstActivate : public QObject {
     QTest::mouseClick(win->side->settings->back, Qt::LeftButton);
     QVERIFY(win->side->settings->isHidden());
     QVERIFY(pane->isVisible());
+  }
+
+  // Answers no real server gives: without end, a length of 2^40, one byte a second. The
+  // pane shows its network failure within the limits, stores nothing, and the answer is
+  // never kept whole in memory.
+  void hostileAnswers_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<qint64>("length");
+    QTest::newRow("endless") << int(Hostile::Endless) << qint64(-1);
+    QTest::newRow("length 2^40") << int(Hostile::Endless) << (qint64(1) << 40);
+    QTest::newRow("a byte a second") << int(Hostile::Drip) << qint64(-1);
+  }
+  void hostileAnswers() {
+    QFETCH(int, mode);
+    QFETCH(qint64, length);
+    Hostile hostile;
+    QVERIFY(hostile.Listen());
+    Hostile::Script script;
+    script.mode = Hostile::Mode(mode);
+    script.length = length;
+    script.body = QJsonDocument(LicenceFile(true, false)).toJson(QJsonDocument::Compact);
+    hostile.Set(script);
+    Bounded::limitMs = 2000;
+    struct Restore {
+      ~Restore() { Bounded::limitMs = Bounded::TotalMs; }
+    } restore;
+    PointAt host("TOVIMAR_COURSE_HOST", hostile.Host().toUtf8());
+    Lag lag;
+    Hostile::ResetPeak();
+    const qint64 before = Hostile::RssMb();
+    QElapsedTimer clock;
+    clock.start();
+    Activate(Code);
+    const qint64 grown = Hostile::PeakMb() - before;
+    qInfo("%s: memory peak +%lld MiB, gave up after %lld ms, event loop held at most %lld ms, "
+          "%lld bytes sent",
+          QTest::currentDataTag(), grown, clock.elapsed(), lag.WorstMs(), hostile.Sent());
+    QVERIFY2(grown < 300, qPrintable(QStringLiteral("+%1 MiB").arg(grown)));
+    QCOMPARE(hostile.Requests(), 1);
+    Refused(QStringLiteral("Network error %1 while activating. Please check your connection "
+                           "and try again.")
+                .arg(int(QNetworkReply::OperationCanceledError)));
   }
 
   // Last: the server stops for good.
