@@ -27,12 +27,13 @@ Bounded* Bounded::Arm(QNetworkReply* reply, qint64 cap, bool keep) {
 void Bounded::Take() {
   while (reply->bytesAvailable() > 0) {
     if (!keep || cut) {
-      reply->skip(reply->bytesAvailable());  // read, so that the network layer goes on
+      // Read, so that the network layer goes on; counted against the cap all the same.
+      dropped += reply->skip(reply->bytesAvailable());
+      if (!cut && cap >= 0 && dropped > cap) Abort();
       continue;
     }
     // One byte more than the cap tells an answer over it.
-    const QByteArray bytes =
-        reply->read(cap < 0 ? reply->bytesAvailable() : cap - body.size() + 1);
+    const QByteArray bytes = reply->read(cap < 0 ? reply->bytesAvailable() : cap - body.size() + 1);
     if (bytes.isEmpty()) break;
     body += bytes;
     if (cap >= 0 && body.size() > cap) Abort();

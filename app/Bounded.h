@@ -28,7 +28,7 @@ class Bounded : public QObject {
   // Arms reply, which must not have started yet (arm it at once after get or post): a body
   // over cap bytes (cap < 0: any size, only sensible without keep), announced or arriving,
   // ends it, and so does the end of the time limit. With keep the body is kept for Body;
-  // without, it is read and dropped. The returned object is a child of the reply.
+  // without, it is read and dropped as it arrives. The returned object is a child of the reply.
   static Bounded* Arm(QNetworkReply* reply, qint64 cap, bool keep = true);
 
   // The body that arrived (with what is still buffered), at most cap bytes.
@@ -46,4 +46,5 @@ class Bounded : public QObject {
   bool keep;
   bool cut = false;
   QByteArray body;
+  qint64 dropped = 0;  // bytes read and not kept
 };

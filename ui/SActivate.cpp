@@ -118,7 +118,8 @@ void SActivate::Submit() {
   QNetworkReply* reply = win->net->post(Activation::Request(), Activation::Body(code->text()));
   // An answer larger than a licence is not one: it ends like a network failure.
   Bounded* answer = Bounded::Arm(reply, Activation::MaxAnswer);
-  connect(reply, &QNetworkReply::finished, this, [this, reply, answer] { Finished(reply, answer); });
+  connect(reply, &QNetworkReply::finished, this,
+          [this, reply, answer] { Finished(reply, answer); });
 }
 
 void SActivate::Finished(QNetworkReply* reply, Bounded* answer) {

@@ -34,6 +34,9 @@ constexpr int KindBase = 109;  // record kind byte = KindBase - kind number (-1,
 constexpr qint64 UpdateBytes = 4 << 10;
 constexpr qint64 ImageBytes = ImageFile::MaxBytes;
 constexpr qint64 CaptionBytes = Captions::MaxBytes;
+// The answer to an upload is not read; a body over this is no answer of the course
+// server's, and the record stays queued.
+constexpr qint64 UploadBytes = 64 << 10;
 constexpr int Ok = 200;
 
 // Whether an image answer's body is what its name asks for: a picture the image readers
@@ -78,7 +81,7 @@ void Win::Upload(int id, QByteArray body, bool storeOnly) {
   QNetworkRequest request(Build::Api());
   request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
   QNetworkReply* reply = net->post(request, body);
-  Bounded::Arm(reply, -1, false);  // the answer's body is not used
+  Bounded::Arm(reply, UploadBytes, false);
   connect(reply, &QNetworkReply::finished, this, [reply, id] {
     if (reply->error() != QNetworkReply::NoError || id < 0) return;  // stays queued
     QSqlQuery q;
@@ -118,8 +121,7 @@ void Win::UpdateCheck() {
 
 void Win::Image(const QString& name, const std::function<void()>& done) { Image(dir, name, done); }
 
-void Win::Image(QDir folder, const QString& name, const std::function<void()>& done,
-                bool caption) {
+void Win::Image(QDir folder, const QString& name, const std::function<void()>& done, bool caption) {
   // The folder was taken before events run here: a course opened meanwhile does not
   // receive this course's images.
   QApplication::processEvents();
@@ -144,9 +146,8 @@ void Win::Image(QDir folder, const QString& name, const std::function<void()>& d
     // Only a 200 with the file's body is the file (an unfollowed redirect ends without an
     // error); anything else writes nothing, so the next opening asks again.
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = reply->error() == QNetworkReply::NoError && status == Ok
-                                ? answer->Body()
-                                : QByteArray();
+    const QByteArray body =
+        reply->error() == QNetworkReply::NoError && status == Ok ? answer->Body() : QByteArray();
     if (Fits(body, caption)) {
       // Written whole or not at all, so a cut write never passes for the image.
       QSaveFile file(target);

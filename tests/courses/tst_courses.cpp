@@ -10,7 +10,6 @@
 
 #include <QClipboard>
 #include <QDesktopServices>
-#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -42,7 +41,6 @@
 #include <limits>
 #include <memory>
 #include <thread>
-#include "app/Bounded.h"
 #include "ui/BButton.h"
 
 #include "courses/CourseFiles.h"
@@ -55,6 +53,7 @@
 #include "tests/harness/Browser.h"
 #include "tests/harness/Fixtures.h"
 #include "tests/harness/Hostile.h"
+#include "tests/harness/ShortLimit.h"
 #include "tests/harness/TestEnv.h"
 #include "tests/harness/TestServer.h"
 #include "tests/ui/tst_window_fixture.h"
@@ -1715,7 +1714,8 @@ class TstCourses : public QObject {
     QTest::addColumn<int>("mode");
     QTest::addColumn<qint64>("length");
     QTest::addColumn<QByteArray>("body");
-    const QByteArray start = "{\"sec\":\"AAAAAAAAAQA=\",\"crs\":{\"info\":{\"name\":\"Huge\",\"desc\":\"";
+    const QByteArray start =
+        "{\"sec\":\"AAAAAAAAAQA=\",\"crs\":{\"info\":{\"name\":\"Huge\",\"desc\":\"";
     const QByteArray end = "\"},\"data\":[]},\"lcn\":{\"data\":{}}}";
     QTest::newRow("endless") << int(Hostile::Endless) << qint64(-1) << start;
     QTest::newRow("length 2^40") << int(Hostile::Endless) << (qint64(1) << 40) << start;
@@ -1730,7 +1730,8 @@ class TstCourses : public QObject {
     Open(Cid1);
     Home();
     const QString title = Column("info", Cid1).toString();
-    const QString course = title + Column("data", Cid1).toString() + Column("sync", Cid1).toString();
+    const QString course =
+        title + Column("data", Cid1).toString() + Column("sync", Cid1).toString();
     QSqlQuery u;
     u.prepare(QStringLiteral("SELECT user, info FROM licenses WHERE lid = ?"));
     u.addBindValue(Lid1);
@@ -1739,28 +1740,14 @@ class TstCourses : public QObject {
 
     Hostile hostile;
     QVERIFY(hostile.Listen());
-    Hostile::Script script;
-    script.mode = Hostile::Mode(mode);
-    script.length = length;
-    script.body = body;
-    hostile.Set(script);
+    hostile.Set({"200 OK", {}, body, Hostile::Mode(mode), length});
     body.clear();  // only the server's copy counts in the figures
-    Bounded::limitMs = 2000;
-    struct Restore {
-      ~Restore() { Bounded::limitMs = Bounded::TotalMs; }
-    } restore;
+    const ShortLimit limit;
     PointAt host("TOVIMAR_COURSE_HOST", hostile.Host().toUtf8());
-    Lag lag;
-    Hostile::ResetPeak();
-    const qint64 before = Hostile::RssMb();
-    QElapsedTimer clock;
-    clock.start();
+    const Figures figures(hostile);
     Open(Cid1);
-    const qint64 grown = Hostile::PeakMb() - before;
-    qInfo("%s: memory peak +%lld MiB, gave up after %lld ms, event loop held at most %lld ms, "
-          "%lld bytes sent",
-          QTest::currentDataTag(), grown, clock.elapsed(), lag.WorstMs(), hostile.Sent());
-    QVERIFY2(grown < 300, qPrintable(QStringLiteral("+%1 MiB").arg(grown)));
+    const qint64 grown = figures.Report();
+    QVERIFY2(grown < Figures::BoundMb, qPrintable(QStringLiteral("+%1 MiB").arg(grown)));
     QCOMPARE(hostile.Requests(), 1);
     QCOMPARE(Shown(), 18);  // the offline notice
     QVERIFY(win->courseOpen);

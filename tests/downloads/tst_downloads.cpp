@@ -930,11 +930,7 @@ class TstDownloads : public QObject {
     PointAt content("TOVIMAR_CONTENT_HOST", "127.0.%1.1:" + QByteArray::number(hostile.Port()));
     const Item item = MakeItem(50000);
     QVERIFY(Open());
-    Lag lag;
-    Hostile::ResetPeak();
-    const qint64 before = Hostile::RssMb();
-    QElapsedTimer clock;
-    clock.start();
+    const Figures figures(hostile);
     WDownload* row = Add(item);
     QVERIFY(row);
     if (code)
@@ -943,12 +939,8 @@ class TstDownloads : public QObject {
       QTRY_VERIFY_WITH_TIMEOUT(hostile.Requests() >= 1, Long);
       QTest::qWait(1000);
     }
-    const qint64 grown = Hostile::PeakMb() - before;
-    qInfo("%s: memory peak +%lld MiB, %lld ms, event loop held at most %lld ms, %lld bytes "
-          "sent in %d requests",
-          QTest::currentDataTag(), grown, clock.elapsed(), lag.WorstMs(), hostile.Sent(),
-          hostile.Requests());
-    QVERIFY2(grown < 300, qPrintable(QStringLiteral("+%1 MiB").arg(grown)));
+    const qint64 grown = figures.Report();
+    QVERIFY2(grown < Figures::BoundMb, qPrintable(QStringLiteral("+%1 MiB").arg(grown)));
     QCOMPARE(QFileInfo(item.local).size(), qint64(0));  // nothing of it written
     QCOMPARE(row->error, code);
   }

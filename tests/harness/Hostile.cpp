@@ -16,7 +16,8 @@ qint64 StatusKb(const char* key) {
   QFile f(QStringLiteral("/proc/self/status"));
   if (!f.open(QIODevice::ReadOnly)) return -1;
   for (const QByteArray& line : f.readAll().split('\n'))
-    if (line.startsWith(key)) return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLongLong();
+    if (line.startsWith(key))
+      return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLongLong();
   return -1;
 }
 
@@ -56,7 +57,8 @@ class HostileConnection : public QObject {
     if (end < 0) return;
     qint64 length = 0;
     for (const QByteArray& line : got.left(end).split('\n'))
-      if (line.toLower().startsWith("content-length:")) length = line.mid(15).trimmed().toLongLong();
+      if (line.toLower().startsWith("content-length:"))
+        length = line.mid(15).trimmed().toLongLong();
     if (got.size() < end + 4 + length) return;
     answering = true;
     script = owner->Get();
@@ -66,8 +68,9 @@ class HostileConnection : public QObject {
     }
     ++owner->requests;
     QByteArray head = "HTTP/1.1 " + script.status + "\r\n" + script.headers;
-    const qint64 announced =
-        script.length >= 0 ? script.length : script.mode == Hostile::Whole ? script.body.size() : -1;
+    const qint64 announced = script.length >= 0              ? script.length
+                             : script.mode == Hostile::Whole ? script.body.size()
+                                                             : -1;
     if (announced >= 0) head += "Content-Length: " + QByteArray::number(announced) + "\r\n";
     head += "Connection: close\r\n\r\n";
     socket->write(head);

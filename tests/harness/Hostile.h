@@ -13,6 +13,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
@@ -53,8 +54,8 @@ class Hostile {
   Script Get() const;
 
   int Requests() const { return requests; }
-  QList<QByteArray> Bodies() const;  // request bodies, in arrival order
-  qint64 Sent() const { return sent; }  // body bytes written, all connections
+  QList<QByteArray> Bodies() const;       // request bodies, in arrival order
+  qint64 Sent() const { return sent; }    // body bytes written, all connections
   bool Open() const { return open > 0; }  // a connection is still open
 
   // Resident memory of this process now, and its peak since ResetPeak, in MiB.
@@ -81,9 +82,7 @@ class Lag : public QObject {
  public:
   Lag() {
     clock.start();
-    connect(&tick, &QTimer::timeout, this, [this] {
-      worst = std::max(worst, clock.restart());
-    });
+    connect(&tick, &QTimer::timeout, this, [this] { worst = std::max(worst, clock.restart()); });
     tick.start(10);
   }
   qint64 WorstMs() const { return worst; }
@@ -108,4 +107,33 @@ class PointAt {
  private:
   const char* name;
   QByteArray old;
+};
+
+// The figures of one case against a Hostile server, from its making: the memory peak over
+// the resident size then, the time, and the event loop's longest gap.
+class Figures {
+ public:
+  static constexpr qint64 BoundMb = 300;  // growth over this is an answer kept whole
+
+  explicit Figures(const Hostile& server) : hostile(server) {
+    Hostile::ResetPeak();
+    before = Hostile::RssMb();
+    clock.start();
+  }
+  // Logs the figures under the current data row's name; returns the growth in MiB.
+  qint64 Report() const {
+    const qint64 grown = Hostile::PeakMb() - before;
+    qInfo(
+        "%s: memory peak +%lld MiB, %lld ms, event loop held at most %lld ms, %lld bytes "
+        "sent in %d requests",
+        QTest::currentDataTag(), grown, clock.elapsed(), lag.WorstMs(), hostile.Sent(),
+        hostile.Requests());
+    return grown;
+  }
+
+ private:
+  const Hostile& hostile;
+  Lag lag;
+  qint64 before = 0;
+  QElapsedTimer clock;
 };

@@ -462,8 +462,8 @@ class TstDownloader : public QObject {
     QTest::addColumn<bool>("complete");  // the download ends with the file whole
     QTest::newRow("404 without end") << QByteArray("404 Not Found") << qint64(-1) << false;
     QTest::newRow("200, length 2^40") << QByteArray("200 OK") << (qint64(1) << 40) << false;
-    QTest::newRow("200 without a length, without end") << QByteArray("200 OK") << qint64(-1)
-                                                       << true;
+    QTest::newRow("200 without a length, without end")
+        << QByteArray("200 OK") << qint64(-1) << true;
   }
   void hostileHost() {
     QFETCH(QByteArray, status);
@@ -480,22 +480,14 @@ class TstDownloader : public QObject {
     PointAt content("TOVIMAR_CONTENT_HOST", "127.0.%1.1:" + QByteArray::number(hostile.Port()));
     const MediaItem item = Item(0);
     Rig rig;
-    Lag lag;
-    Hostile::ResetPeak();
-    const qint64 before = Hostile::RssMb();
-    QElapsedTimer clock;
-    clock.start();
+    const Figures figures(hostile);
     Begin(rig, item);
     if (complete)
       QTRY_VERIFY_WITH_TIMEOUT(hostile.Requests() >= 1 && !rig.d->downloader->running, Long);
     else  // the first answer ended, or half a gigabyte of it went by
       QTRY_VERIFY_WITH_TIMEOUT(hostile.Requests() >= 2 || hostile.Sent() > (qint64(1) << 29), Long);
-    const qint64 grown = Hostile::PeakMb() - before;
-    qInfo("%s: memory peak +%lld MiB, %lld ms, event loop held at most %lld ms, %lld bytes "
-          "sent in %d requests",
-          QTest::currentDataTag(), grown, clock.elapsed(), lag.WorstMs(), hostile.Sent(),
-          hostile.Requests());
-    QVERIFY2(grown < 300, qPrintable(QStringLiteral("+%1 MiB").arg(grown)));
+    const qint64 grown = figures.Report();
+    QVERIFY2(grown < Figures::BoundMb, qPrintable(QStringLiteral("+%1 MiB").arg(grown)));
     if (complete)
       QCOMPARE(QFileInfo(Local(item)).size(), QFileInfo(Remote(item)).size());
     else

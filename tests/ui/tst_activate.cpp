@@ -4,7 +4,6 @@
 // side panel's choice between the course list and the activation pane.
 #include <QDir>
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QJsonArray>
@@ -22,11 +21,11 @@
 #include <QTranslator>
 #include <memory>
 
-#include "app/Bounded.h"
 #include "courses/SCourses.h"
 #include "courses/WCourse.h"
 #include "tests/harness/AccessCheck.h"
 #include "tests/harness/Hostile.h"
+#include "tests/harness/ShortLimit.h"
 #include "tests/harness/TestEnv.h"
 #include "tests/harness/TestServer.h"
 #include "tests/ui/tst_window_fixture.h"
@@ -559,27 +558,14 @@ class TstActivate : public QObject {
     QFETCH(qint64, length);
     Hostile hostile;
     QVERIFY(hostile.Listen());
-    Hostile::Script script;
-    script.mode = Hostile::Mode(mode);
-    script.length = length;
-    script.body = QJsonDocument(LicenceFile(true, false)).toJson(QJsonDocument::Compact);
-    hostile.Set(script);
-    Bounded::limitMs = 2000;
-    struct Restore {
-      ~Restore() { Bounded::limitMs = Bounded::TotalMs; }
-    } restore;
+    const QByteArray licence = QJsonDocument(LicenceFile(true, false)).toJson();
+    hostile.Set({"200 OK", {}, licence, Hostile::Mode(mode), length});
+    const ShortLimit limit;
     PointAt host("TOVIMAR_COURSE_HOST", hostile.Host().toUtf8());
-    Lag lag;
-    Hostile::ResetPeak();
-    const qint64 before = Hostile::RssMb();
-    QElapsedTimer clock;
-    clock.start();
+    const Figures figures(hostile);
     Activate(Code);
-    const qint64 grown = Hostile::PeakMb() - before;
-    qInfo("%s: memory peak +%lld MiB, gave up after %lld ms, event loop held at most %lld ms, "
-          "%lld bytes sent",
-          QTest::currentDataTag(), grown, clock.elapsed(), lag.WorstMs(), hostile.Sent());
-    QVERIFY2(grown < 300, qPrintable(QStringLiteral("+%1 MiB").arg(grown)));
+    const qint64 grown = figures.Report();
+    QVERIFY2(grown < Figures::BoundMb, qPrintable(QStringLiteral("+%1 MiB").arg(grown)));
     QCOMPARE(hostile.Requests(), 1);
     Refused(QStringLiteral("Network error %1 while activating. Please check your connection "
                            "and try again.")

@@ -5,7 +5,6 @@
 #include <QBuffer>
 #include <QDesktopServices>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -22,10 +21,10 @@
 #include <QUrl>
 #include <memory>
 
-#include "app/Bounded.h"
 #include "player/WMain.h"
 #include "tests/harness/Browser.h"
 #include "tests/harness/Hostile.h"
+#include "tests/harness/ShortLimit.h"
 #include "tests/harness/TestEnv.h"
 #include "tests/harness/TestServer.h"
 #include "tests/ui/tst_window_fixture.h"
@@ -39,8 +38,6 @@ namespace {
 const QString Publisher = QStringLiteral("5f1a0c3e9b7d24a6c8e0f213");
 const QByteArray Lid = QByteArray::fromHex("a1a2a3a4a5a6a7a8a9aaabac");
 const QByteArray Cid = QByteArray::fromHex("c1c2c3c4c5c6c7c8c9cacbcc");
-constexpr qint64 MemoryBoundMb = 300;  // growth over this is an answer kept whole
-constexpr int ShortLimitMs = 2000;     // the requests' total time limit in these tests
 
 // A small PNG picture of its own for each name.
 QByteArray Picture(const QByteArray& name) {
@@ -151,7 +148,6 @@ class TstWindowRequests : public QObject {
     replies->clear();
   }
   void cleanup() {
-    Bounded::limitMs = Bounded::TotalMs;
     replies.reset();
     win.reset();
   }
@@ -416,7 +412,8 @@ class TstWindowRequests : public QObject {
       QTest::newRow(qPrintable(name + ", endless")) << name << int(Hostile::Endless) << qint64(-1);
       QTest::newRow(qPrintable(name + ", length 2^40"))
           << name << int(Hostile::Endless) << (qint64(1) << 40);
-      QTest::newRow(qPrintable(name + ", a byte a second")) << name << int(Hostile::Drip) << qint64(-1);
+      QTest::newRow(qPrintable(name + ", a byte a second"))
+          << name << int(Hostile::Drip) << qint64(-1);
     }
   }
   void hostileAnswers() {
@@ -425,42 +422,32 @@ class TstWindowRequests : public QObject {
     QFETCH(qint64, length);
     Hostile hostile;
     QVERIFY(hostile.Listen());
-    Hostile::Script script;
-    script.mode = Hostile::Mode(mode);
-    script.length = length;
-    script.body = request == QLatin1String("update")    ? QByteArray("30-35")
-                  : request == QLatin1String("caption") ? Caption
-                  : request == QLatin1String("image")   ? Picture("x.png")
-                                                        : QByteArray("ok");
-    hostile.Set(script);
-    Bounded::limitMs = ShortLimitMs;
+    const QByteArray body = request == QLatin1String("update")    ? QByteArray("30-35")
+                            : request == QLatin1String("caption") ? Caption
+                            : request == QLatin1String("image")   ? Picture("x.png")
+                                                                  : QByteArray("ok");
+    hostile.Set({"200 OK", {}, body, Hostile::Mode(mode), length});
+    const ShortLimit limit;
     PointAt host("TOVIMAR_COURSE_HOST", hostile.Host().toUtf8());
     const QString course = env->Scratch() + QStringLiteral("/hostile");
     QDir(course).removeRecursively();
     QDir().mkpath(course + QStringLiteral("/data"));
     win->dir = QDir(course);
 
-    Lag lag;
-    Hostile::ResetPeak();
-    const qint64 before = Hostile::RssMb();
-    QElapsedTimer clock;
-    clock.start();
+    const Figures figures(hostile);
     if (request == QLatin1String("update"))
       Start();
     else if (request == QLatin1String("image"))
       win->Image(QStringLiteral("x.png"), {});
     else if (request == QLatin1String("caption"))
-      win->Images(QJsonArray{QJsonObject{
-          {"subs", QJsonArray{QJsonObject{{"lang", "en"}, {"file", "x.en.vtt"}}}}}});
+      win->Images(QJsonArray{
+          QJsonObject{{"subs", QJsonArray{QJsonObject{{"lang", "en"}, {"file", "x.en.vtt"}}}}}});
     else
       win->Upload(-1, QByteArray(12, 'u'), false);
     // Ended within 20 s instead of never.
     QTRY_VERIFY_WITH_TIMEOUT(replies->count() >= 1, 20000);
-    const qint64 grown = Hostile::PeakMb() - before;
-    qInfo("%s: memory peak +%lld MiB, gave up after %lld ms, event loop held at most %lld ms, "
-          "%lld bytes sent",
-          QTest::currentDataTag(), grown, clock.elapsed(), lag.WorstMs(), hostile.Sent());
-    QVERIFY2(grown < MemoryBoundMb, qPrintable(QStringLiteral("+%1 MiB").arg(grown)));
+    const qint64 grown = figures.Report();
+    QVERIFY2(grown < Figures::BoundMb, qPrintable(QStringLiteral("+%1 MiB").arg(grown)));
     QCOMPARE(hostile.Requests(), 1);
     if (request == QLatin1String("update")) {
       QVERIFY(!win->view->error->isVisible());
@@ -489,20 +476,22 @@ class TstWindowRequests : public QObject {
     QTest::newRow("302") << QByteArray("302 Found")
                          << QByteArray("Location: https://127.0.0.1/x.png\r\n") << QByteArray()
                          << false << false;
-    QTest::newRow("302 with a picture") << QByteArray("302 Found")
-                                        << QByteArray("Location: https://127.0.0.1/x.png\r\n")
-                                        << Picture("x.png") << false << false;
+    QTest::newRow("302 with a picture")
+        << QByteArray("302 Found") << QByteArray("Location: https://127.0.0.1/x.png\r\n")
+        << Picture("x.png") << false << false;
     QTest::newRow("404 page") << QByteArray("404 Not Found") << html << Page << false << false;
     QTest::newRow("200 page") << QByteArray("200 OK") << html << Page << false << false;
     QTest::newRow("200 empty") << QByteArray("200 OK") << QByteArray() << QByteArray() << false
                                << false;
-    QTest::newRow("200 picture") << QByteArray("200 OK") << QByteArray("Content-Type: image/png\r\n")
-                                 << Picture("x.png") << false << true;
-    QTest::newRow("200 svg picture") << QByteArray("200 OK") << QByteArray() << svg << false << true;
+    QTest::newRow("200 picture") << QByteArray("200 OK")
+                                 << QByteArray("Content-Type: image/png\r\n") << Picture("x.png")
+                                 << false << true;
+    QTest::newRow("200 svg picture")
+        << QByteArray("200 OK") << QByteArray() << svg << false << true;
     QTest::newRow("caption") << QByteArray("200 OK") << QByteArray() << Caption << true << true;
     QTest::newRow("caption: a page") << QByteArray("200 OK") << html << Page << true << false;
-    QTest::newRow("caption: a picture") << QByteArray("200 OK") << QByteArray() << Picture("x.png")
-                                        << true << false;
+    QTest::newRow("caption: a picture")
+        << QByteArray("200 OK") << QByteArray() << Picture("x.png") << true << false;
     QTest::newRow("caption: 404") << QByteArray("404 Not Found") << QByteArray() << Caption << true
                                   << false;
   }
@@ -531,8 +520,8 @@ class TstWindowRequests : public QObject {
     auto open = [&](bool asks) {
       const int before = replies->count();
       if (caption)
-        win->Images(
-            QJsonArray{QJsonObject{{"subs", QJsonArray{QJsonObject{{"lang", "en"}, {"file", name}}}}}});
+        win->Images(QJsonArray{
+            QJsonObject{{"subs", QJsonArray{QJsonObject{{"lang", "en"}, {"file", name}}}}}});
       else
         win->Image(name, {});
       if (asks) WaitReplies(before + 1);
