@@ -28,7 +28,9 @@ void Bounded::Take() {
   while (reply->bytesAvailable() > 0) {
     if (!keep || cut) {
       // Read, so that the network layer goes on; counted against the cap all the same.
-      dropped += reply->skip(reply->bytesAvailable());
+      const qint64 n = reply->skip(reply->bytesAvailable());
+      if (n <= 0) break;
+      dropped += n;
       if (!cut && cap >= 0 && dropped > cap) Abort();
       continue;
     }
@@ -38,6 +40,10 @@ void Bounded::Take() {
     body += bytes;
     if (cap >= 0 && body.size() > cap) Abort();
   }
+}
+
+QNetworkReply::NetworkError Bounded::Error() const {
+  return cut ? QNetworkReply::OperationCanceledError : reply->error();
 }
 
 QByteArray Bounded::Body() {

@@ -9,10 +9,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QNetworkReply>
 #include <QObject>
 #include <atomic>
-
-class QNetworkReply;
 
 class Bounded : public QObject {
  public:
@@ -31,10 +30,12 @@ class Bounded : public QObject {
   // without, it is read and dropped as it arrives. The returned object is a child of the reply.
   static Bounded* Arm(QNetworkReply* reply, qint64 cap, bool keep = true);
 
-  // The body that arrived (with what is still buffered), at most cap bytes.
+  // The reply's error, or OperationCanceledError once a bound ended it (also when the
+  // reply finished on its own before the end took effect).
+  QNetworkReply::NetworkError Error() const;
+  // The body that arrived (with what is still buffered), at most cap bytes; empty once a
+  // bound ended the reply.
   QByteArray Body();
-  // Whether a bound ended the reply.
-  bool Cut() const { return cut; }
 
  private:
   Bounded(QNetworkReply* reply, qint64 cap, bool keep);

@@ -212,8 +212,8 @@ void Win::Course(const QByteArray& l, const QByteArray& c, bool) {
     // The notice names the status when there was one, else the network error.
     QSqlError unstored;
     const int offline = status >= 300 ? status
-                        : reply->error() != QNetworkReply::NoError
-                            ? int(reply->error())
+                        : answer->Error() != QNetworkReply::NoError
+                            ? int(answer->Error())
                             : Apply(answer->Body(), l2, c2, &info, &data, &user, &unstored);
     if (offline) {
       HideAll();

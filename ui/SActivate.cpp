@@ -130,8 +130,8 @@ void SActivate::Finished(QNetworkReply* reply, Bounded* answer) {
     Status(tr("Act Unknown."), true);
   } else if (http >= 300) {
     Status(tr("Act Status %1.").arg(http), true);
-  } else if (reply->error() != QNetworkReply::NoError) {
-    Status(tr("Act Net %1.").arg(int(reply->error())), true);
+  } else if (answer->Error() != QNetworkReply::NoError) {
+    Status(tr("Act Net %1.").arg(int(answer->Error())), true);
   } else if (!Accept(answer->Body())) {
     Status(tr("Act Invalid."), true);
   }

@@ -102,7 +102,7 @@ void Win::UpdateCheck() {
   QNetworkReply* reply = net->get(QNetworkRequest(ApiPath(QStringLiteral("player/"))));
   Bounded* answer = Bounded::Arm(reply, UpdateBytes);
   connect(reply, &QNetworkReply::finished, this, [this, reply, answer] {
-    if (reply->error() != QNetworkReply::NoError) return;
+    if (answer->Error() != QNetworkReply::NoError) return;
     const QList<QByteArray> parts = answer->Body().split('-');
     if (parts.size() != 2) return;
     const int minimum = parts[0].toInt();  // not a number: 0
@@ -147,7 +147,7 @@ void Win::Image(QDir folder, const QString& name, const std::function<void()>& d
     // error); anything else writes nothing, so the next opening asks again.
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray body =
-        reply->error() == QNetworkReply::NoError && status == Ok ? answer->Body() : QByteArray();
+        answer->Error() == QNetworkReply::NoError && status == Ok ? answer->Body() : QByteArray();
     if (Fits(body, caption)) {
       // Written whole or not at all, so a cut write never passes for the image.
       QSaveFile file(target);
