@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QVariant>
 
+#include "app/Bounded.h"
 #include "app/Build.h"
 #include "courses/SCourse.h"
 #include "courses/SCourses.h"
@@ -37,6 +38,10 @@ namespace {
 
 constexpr char SyncKind = 11;    // request kind of a course synchronisation
 constexpr int OfflineCode = 18;  // the course opens from the library: notice, not failure
+// A course description with its user data; a real one, of hundreds of items and long
+// texts, is well under a megabyte. A larger answer is not a course: it ends like a
+// network failure and nothing of it is stored.
+constexpr qint64 SyncBytes = 8 << 20;
 
 constexpr int UpgradeStatus = 550;  // this build is no longer served: the update notice
 constexpr int FolderCode = 2;       // the course has no folder on disk; the text says why
@@ -189,8 +194,9 @@ void Win::Course(const QByteArray& l, const QByteArray& c, bool) {
   QNetworkRequest request(Build::Api());
   request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
   QNetworkReply* reply = net->post(request, body);
+  Bounded* answer = Bounded::Arm(reply, SyncBytes);
   const QByteArray l2 = lid, c2 = cid;
-  connect(reply, &QNetworkReply::finished, this, [this, reply, row, l2, c2, serial] {
+  connect(reply, &QNetworkReply::finished, this, [this, reply, answer, row, l2, c2, serial] {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status >= 300 && !Unavailable(status)) {
       CourseLoad(status, 0, QString());
@@ -208,9 +214,9 @@ void Win::Course(const QByteArray& l, const QByteArray& c, bool) {
     // The notice names the status when there was one, else the network error.
     QSqlError unstored;
     const int offline = status >= 300 ? status
-                        : reply->error() != QNetworkReply::NoError
-                            ? int(reply->error())
-                            : Apply(reply->readAll(), l2, c2, &info, &data, &user, &unstored);
+                        : answer->Error() != QNetworkReply::NoError
+                            ? int(answer->Error())
+                            : Apply(answer->Body(), l2, c2, &info, &data, &user, &unstored);
     if (offline) {
       HideAll();
       ShowError(OfflineCode, offline, QString());

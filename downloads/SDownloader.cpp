@@ -8,6 +8,7 @@
 #include <QStorageInfo>
 #include <QUrl>
 
+#include "app/Bounded.h"
 #include "app/Build.h"
 #include "downloads/SDownloads.h"
 
@@ -137,6 +138,9 @@ void SDownloader::Request() {
   // layer, read by their status.
   req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
   reply = manager->get(req);
+  // The network layer reads on only as fast as the chunks are written: a host that sends
+  // faster than the disk takes them (or a body without end) piles nothing up in memory.
+  reply->setReadBufferSize(Bounded::ReadBuffer);
   QNetworkReply* r = reply;
   connect(r, &QIODevice::readyRead, this, [this, r] {
     if (r == reply) Receive();
@@ -148,8 +152,8 @@ void SDownloader::Request() {
 
 void SDownloader::Receive() {
   const int http = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  QByteArray bytes = reply->readAll();  // also what is not written: it is not kept
   if (!keepGoing || result > 0 || reply->error() != QNetworkReply::NoError || http > 299) return;
-  QByteArray bytes = reply->readAll();
   if (bytes.isEmpty() || (!judged && !Accept(bytes))) return;
   if (skip > 0 && !Fit::Pass(&bytes, &skip)) return;  // what the file has already
   // One writer per file: it must still end where this answer continues it. Another

@@ -9,6 +9,7 @@
 #include <QStorageInfo>
 #include <algorithm>
 
+#include "app/Bounded.h"
 #include "app/Build.h"
 #include "player/Decoder.h"
 #include "player/EX.h"
@@ -127,6 +128,9 @@ void Downloader::Download() {
   req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
   req.setTransferTimeout(std::min(TimeoutMaxMs, (k / (2 * n) + 1) * TimeoutStepMs));
   reply = manager->get(req);
+  // The network layer reads on only as fast as the chunks are written: a host that sends
+  // faster than the disk takes them (or a body without end) piles nothing up in memory.
+  reply->setReadBufferSize(Bounded::ReadBuffer);
   QNetworkReply* r = reply;
   connect(r, &QIODevice::readyRead, this, [this] { Chunk(); });
   connect(r, &QNetworkReply::finished, this, [this, r, index = k % n, n, hostName] {

@@ -68,7 +68,7 @@ void Win::Start(WContent* item) {
     const QDir folder = dir;
     view->captions->Item(cid, m->entry, QDir(dir.filePath(QStringLiteral("data"))),
                          [this, folder](const QString& name, const std::function<void()>& done) {
-                           Image(folder, name, done);
+                           Image(folder, name, done, true);
                          });
     decoder->Start(m, openItem, resume);
     return;

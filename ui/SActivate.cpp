@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "app/Activation.h"
+#include "app/Bounded.h"
 #include "ui/Access.h"
 #include "ui/BButton.h"
 #include "ui/WLoad.h"
@@ -115,10 +116,13 @@ void SActivate::Submit() {
   }
   Busy(true);
   QNetworkReply* reply = win->net->post(Activation::Request(), Activation::Body(code->text()));
-  connect(reply, &QNetworkReply::finished, this, [this, reply] { Finished(reply); });
+  // An answer larger than a licence is not one: it ends like a network failure.
+  Bounded* answer = Bounded::Arm(reply, Activation::MaxAnswer);
+  connect(reply, &QNetworkReply::finished, this,
+          [this, reply, answer] { Finished(reply, answer); });
 }
 
-void SActivate::Finished(QNetworkReply* reply) {
+void SActivate::Finished(QNetworkReply* reply, Bounded* answer) {
   Busy(false);
   const QVariant attribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   const int http = attribute.isValid() ? attribute.toInt() : 0;
@@ -126,9 +130,9 @@ void SActivate::Finished(QNetworkReply* reply) {
     Status(tr("Act Unknown."), true);
   } else if (http >= 300) {
     Status(tr("Act Status %1.").arg(http), true);
-  } else if (reply->error() != QNetworkReply::NoError) {
-    Status(tr("Act Net %1.").arg(int(reply->error())), true);
-  } else if (!Accept(reply->read(Activation::MaxAnswer + 1))) {
+  } else if (answer->Error() != QNetworkReply::NoError) {
+    Status(tr("Act Net %1.").arg(int(answer->Error())), true);
+  } else if (!Accept(answer->Body())) {
     Status(tr("Act Invalid."), true);
   }
 }

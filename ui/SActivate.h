@@ -6,6 +6,7 @@
 
 #include "ui/WPane.h"
 
+class Bounded;
 class QLabel;
 class QLineEdit;
 class QNetworkReply;
@@ -46,7 +47,7 @@ class SActivate : public WPane {
  private:
   void Busy(bool on);
   void Status(const QString& text, bool error);
-  void Finished(QNetworkReply* reply);
+  void Finished(QNetworkReply* reply, Bounded* answer);
   // Stores a checked answer and shows the list; false when the text is malformed.
   bool Accept(const QByteArray& json);
 

@@ -92,10 +92,13 @@ class Win : public QFrame {
   // result) and makes a new record around body; 0 or more sends the stored row id.
   void Upload(int id, QByteArray body, bool storeOnly);
   // Makes sure data/name is in the course folder, then calls done exactly once. The
-  // folder is the open course's at the call (or the one given, taken as a copy).
+  // folder is the open course's at the call (or the one given, taken as a copy). Only a
+  // picture is stored, or with caption a WebVTT caption file (a media entry's "subs").
   void Image(const QString& name, const std::function<void()>& done);
-  void Image(QDir folder, const QString& name, const std::function<void()>& done);
-  // Fetches every image that a tree of course entries names ("items", "img", "imgs").
+  void Image(QDir folder, const QString& name, const std::function<void()>& done,
+             bool caption = false);
+  // Fetches every image that a tree of course entries names ("items", "img", "imgs"), and
+  // the caption files of its media entries ("subs").
   void Images(const QJsonArray& items);
   void Images(QDir folder, const QJsonArray& items);
   // Opens the support page of the open course.

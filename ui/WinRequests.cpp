@@ -1,9 +1,11 @@
 // The main window's small server requests: queued uploads, the update check, course
 // images and the support page. All on the main thread with asynchronous replies.
 #include <QApplication>
+#include <QBuffer>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -14,15 +16,42 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "app/Bounded.h"
 #include "app/Build.h"
 #include "app/Configs.h"
+#include "player/Captions.h"
 #include "ui/PlainName.h"
 #include "ui/WSide.h"
 #include "ui/Win.h"
+#include "views/ImageFile.h"
 
 namespace {
 
 constexpr int KindBase = 109;  // record kind byte = KindBase - kind number (-1, -2)
+
+// Answer caps: the update answer is two build numbers; a picture or a caption file larger
+// than its reader takes is not stored.
+constexpr qint64 UpdateBytes = 4 << 10;
+constexpr qint64 ImageBytes = ImageFile::MaxBytes;
+constexpr qint64 CaptionBytes = Captions::MaxBytes;
+// The answer to an upload is not read; a body over this is no answer of the course
+// server's, and the record stays queued.
+constexpr qint64 UploadBytes = 64 << 10;
+constexpr int Ok = 200;
+
+// Whether an image answer's body is what its name asks for: a picture the image readers
+// recognise by its bytes, or a WebVTT caption file. A portal's page, an error text or an
+// empty body is neither, and is not stored in place of the file.
+bool Fits(const QByteArray& body, bool caption) {
+  if (body.isEmpty()) return false;
+  if (caption) return !Captions::Read(body).refused;
+  QBuffer buffer;
+  buffer.setData(body);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setDecideFormatFromContent(true);
+  return reader.canRead();
+}
 
 // The course server URL with its "?" replaced by path + "?".
 QUrl ApiPath(const QString& path) {
@@ -52,6 +81,7 @@ void Win::Upload(int id, QByteArray body, bool storeOnly) {
   QNetworkRequest request(Build::Api());
   request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
   QNetworkReply* reply = net->post(request, body);
+  Bounded::Arm(reply, UploadBytes, false);
   connect(reply, &QNetworkReply::finished, this, [reply, id] {
     if (reply->error() != QNetworkReply::NoError || id < 0) return;  // stays queued
     QSqlQuery q;
@@ -70,9 +100,10 @@ void Win::Resend() {
 
 void Win::UpdateCheck() {
   QNetworkReply* reply = net->get(QNetworkRequest(ApiPath(QStringLiteral("player/"))));
-  connect(reply, &QNetworkReply::finished, this, [this, reply] {
-    if (reply->error() != QNetworkReply::NoError) return;
-    const QList<QByteArray> parts = reply->readAll().split('-');
+  Bounded* answer = Bounded::Arm(reply, UpdateBytes);
+  connect(reply, &QNetworkReply::finished, this, [this, reply, answer] {
+    if (answer->Error() != QNetworkReply::NoError) return;
+    const QList<QByteArray> parts = answer->Body().split('-');
     if (parts.size() != 2) return;
     const int minimum = parts[0].toInt();  // not a number: 0
     const int latest = parts[1].toInt();
@@ -90,7 +121,7 @@ void Win::UpdateCheck() {
 
 void Win::Image(const QString& name, const std::function<void()>& done) { Image(dir, name, done); }
 
-void Win::Image(QDir folder, const QString& name, const std::function<void()>& done) {
+void Win::Image(QDir folder, const QString& name, const std::function<void()>& done, bool caption) {
   // The folder was taken before events run here: a course opened meanwhile does not
   // receive this course's images.
   QApplication::processEvents();
@@ -110,12 +141,18 @@ void Win::Image(QDir folder, const QString& name, const std::function<void()>& d
   QString api = Build::Api();
   api.replace(api.indexOf(QLatin1Char('?')), 1, QStringLiteral("img/") + encoded);
   QNetworkReply* reply = net->get(QNetworkRequest(QUrl(api, QUrl::StrictMode)));
-  connect(reply, &QNetworkReply::finished, this, [reply, target, finish] {
-    if (reply->error() == QNetworkReply::NoError) {
+  Bounded* answer = Bounded::Arm(reply, caption ? CaptionBytes : ImageBytes);
+  connect(reply, &QNetworkReply::finished, this, [reply, answer, target, caption, finish] {
+    // Only a 200 with the file's body is the file (an unfollowed redirect ends without an
+    // error); anything else writes nothing, so the next opening asks again.
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray body =
+        answer->Error() == QNetworkReply::NoError && status == Ok ? answer->Body() : QByteArray();
+    if (Fits(body, caption)) {
       // Written whole or not at all, so a cut write never passes for the image.
       QSaveFile file(target);
       if (file.open(QIODevice::WriteOnly)) {
-        file.write(reply->readAll());
+        file.write(body);
         file.commit();
       }
     }
@@ -137,7 +174,7 @@ void Win::Images(QDir folder, const QJsonArray& items) {
         Image(folder, i.toString(), {});
     // A media entry's caption files come the same way ("subs": [{"file": ...}]).
     for (const QJsonValue& s : o.value(QStringLiteral("subs")).toArray())
-      Image(folder, s.toObject().value(QStringLiteral("file")).toString(), {});
+      Image(folder, s.toObject().value(QStringLiteral("file")).toString(), {}, true);
   }
 }
 

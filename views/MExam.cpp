@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "app/Bounded.h"
 #include "app/Build.h"
 #include "courses/RichText.h"
 #include "courses/WContent.h"
@@ -41,6 +42,9 @@
 namespace {
 
 constexpr char KindCheck = 50;  // exam check request
+// The check's answer is its headers (x-wait); its body is not read, and one over this is
+// no answer of the course server's: the check fails as without a connection.
+constexpr qint64 CheckBytes = 64 << 10;
 constexpr int KindResult = -2;  // upload kind number of a result record
 constexpr int TickMs = 1000;
 constexpr int MinDecodeWidth = 1024;  // pixels, question pictures
@@ -425,6 +429,7 @@ void MExam::StartClicked() {
   QNetworkRequest request(Build::Api());
   request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
   QNetworkReply* reply = win->net->post(request, body);
+  Bounded::Arm(reply, CheckBytes, false);
   const int asked = ticket;
   const QPointer<BLoad> button = start;
   connect(reply, &QNetworkReply::finished, this, [this, reply, asked, button] {

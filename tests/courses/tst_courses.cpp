@@ -57,6 +57,8 @@
 #include "tests/harness/Browser.h"
 #include "tests/harness/Fifo.h"
 #include "tests/harness/Fixtures.h"
+#include "tests/harness/Hostile.h"
+#include "tests/harness/ShortLimit.h"
 #include "tests/harness/TestEnv.h"
 #include "tests/harness/TestServer.h"
 #include "tests/ui/tst_window_fixture.h"
@@ -1831,6 +1833,62 @@ class TstCourses : public QObject {
     if (courseKept) QCOMPARE(Column("sync", Cid1).toLongLong(), 256);
     if (userKept && courseKept) QVERIFY(qobject_cast<WExam*>(Numbered(pane, 2))->passed);
     if (!courseKept) QCOMPARE(pane->title->text(), QStringLiteral("New"));
+  }
+
+  // Sync answers no real server gives: without end, a length of 2^40, one byte a second, a
+  // description far larger than a course. The opening ends as without a network (the
+  // offline notice, the course open from the library) within the limits, the library keeps
+  // what it held, and the answer is never kept whole in memory.
+  void hostileSync_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<QByteArray>("body");
+    const QByteArray start =
+        "{\"sec\":\"AAAAAAAAAQA=\",\"crs\":{\"info\":{\"name\":\"Huge\",\"desc\":\"";
+    const QByteArray end = "\"},\"data\":[]},\"lcn\":{\"data\":{}}}";
+    QTest::newRow("endless") << int(Hostile::Endless) << qint64(-1) << start;
+    QTest::newRow("length 2^40") << int(Hostile::Endless) << (qint64(1) << 40) << start;
+    QTest::newRow("a byte a second") << int(Hostile::Drip) << qint64(-1) << start;
+    QTest::newRow("100 MB description")
+        << int(Hostile::Whole) << qint64(-1) << start + QByteArray(100 << 20, 'x') + end;
+  }
+  void hostileSync() {
+    QFETCH(int, mode);
+    QFETCH(qint64, length);
+    QFETCH(QByteArray, body);
+    Open(Cid1);
+    Home();
+    const QString title = Column("info", Cid1).toString();
+    const QString course =
+        title + Column("data", Cid1).toString() + Column("sync", Cid1).toString();
+    QSqlQuery u;
+    u.prepare(QStringLiteral("SELECT user, info FROM licenses WHERE lid = ?"));
+    u.addBindValue(Lid1);
+    QVERIFY(u.exec() && u.next());
+    const QByteArray user = u.value(0).toByteArray() + u.value(1).toByteArray();
+
+    Hostile hostile;
+    QVERIFY(hostile.Listen());
+    hostile.Set({"200 OK", {}, body, Hostile::Mode(mode), length});
+    body.clear();  // only the server's copy counts in the figures
+    const ShortLimit limit;
+    PointAt host("TOVIMAR_COURSE_HOST", hostile.Host().toUtf8());
+    const Figures figures(hostile);
+    Open(Cid1);
+    const qint64 grown = figures.Report();
+    QVERIFY2(grown < Figures::BoundMb, qPrintable(QStringLiteral("+%1 MiB").arg(grown)));
+    QCOMPARE(hostile.Requests(), 1);
+    QCOMPARE(Shown(), 18);  // the offline notice
+    QVERIFY(win->courseOpen);
+    QVERIFY(win->side->isEnabled());
+    QCOMPARE(QJsonDocument::fromJson(title.toUtf8()).object().value("name").toString(),
+             pane->title->text());
+    QSqlQuery().exec(QStringLiteral("UPDATE courses SET last = NULL"));
+    QCOMPARE(Column("info", Cid1).toString() + Column("data", Cid1).toString() +
+                 Column("sync", Cid1).toString(),
+             course);
+    QVERIFY(u.exec() && u.next());
+    QCOMPARE(u.value(0).toByteArray() + u.value(1).toByteArray(), user);
   }
 
   // Every way out of an opening leaves the panel usable.

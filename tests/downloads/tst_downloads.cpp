@@ -31,6 +31,7 @@
 #include "resources/Resources.h"
 #include "tests/harness/AccessCheck.h"
 #include "tests/harness/Fixtures.h"
+#include "tests/harness/Hostile.h"
 #include "tests/harness/Misfits.h"
 #include "tests/harness/SmallDisk.h"
 #include "tests/harness/TestNginx.h"
@@ -901,6 +902,47 @@ class TstDownloads : public QObject {
     Faults("[]");
     pane->Pause(false, {});
     QCOMPARE(WaitRequests(1), 1);
+  }
+
+  // Content hosts that send without end: an error page, a redirect's body, a file whose
+  // length says 2^40. The worker keeps none of it in memory: an error body ends with its
+  // status (the host stops at Hostile::SafetyBytes), a length that does not fit is a failed
+  // attempt asked again after the pause.
+  void hostileHost_data() {
+    QTest::addColumn<QByteArray>("status");
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<int>("code");  // the row's error state at the end; 0: still running
+    QTest::newRow("404 without end") << QByteArray("404 Not Found") << qint64(-1) << 404;
+    QTest::newRow("200, length 2^40") << QByteArray("200 OK") << (qint64(1) << 40) << 0;
+  }
+  void hostileHost() {
+    QFETCH(QByteArray, status);
+    QFETCH(qint64, length);
+    QFETCH(int, code);
+    Hostile hostile(false);
+    QVERIFY(hostile.Listen());
+    Hostile::Script script;
+    script.status = status;
+    script.mode = Hostile::Endless;
+    script.length = length;
+    script.body = QByteArray(64 << 10, char(3));  // a header version first, as a file's
+    hostile.Set(script);
+    PointAt content("TOVIMAR_CONTENT_HOST", "127.0.%1.1:" + QByteArray::number(hostile.Port()));
+    const Item item = MakeItem(50000);
+    QVERIFY(Open());
+    const Figures figures(hostile);
+    WDownload* row = Add(item);
+    QVERIFY(row);
+    if (code)
+      QTRY_COMPARE_WITH_TIMEOUT(row->error, code, Long);
+    else {  // refused at its first bytes; the next plain attempt is two pauses away
+      QTRY_VERIFY_WITH_TIMEOUT(hostile.Requests() >= 1, Long);
+      QTest::qWait(1000);
+    }
+    const qint64 grown = figures.Report();
+    QVERIFY2(grown < Figures::BoundMb, qPrintable(QStringLiteral("+%1 MiB").arg(grown)));
+    QCOMPARE(QFileInfo(item.local).size(), qint64(0));  // nothing of it written
+    QCOMPARE(row->error, code);
   }
 
   // The pause between failed requests is 15 s on the real clock, the scheme alternating.

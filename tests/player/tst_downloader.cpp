@@ -3,6 +3,7 @@
 // pause, the decoder's waits for data, answers that do not fit the file, another writer of
 // the same file, and a disk that fills while it writes.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,6 +14,7 @@
 #include "player/Downloader.h"
 #include "player/Fit.h"
 #include "player/Player.h"
+#include "tests/harness/Hostile.h"
 #include "tests/harness/Misfits.h"
 #include "tests/harness/SmallDisk.h"
 #include "tests/harness/TestEnv.h"
@@ -449,6 +451,48 @@ class TstDownloader : public QObject {
     for (const QJsonValue& r : made) QCOMPARE(Query(r, "bytes"), int(part));
     QVERIFY(Read(Local(item)) == remote);
     QCOMPARE(rig.error.count(), 0);
+  }
+
+  // Content hosts that send without end: an error page, a file whose length says 2^40, a
+  // file without a length that does not stop. The downloader keeps none of it in memory:
+  // what does not fit is a failed attempt, a file without a length is cut at its size.
+  void hostileHost_data() {
+    QTest::addColumn<QByteArray>("status");
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<bool>("complete");  // the download ends with the file whole
+    QTest::newRow("404 without end") << QByteArray("404 Not Found") << qint64(-1) << false;
+    QTest::newRow("200, length 2^40") << QByteArray("200 OK") << (qint64(1) << 40) << false;
+    QTest::newRow("200 without a length, without end")
+        << QByteArray("200 OK") << qint64(-1) << true;
+  }
+  void hostileHost() {
+    QFETCH(QByteArray, status);
+    QFETCH(qint64, length);
+    QFETCH(bool, complete);
+    Hostile hostile(false);
+    QVERIFY(hostile.Listen());
+    Hostile::Script script;
+    script.status = status;
+    script.mode = Hostile::Endless;
+    script.length = length;
+    script.body = QByteArray(64 << 10, char(3));  // a header version first, as a file's
+    hostile.Set(script);
+    PointAt content("TOVIMAR_CONTENT_HOST", "127.0.%1.1:" + QByteArray::number(hostile.Port()));
+    const MediaItem item = Item(0);
+    Rig rig;
+    const Figures figures(hostile);
+    Begin(rig, item);
+    if (complete)
+      QTRY_VERIFY_WITH_TIMEOUT(hostile.Requests() >= 1 && !rig.d->downloader->running, Long);
+    else  // the first answer ended, or half a gigabyte of it went by
+      QTRY_VERIFY_WITH_TIMEOUT(hostile.Requests() >= 2 || hostile.Sent() > (qint64(1) << 29), Long);
+    const qint64 grown = figures.Report();
+    QVERIFY2(grown < Figures::BoundMb, qPrintable(QStringLiteral("+%1 MiB").arg(grown)));
+    if (complete)
+      QCOMPARE(QFileInfo(Local(item)).size(), QFileInfo(Remote(item)).size());
+    else
+      QCOMPARE(QFileInfo(Local(item)).size(), qint64(0));
+    Finish(rig);
   }
 
   void secondWriter_data() {

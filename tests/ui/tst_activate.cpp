@@ -24,6 +24,8 @@
 #include "courses/SCourses.h"
 #include "courses/WCourse.h"
 #include "tests/harness/AccessCheck.h"
+#include "tests/harness/Hostile.h"
+#include "tests/harness/ShortLimit.h"
 #include "tests/harness/TestEnv.h"
 #include "tests/harness/TestServer.h"
 #include "tests/ui/tst_window_fixture.h"
@@ -539,6 +541,35 @@ class TstActivate : public QObject {
     QTest::mouseClick(win->side->settings->back, Qt::LeftButton);
     QVERIFY(win->side->settings->isHidden());
     QVERIFY(pane->isVisible());
+  }
+
+  // Answers no real server gives: without end, a length of 2^40, one byte a second. The
+  // pane shows its network failure within the limits, stores nothing, and the answer is
+  // never kept whole in memory.
+  void hostileAnswers_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<qint64>("length");
+    QTest::newRow("endless") << int(Hostile::Endless) << qint64(-1);
+    QTest::newRow("length 2^40") << int(Hostile::Endless) << (qint64(1) << 40);
+    QTest::newRow("a byte a second") << int(Hostile::Drip) << qint64(-1);
+  }
+  void hostileAnswers() {
+    QFETCH(int, mode);
+    QFETCH(qint64, length);
+    Hostile hostile;
+    QVERIFY(hostile.Listen());
+    const QByteArray licence = QJsonDocument(LicenceFile(true, false)).toJson();
+    hostile.Set({"200 OK", {}, licence, Hostile::Mode(mode), length});
+    const ShortLimit limit;
+    PointAt host("TOVIMAR_COURSE_HOST", hostile.Host().toUtf8());
+    const Figures figures(hostile);
+    Activate(Code);
+    const qint64 grown = figures.Report();
+    QVERIFY2(grown < Figures::BoundMb, qPrintable(QStringLiteral("+%1 MiB").arg(grown)));
+    QCOMPARE(hostile.Requests(), 1);
+    Refused(QStringLiteral("Network error %1 while activating. Please check your connection "
+                           "and try again.")
+                .arg(int(QNetworkReply::OperationCanceledError)));
   }
 
   // Last: the server stops for good.

@@ -1,9 +1,12 @@
 // The main window's server requests against the reference server on loopback over HTTPS:
 // upload records (bytes, deletion, keeping on failure, re-sending at the next start), the
-// update check and its notices, course images, and the support and home links.
+// update check and its notices, course images, and the support and home links; and against
+// a hostile server of the test's own: answers without end, too large or too slow.
+#include <QBuffer>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,6 +23,8 @@
 
 #include "player/WMain.h"
 #include "tests/harness/Browser.h"
+#include "tests/harness/Hostile.h"
+#include "tests/harness/ShortLimit.h"
 #include "tests/harness/TestEnv.h"
 #include "tests/harness/TestServer.h"
 #include "tests/ui/tst_window_fixture.h"
@@ -33,7 +38,21 @@ namespace {
 const QString Publisher = QStringLiteral("5f1a0c3e9b7d24a6c8e0f213");
 const QByteArray Lid = QByteArray::fromHex("a1a2a3a4a5a6a7a8a9aaabac");
 const QByteArray Cid = QByteArray::fromHex("c1c2c3c4c5c6c7c8c9cacbcc");
-const QByteArray Image = "\x89PNG small picture";
+
+// A small PNG picture of its own for each name.
+QByteArray Picture(const QByteArray& name) {
+  QImage image(2, 2, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  image.setText(QStringLiteral("name"), QString::fromLatin1(name));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+const QByteArray Caption = "WEBVTT\n\n00:00.000 --> 00:01.000\nHello\n";
+const QByteArray Page = "<!DOCTYPE html><html><body>Sign in to use this network.</body></html>";
 
 TestServer* server = nullptr;
 TestEnv* env = nullptr;
@@ -45,7 +64,7 @@ QString WritePublisher() {
   for (const char* name : {"pic.png", "a.png", "b.png", "c.png", "a..b.png"}) {
     QFile f(dir + QStringLiteral("/img/") + QLatin1String(name));
     f.open(QIODevice::WriteOnly);
-    f.write(Image + name);
+    f.write(Picture(name));
   }
   const QJsonObject course{{"cid", QString::fromLatin1(Cid.toHex())},
                            {"sync", 1},
@@ -281,7 +300,7 @@ class TstWindowRequests : public QObject {
     if (written) {
       QFile f(target);
       QVERIFY(f.open(QIODevice::ReadOnly));
-      QCOMPARE(f.readAll(), Image + name.toLatin1());
+      QCOMPARE(f.readAll(), Picture(name.toLatin1()));
     } else if (onDisk) {
       QFile f(target);
       QVERIFY(f.open(QIODevice::ReadOnly));
@@ -309,7 +328,7 @@ class TstWindowRequests : public QObject {
     for (const char* name : {"a.png", "b.png", "c.png"}) {
       QFile f(course + QStringLiteral("/data/") + QLatin1String(name));
       QVERIFY2(f.open(QIODevice::ReadOnly), name);
-      QCOMPARE(f.readAll(), Image + name);
+      QCOMPARE(f.readAll(), Picture(name));
     }
     QCOMPARE(Received(QStringLiteral("/img/")), 3);
     win->Images(tree);  // everything is on disk now
@@ -379,6 +398,146 @@ class TstWindowRequests : public QObject {
     QCOMPARE(rogue.Requests().size(), 0);  // not one request got through
     QCOMPARE(rogue.Uploads().size(), 0);
     QCOMPARE(rogue.Stop(), 0);
+  }
+
+  // Answers no real server gives: without end, with a length of 2^40, one byte a second.
+  // Each request gives up on its own error path (the update check shows nothing, an image
+  // or a caption file writes no file, an upload stays queued) within the limits, and the
+  // answer is never kept whole in memory.
+  void hostileAnswers_data() {
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<qint64>("length");
+    for (const char* r : {"update", "image", "caption", "upload"}) {
+      const QString name = QLatin1String(r);
+      QTest::newRow(qPrintable(name + ", endless")) << name << int(Hostile::Endless) << qint64(-1);
+      QTest::newRow(qPrintable(name + ", length 2^40"))
+          << name << int(Hostile::Endless) << (qint64(1) << 40);
+      QTest::newRow(qPrintable(name + ", a byte a second"))
+          << name << int(Hostile::Drip) << qint64(-1);
+    }
+  }
+  void hostileAnswers() {
+    QFETCH(QString, request);
+    QFETCH(int, mode);
+    QFETCH(qint64, length);
+    Hostile hostile;
+    QVERIFY(hostile.Listen());
+    const QByteArray body = request == QLatin1String("update")    ? QByteArray("30-35")
+                            : request == QLatin1String("caption") ? Caption
+                            : request == QLatin1String("image")   ? Picture("x.png")
+                                                                  : QByteArray("ok");
+    hostile.Set({"200 OK", {}, body, Hostile::Mode(mode), length});
+    const ShortLimit limit;
+    PointAt host("TOVIMAR_COURSE_HOST", hostile.Host().toUtf8());
+    const QString course = env->Scratch() + QStringLiteral("/hostile");
+    QDir(course).removeRecursively();
+    QDir().mkpath(course + QStringLiteral("/data"));
+    win->dir = QDir(course);
+
+    const Figures figures(hostile);
+    if (request == QLatin1String("update"))
+      Start();
+    else if (request == QLatin1String("image"))
+      win->Image(QStringLiteral("x.png"), {});
+    else if (request == QLatin1String("caption"))
+      win->Images(QJsonArray{
+          QJsonObject{{"subs", QJsonArray{QJsonObject{{"lang", "en"}, {"file", "x.en.vtt"}}}}}});
+    else
+      win->Upload(-1, QByteArray(12, 'u'), false);
+    // Ended within 20 s instead of never.
+    QTRY_VERIFY_WITH_TIMEOUT(replies->count() >= 1, 20000);
+    const qint64 grown = figures.Report();
+    QVERIFY2(grown < Figures::BoundMb, qPrintable(QStringLiteral("+%1 MiB").arg(grown)));
+    QCOMPARE(hostile.Requests(), 1);
+    if (request == QLatin1String("update")) {
+      QVERIFY(!win->view->error->isVisible());
+      QVERIFY(!win->side->isHidden());
+    } else if (request == QLatin1String("upload")) {
+      QCOMPARE(StoredUploads().size(), 1);  // sent again at the next start
+    } else {
+      QCOMPARE(
+          QDir(course + QStringLiteral("/data")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+          QStringList());
+    }
+  }
+
+  // Only a 200 with a picture (or, for a caption file, WebVTT text) is stored; anything
+  // else writes no file and is asked for again at the next opening.
+  void imageAnswers_data() {
+    QTest::addColumn<QByteArray>("status");
+    QTest::addColumn<QByteArray>("headers");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("caption");
+    QTest::addColumn<bool>("written");
+    const QByteArray html = "Content-Type: text/html\r\n";
+    const QByteArray svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2\" height=\"2\">"
+        "<rect width=\"2\" height=\"2\" fill=\"red\"/></svg>";
+    QTest::newRow("302") << QByteArray("302 Found")
+                         << QByteArray("Location: https://127.0.0.1/x.png\r\n") << QByteArray()
+                         << false << false;
+    QTest::newRow("302 with a picture")
+        << QByteArray("302 Found") << QByteArray("Location: https://127.0.0.1/x.png\r\n")
+        << Picture("x.png") << false << false;
+    QTest::newRow("404 page") << QByteArray("404 Not Found") << html << Page << false << false;
+    QTest::newRow("200 page") << QByteArray("200 OK") << html << Page << false << false;
+    QTest::newRow("200 empty") << QByteArray("200 OK") << QByteArray() << QByteArray() << false
+                               << false;
+    QTest::newRow("200 picture") << QByteArray("200 OK")
+                                 << QByteArray("Content-Type: image/png\r\n") << Picture("x.png")
+                                 << false << true;
+    QTest::newRow("200 svg picture")
+        << QByteArray("200 OK") << QByteArray() << svg << false << true;
+    QTest::newRow("caption") << QByteArray("200 OK") << QByteArray() << Caption << true << true;
+    QTest::newRow("caption: a page") << QByteArray("200 OK") << html << Page << true << false;
+    QTest::newRow("caption: a picture")
+        << QByteArray("200 OK") << QByteArray() << Picture("x.png") << true << false;
+    QTest::newRow("caption: 404") << QByteArray("404 Not Found") << QByteArray() << Caption << true
+                                  << false;
+  }
+  void imageAnswers() {
+    QFETCH(QByteArray, status);
+    QFETCH(QByteArray, headers);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, caption);
+    QFETCH(bool, written);
+    Hostile hostile;
+    QVERIFY(hostile.Listen());
+    Hostile::Script script;
+    script.status = status;
+    script.headers = headers;
+    script.body = body;
+    hostile.Set(script);
+    PointAt host("TOVIMAR_COURSE_HOST", hostile.Host().toUtf8());
+    const QString course = env->Scratch() + QStringLiteral("/answers");
+    QDir(course).removeRecursively();
+    QDir().mkpath(course + QStringLiteral("/data"));
+    win->dir = QDir(course);
+    const QString name = caption ? QStringLiteral("x.en.vtt") : QStringLiteral("x.png");
+    const QString target = course + QStringLiteral("/data/") + name;
+    // An opening of the course: its picture, or a media entry's caption file; asks: whether
+    // a request is to be waited for.
+    auto open = [&](bool asks) {
+      const int before = replies->count();
+      if (caption)
+        win->Images(QJsonArray{
+            QJsonObject{{"subs", QJsonArray{QJsonObject{{"lang", "en"}, {"file", name}}}}}});
+      else
+        win->Image(name, {});
+      if (asks) WaitReplies(before + 1);
+    };
+    open(true);
+    QCOMPARE(hostile.Requests(), 1);
+    QCOMPARE(QFile::exists(target), written);
+    if (written) {
+      QFile f(target);
+      QVERIFY(f.open(QIODevice::ReadOnly));
+      QCOMPARE(f.readAll(), body);
+    }
+    open(!written);
+    QCOMPARE(hostile.Requests(), written ? 1 : 2);  // a failed file is asked for again
+    QCOMPARE(QFile::exists(target), written);
   }
 
   void support() {

@@ -37,6 +37,8 @@
 #include "player/WMain.h"
 #include "tests/harness/AccessCheck.h"
 #include "tests/harness/Browser.h"
+#include "tests/harness/Hostile.h"
+#include "tests/harness/ShortLimit.h"
 #include "tests/harness/TestEnv.h"
 #include "tests/harness/TestServer.h"
 #include "tests/ui/tst_window_fixture.h"
@@ -938,6 +940,30 @@ class TstExam : public QObject {
     QVERIFY(server->SetFaults("[]"));
     Begin();
     QVERIFY(view->offline->isHidden());
+  }
+
+  // A check answered without end, or a byte a second: the connection error shows within
+  // the time limit, the exam does not start, and nothing of the answer is kept.
+  void checkHostile_data() {
+    QTest::addColumn<int>("mode");
+    QTest::newRow("endless") << int(Hostile::Endless);
+    QTest::newRow("a byte a second") << int(Hostile::Drip);
+  }
+  void checkHostile() {
+    QFETCH(int, mode);
+    Hostile hostile;
+    QVERIFY(hostile.Listen());
+    hostile.Set({"200 OK", {}, QByteArray(64 << 10, 'x'), Hostile::Mode(mode)});
+    const ShortLimit limit;
+    PointAt host("TOVIMAR_COURSE_HOST", hostile.Host().toUtf8());
+    MExam* view = Open(Make("check fails"));
+    const Figures figures(hostile);
+    Begin(false);
+    const qint64 grown = figures.Report();
+    QVERIFY2(grown < Figures::BoundMb, qPrintable(QStringLiteral("+%1 MiB").arg(grown)));
+    QCOMPARE(hostile.Requests(), 1);
+    QVERIFY(view->offline->isVisible());
+    QVERIFY(!view->Running(win->exam));
   }
 
   // The countdown shows the duration, repeats it on the first tick, and at 00:00:00 ends
