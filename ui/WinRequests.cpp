@@ -146,9 +146,14 @@ void Win::Image(QDir folder, const QString& name, const std::function<void()>& d
     // Only a 200 with the file's body is the file (an unfollowed redirect ends without an
     // error); anything else writes nothing, so the next opening asks again.
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body =
+    QByteArray body =
         answer->Error() == QNetworkReply::NoError && status == Ok ? answer->Body() : QByteArray();
-    if (Fits(body, caption)) {
+    if (!Fits(body, caption)) body.clear();
+    // An SVG is stored without what it names, which Qt's SVG reader would open wherever the
+    // picture is shown; one that cannot be read so (gzip, not XML) is not stored.
+    if (!caption && ImageFile::SvgLike(body.left(64)))
+      body = ImageFile::Defused(body);
+    if (!body.isEmpty()) {
       // Written whole or not at all, so a cut write never passes for the image.
       QSaveFile file(target);
       if (file.open(QIODevice::WriteOnly)) {

@@ -32,6 +32,7 @@
 #include "ui/SActivate.h"
 #include "ui/WSide.h"
 #include "ui/Win.h"
+#include "views/ImageFile.h"
 
 namespace {
 
@@ -489,6 +490,16 @@ class TstWindowRequests : public QObject {
                                  << false << true;
     QTest::newRow("200 svg picture")
         << QByteArray("200 OK") << QByteArray() << svg << false << true;
+    // An SVG is kept without the files it names; one that cannot be read so, not at all.
+    QTest::newRow("200 svg naming a file")
+        << QByteArray("200 OK") << QByteArray()
+        << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                      "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"2\" height=\"2\">"
+                      "<image xlink:href=\"/etc/hostname\" width=\"2\" height=\"2\"/></svg>")
+        << false << true;
+    QTest::newRow("200 svgz") << QByteArray("200 OK") << QByteArray()
+                              << QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00", 8) << false
+                              << false;
     QTest::newRow("caption") << QByteArray("200 OK") << QByteArray() << Caption << true << true;
     QTest::newRow("caption: a page") << QByteArray("200 OK") << html << Page << true << false;
     QTest::newRow("caption: a picture")
@@ -533,7 +544,9 @@ class TstWindowRequests : public QObject {
     if (written) {
       QFile f(target);
       QVERIFY(f.open(QIODevice::ReadOnly));
-      QCOMPARE(f.readAll(), body);
+      const QByteArray stored = f.readAll();
+      QCOMPARE(stored, !caption && ImageFile::SvgLike(body) ? ImageFile::Defused(body) : body);
+      QVERIFY(!stored.contains("hostname"));
     }
     open(!written);
     QCOMPARE(hostile.Requests(), written ? 1 : 2);  // a failed file is asked for again
