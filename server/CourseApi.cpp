@@ -1,6 +1,7 @@
 #include "server/CourseApi.h"
 
 #include "server/ActivationCode.h"
+#include "server/Hex.h"
 #include "server/Publisher.h"
 #include "server/State.h"
 
@@ -38,8 +39,6 @@ Answer JsonAnswer(const QJsonObject& o) {
   a.body = Json(o);
   return a;
 }
-
-QString Hex(const QByteArray& b) { return QString::fromLatin1(b.toHex()); }
 
 qint64 SteadyMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(

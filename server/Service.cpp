@@ -11,6 +11,8 @@
 
 #include <chrono>
 
+#include "server/Hex.h"
+
 namespace {
 
 constexpr int ChunkBytes = 64 * 1024;   // largest piece of a body written at once
@@ -28,10 +30,6 @@ constexpr int ReadyWaitMs = 10000;     // for every listener to run after Start(
 constexpr int ControlConnections = 16;
 
 std::string Str(const QByteArray& b) { return b.toStdString(); }
-
-QByteArray Hex(const std::string& s, size_t most = std::string::npos) {
-  return QByteArray::fromRawData(s.data(), int(std::min(s.size(), most))).toHex();
-}
 
 // Host number of a content host from the address the request reached (127.0.N.1).
 int HostOfAddress(const std::string& local) {
@@ -259,7 +257,9 @@ void Service::Serve(const httplib::Request& req, httplib::Response& res, bool is
   logged->path = req.path;
   logged->query.assign(req.params.begin(), req.params.end());
   if (options.logBodies || !faults.Empty())
-    logged->body = Hex(req.body, RequestLog::BodyBytes).toStdString();
+    logged->body =
+        Hex(QByteArray::fromRawData(req.body.data(), int(std::min<size_t>(req.body.size(), RequestLog::BodyBytes))))
+            .toStdString();
   const auto entry = log->Add(std::move(logged));
 
   // Byte ranges are answered by the content hosts themselves (206 and Content-Range); the

@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include "server/Hex.h"
+
 namespace {
 
 constexpr int BusyTimeoutMs = 5000;
@@ -28,8 +30,6 @@ class Statement {
  private:
   sqlite3_stmt* st = nullptr;
 };
-
-QString Hex(const QByteArray& b) { return QString::fromLatin1(b.toHex()); }
 
 }  // namespace
 
