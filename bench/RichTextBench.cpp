@@ -23,6 +23,12 @@ QString Nested(int n) {
   return s;
 }
 
+QString Unclosed(int n) {
+  QString s;
+  for (int i = 0; i < n; ++i) s += QStringLiteral("<table><tr><td>x");
+  return s;
+}
+
 QString Grid(int rows, int columns) {
   QString s = QStringLiteral("<table border=1>");
   for (int i = 0; i < rows; ++i) {
@@ -72,7 +78,9 @@ int main(int argc, char* argv[]) {
   };
   const Case labels[] = {{"description: 30 nested tables", Nested(30)},
                          {"description: 6 nested tables", Nested(6)},
+                         {"description: 60 unclosed tables", Unclosed(60)},
                          {"description: 20x20 table", Grid(20, 20)},
+                         {"description: 10x20 table", Grid(10, 20)},
                          {"description: 100 MB of words", QString(100 << 20, QLatin1Char('w'))}};
   for (const Case& c : labels)
     Measure(c.name, [&] {

@@ -68,6 +68,7 @@
 #include "ui/WSide.h"
 #include "ui/Win.h"
 #include "views/MImage.h"
+#include "views/MText.h"
 
 namespace {
 
@@ -1068,7 +1069,8 @@ class TstCourses : public QObject {
     QTest::newRow("a description") << "<p>Learn <b>this</b> <a href='https://x.org'>here</a></p>"
                                        "<ul><li>one<li>two</ul><img src='/img/a.png'>"
                                     << false << false << "two";
-    QTest::newRow("tables 6 deep") << Nested(table, untable, 6) << false << false << "deep";
+    QTest::newRow("tables 4 deep") << Nested(table, untable, 4) << false << false << "deep";
+    QTest::newRow("tables 6 deep on a page") << Nested(table, untable, 6) << true << false << "deep";
     QTest::newRow("tables 30 deep") << Nested(table, untable, 30) << false << true << "deep";
     QTest::newRow("tables 30 deep, unclosed") << Nested(table, "", 30) << false << true << "deep";
     QTest::newRow("tables 60 deep on a page") << Nested(table, untable, 60) << true << true << "deep";
@@ -1091,8 +1093,8 @@ class TstCourses : public QObject {
         << "<!--" + Nested(table, untable, 30) + "-->words" << false << false << "words";
     QTest::newRow("style sheet") << "<style>td > p {color: red}</style><p>words</p>" << false << false
                                  << "words";
-    QTest::newRow("20 x 20 in a label") << Grid(20, 20) << false << false << "c";
-    QTest::newRow("40 x 20 in a label") << Grid(40, 20) << false << true << "c";
+    QTest::newRow("10 x 20 in a label") << Grid(10, 20) << false << false << "c";
+    QTest::newRow("20 x 20 in a label") << Grid(20, 20) << false << true << "c";
     QTest::newRow("one cell spanning a million")
         << "<table><tr><td colspan=1000 rowspan=1000>x</td></tr></table>after" << false << true << "";
     QTest::newRow("250 x 20 on a page") << Grid(250, 20) << true << false << "c";
@@ -1889,6 +1891,59 @@ class TstCourses : public QObject {
              course);
     QVERIFY(u.exec() && u.next());
     QCOMPARE(u.value(0).toByteArray() + u.value(1).toByteArray(), user);
+  }
+
+  // Markup from a hostile course server: a description or a text item that Qt would take
+  // minutes to lay out, held to the budget from the answer on (the course list, the pane,
+  // the text view), the memory bounded.
+  void hostileMarkup_data() {
+    QTest::addColumn<QString>("desc");  // the course's, its segment's and its text item's
+    QTest::addColumn<QString>("text");  // the text item's body
+    const QString deep = Nested("<table><tr><td>x", "</td></tr></table>", 30);
+    QTest::newRow("30 nested tables") << deep << deep;
+    QTest::newRow("a text of 20,000 x 20 cells") << QString("Plain") << Grid(20000, 20);
+    QTest::newRow("60 unclosed tables") << Nested("<table><tr><td>x", "", 60) << QString("x");
+  }
+  void hostileMarkup() {
+    QFETCH(QString, desc);
+    QFETCH(QString, text);
+    const QJsonObject answer{
+        {"sec", QString::fromLatin1(QByteArray::fromHex("0000000000000200").toBase64())},
+        {"crs",
+         QJsonObject{{"info", Info("Hostile", desc, QString())},
+                     {"data", QJsonArray{QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", "S"},
+                                                     {"desc", desc}},
+                                         QJsonObject{{"type", "txt"}, {"stat", 1}, {"name", "T"},
+                                                     {"desc", desc}, {"text", text},
+                                                     {"_id", MediaId}}}}}}};
+    Hostile hostile;
+    QVERIFY(hostile.Listen());
+    hostile.Set({"200 OK", {}, QJsonDocument(answer).toJson(QJsonDocument::Compact)});
+    PointAt host("TOVIMAR_COURSE_HOST", hostile.Host().toUtf8());
+    const Figures figures(hostile);
+    Open(Cid1);
+    QVERIFY(win->courseOpen);
+    QCOMPARE(pane->title->text(), QStringLiteral("Hostile"));
+    auto* item = qobject_cast<WText*>(Numbered(pane, 1));
+    QVERIFY(item);
+    win->Start(item);
+    QApplication::processEvents();
+    QVERIFY(win->view->text->isVisible());
+    Home();
+    WCourse* row = Row(Cid1);
+    QVERIFY(row);
+    row->heightForWidth(300);
+    QVERIFY2(figures.Report() < Figures::BoundMb, "memory");
+    // What was laid out: within its budget.
+    for (QLabel* label : win->side->findChildren<QLabel*>()) {
+      const Shape shape = ShapeOf(label->text());
+      QVERIFY(shape.depth <= RichText::Label.tableDepth);
+      QVERIFY(shape.cells <= RichText::Label.cells);
+    }
+    Shape page;
+    Measure(win->view->text->document()->rootFrame(), 0, &page);
+    QVERIFY(page.depth <= RichText::Page.tableDepth);
+    QVERIFY(page.cells <= RichText::Page.cells);
   }
 
   // Every way out of an opening leaves the panel usable.
