@@ -277,7 +277,7 @@ int main(int argc, char* argv[]) {
   decoder.Resize(width, height);
   decoder.Tempo(rate);
   decoder.SetFolder(QDir(dir.path()));
-  decoder.downloader->SetPath(contentPath);
+  decoder.SetPath(contentPath);
 
   QTimer::singleShot(500, &app, &QApplication::quit);  // the decoder thread settles first
   app.exec();
@@ -324,7 +324,7 @@ int main(int argc, char* argv[]) {
       seekMs = now - seekRequestedMs;
     if (lastPts >= 0 && pts > lastPts && pts - lastPts < 1.0) media += pts - lastPts;
     lastPts = pts;
-    const qint64 clock = decoder.player->Clock();
+    const qint64 clock = decoder.State().clock;
     if (clock >= 0 && rate == 1.0 && (seekRequestedMs < 0 || seekMs >= 0)) {
       offsets.push_back(pts * 1000.0 - clock / 1000.0);
       if (sinkLatency >= 0) heard.push_back(pts * 1000.0 - (clock - sinkLatency) / 1000.0);
@@ -341,7 +341,7 @@ int main(int argc, char* argv[]) {
   QElapsedTimer since;
   qint64 lastClock = -1, lastLatency = -10000;
   QObject::connect(&watch, &QTimer::timeout, [&] {
-    const qint64 c = decoder.player->Clock();
+    const qint64 c = decoder.State().clock;
     const qint64 now = wall.elapsed();
     if (c != lastClock || c < 0 || !measuring) {
       lastClock = c;

@@ -22,7 +22,6 @@
 #include "courses/SCourses.h"
 #include "courses/SyncAnswer.h"
 #include "player/Decoder.h"
-#include "player/Downloader.h"
 #include "player/WMain.h"
 #include "ui/Access.h"
 #include "ui/MLoad.h"
@@ -225,7 +224,7 @@ void Win::Course(const QByteArray& l, const QByteArray& c, bool) {
 
     if (decoder) {
       decoder->SetFolder(dir);
-      decoder->downloader->SetPath(content);
+      decoder->SetPath(content);
     }
     QApplication::processEvents();
     side->courses->setEnabled(false);

@@ -72,7 +72,7 @@ Decoder::Decoder() {
   packet = nullptr;
   videoFrame = audioFrame = nullptr;
   player = new Player(this);
-  downloader = new Downloader(this, &file);
+  downloader = new Downloader(&file, [this] { DlTimeEmit(); });
   setObjectName(QStringLiteral("decoder"));  // the thread's name, for profilers
   moveToThread(this);
   start(QThread::TimeCriticalPriority);
@@ -161,6 +161,30 @@ void Decoder::Start(WMedia* media, const MediaItem& item, bool resume) {
 
 void Decoder::Surface(bool gpu) { surface = gpu ? 1 : 0; }
 
+void Decoder::SetPath(const QString& path) { downloader->SetPath(path); }
+
+void Decoder::Play(bool on) { player->Play(on); }
+
+Decoder::Playback Decoder::State() const {
+  Playback s;
+  s.active = !stop;
+  s.opened = opened;
+  s.seeking = seekRequest;
+  s.audio = player->Running();
+  s.playing = player->Playing();
+  s.second = lastSecond;
+  s.clock = player->Clock();
+  return s;
+}
+
+void Decoder::Present(AVFrame* frame) { emit Paint(frame); }
+
+void Decoder::AudioFailed(int sub) {
+  stop = true;
+  player->Stop();
+  emit Error(4, sub, QString());
+}
+
 void Decoder::Stop() {
   cancelled = issued.load();
   stop = true;
@@ -198,11 +222,6 @@ void Decoder::Fail(int code, int result) {
   if (truncated) throw EX(Downloader::Short);
   if (stop) throw EX(0);
   throw EX(code, result);
-}
-
-int Decoder::FileError() {
-  QMutexLocker lock(&downloader->mutex);
-  return int(file.error());
 }
 
 void Decoder::START(WMedia* media, int second, const Job& j) {
@@ -244,48 +263,37 @@ void Decoder::Open(WMedia* media, int second) {
   const bool low = job.vlow && item.size[1] != 0;
   const int variant = low ? 1 : 0;
   const QString name = item.Name(low);
-  file.setFileName(folder.filePath(name + QStringLiteral(".qorv")));
-  if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) throw EX(11, file.error());
+  if (!file.Open(folder.filePath(name + QStringLiteral(".qorv")))) throw EX(11, file.Error());
 
   Downloader* dl = downloader;
-  dl->error = 0;
-  dl->attempt = 0;
-  dl->stop = false;
-  dl->ready = false;
-  dl->SetStatus(QString());
-  qint64 have = 0;
+  dl->Reset();
+  const qint64 have = file.Size();
   int version = HighestVersion;
-  {
-    QMutexLocker lock(&dl->mutex);
-    have = file.size();
-    if (have > 0) {
-      char first = 0;
-      if (!file.seek(0) || file.read(&first, 1) != 1) throw EX(12, file.error());
-      version = quint8(first);
-    }
+  int fault = 0;
+  if (have > 0) {
+    char first = 0;
+    if (file.ReadAt(0, &first, 1, &fault) != 1) throw EX(12, fault ? fault : file.Error());
+    version = quint8(first);
   }
   if (version > HighestVersion) throw EX(581);
   const qint64 needed = item.size[variant] + HZ[version];
-  dl->version = version;
-  dl->size = have;
-  if (have >= needed) {
-    dl->ready = true;
-  } else {
-    dl->Start(name, needed, item.cdn[variant]);
-    if (have > PartialPlayable && version == HighestVersion) dl->ready = true;
+  // Playable at once: a complete file, or a partial one past its header (version 3);
+  // otherwise when the download has written its first bytes.
+  bool ready = have >= needed;
+  if (!ready) {
+    dl->Start(name, needed, item.cdn[variant], version);
+    ready = have > PartialPlayable && version == HighestVersion;
   }
-  while (!dl->ready) {
-    if (stop || dl->error) throw EX(dl->error, FileError());
+  while (!ready && !dl->Ready()) {
+    if (stop || dl->Error()) throw EX(dl->Error(), file.Error());
     emit Loading(0.0, dl->Status());
     QThread::msleep(PollMs);
   }
 
-  QByteArray head;
-  {
-    QMutexLocker lock(&dl->mutex);
-    if (!file.seek(0)) throw EX(12, file.error());
-    head = file.read(HeaderRead);
-  }
+  QByteArray head(HeaderRead, Qt::Uninitialized);
+  const qint64 got = file.ReadAt(0, head.data(), HeaderRead, &fault);
+  if (got < 0) throw EX(12, fault);
+  head.truncate(int(got));
   if (head.size() < HeaderMinimum) throw EX(12, 99);
   headerVersion = quint8(head[0]);
   if (headerVersion > HighestVersion) throw EX(581);
@@ -356,7 +364,7 @@ void Decoder::Command(const char* target, const char* cmd, const QString& arg, i
 }
 
 void Decoder::Drain() {
-  while (player->running && player->Count() > 0) {
+  while (player->Running() && player->Count() > 0) {
     if (stop) return;
     QThread::msleep(PollMs);
   }
@@ -449,7 +457,7 @@ bool Decoder::Show() {
   const bool byTime = skipping && ts != AV_NOPTS_VALUE && frameRate > 0;
   const qint64 slot =
       byTime ? qint64(std::floor(double(ts) * videoNum / videoDen * frameRate / t)) : -1;
-  if (c == 0 || player->force) {
+  if (c == 0 || player->Forced()) {
     lastSlot = slot;
     return true;
   }
@@ -572,8 +580,8 @@ void Decoder::EndOfMedia() {
   // A seek made while the last audio played wins over the end.
   if (seekRequest || stop) return;
   emit Playing(-2, false);
-  if (!stop && player->running) player->Play(false);
-  if (!seekRequest && opened && player->running) {
+  if (!stop && player->Running()) player->Play(false);
+  if (!seekRequest && opened && player->Running()) {
     seekTarget = 0;
     if (maxAvailable >= 0) {
       seekFlags = 0;
@@ -583,19 +591,15 @@ void Decoder::EndOfMedia() {
   }
   // Without the audio thread nothing is presented: rather than decoding the file again
   // and again, wait for a seek or the stop.
-  if (!player->running)
+  if (!player->Running())
     while (!stop && !seekRequest) QThread::msleep(PollMs);
 }
 
 void Decoder::Cleanup() {
   player->Stop();
-  downloader->stop = true;
   downloader->Stop();
-  while (downloader->running) QThread::msleep(DownloaderPollMs);
-  {
-    QMutexLocker lock(&downloader->mutex);
-    file.close();
-  }
+  while (downloader->Running()) QThread::msleep(DownloaderPollMs);
+  file.Close();
   opened = false;
   av_packet_unref(packet);
   av_frame_unref(videoFrame);
@@ -626,7 +630,7 @@ int Decoder::DlTimeEmit() {
   QMutexLocker lock(&availMutex);
   if (!opened) return maxAvailable;
   int t = duration;
-  const qint64 have = downloader->size;
+  const qint64 have = file.Size();
   if (have < expectedSize) {
     t = duration;
     for (size_t i = size_t(std::max(indexCursor, 0)); i < index.size(); ++i) {
@@ -648,7 +652,8 @@ int Decoder::Interrupt(void* opaque) { return static_cast<Decoder*>(opaque)->sto
 
 int Decoder::Read(void* opaque, uint8_t* buffer, int size) {
   auto* d = static_cast<Decoder*>(opaque);
-  Downloader* dl = d->downloader;
+  const Downloader* dl = d->downloader;
+  const MediaFile& file = d->file;
   auto abort = [d](const EX& ex) {
     d->aborted = true;
     d->abortEx = ex;
@@ -657,34 +662,31 @@ int Decoder::Read(void* opaque, uint8_t* buffer, int size) {
   if (d->stop) return abort(EX(0));
   // Waiting only makes sense while more is to come: not in a complete file, and not
   // after a download that ended short (then what is on disk is all there is).
-  const auto more = [d, dl] {
-    return dl->size < d->expectedSize && dl->error != Downloader::Short;
+  const auto more = [d, dl, &file] {
+    return file.Size() < d->expectedSize && dl->Error() != Downloader::Short;
   };
-  if (dl->size - d->readPosition < IoBuffer && more()) {
+  if (file.Size() - d->readPosition < IoBuffer && more()) {
     d->Drain();
     if (d->stop) return abort(EX(0));
-    const qint64 base = dl->size;
+    const qint64 base = file.Size();
     const qint64 need = std::max<qint64>(0, d->readPosition - base) + qint64(d->job.pcache) * MiB;
     const qint64 target = std::min(need, d->expectedSize - base);
     for (;;) {
       if (d->stop) return abort(EX(0));
-      if (d->seekRequest || dl->size - base >= target || !more()) {
+      if (d->seekRequest || file.Size() - base >= target || !more()) {
         emit d->Loading(1.0, QString());
         if (d->seekRequest) return AVERROR(EAGAIN);
         break;
       }
-      if (dl->error) return abort(EX(dl->error, d->FileError()));
-      emit d->Loading(double(dl->size - base) / double(target), dl->Status());
+      if (dl->Error()) return abort(EX(dl->Error(), file.Error()));
+      emit d->Loading(double(file.Size() - base) / double(target), dl->Status());
       QThread::msleep(PollMs);
     }
   }
-  qint64 got = 0;
-  {
-    QMutexLocker lock(&dl->mutex);
-    if (!d->file.seek(d->headerSize + d->readPosition)) return abort(EX(12, d->file.error()));
-    got = d->file.read(reinterpret_cast<char*>(buffer), size);
-    if (got < 0) return abort(EX(12, d->file.error()));
-  }
+  int fault = 0;
+  const qint64 got = d->file.ReadAt(d->headerSize + d->readPosition,
+                                    reinterpret_cast<char*>(buffer), size, &fault);
+  if (got < 0) return abort(EX(12, fault));
   d->readPosition += got;
   // Nothing more is to come, yet the file is shorter than expected: when the demuxer
   // needed these bytes the container is incomplete (Loop and Fail tell).
@@ -828,7 +830,7 @@ void Decoder::PreAud(AVStream* stream) {
   AudioGraph();
 
   const AVRational tb = av_buffersink_get_time_base(audioOut);
-  if (player->running) player->Stop();  // an earlier audio stream of this file
+  if (player->Running()) player->Stop();  // an earlier audio stream of this file
   player->Begin(device, outFormat, tb.num, tb.den);
 }
 

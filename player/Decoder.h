@@ -2,12 +2,14 @@
 // Downloader meanwhile), demultiplexes and decodes it with FFmpeg through custom read and
 // seek callbacks, filters audio and video and pushes the frames to the audio thread
 // (Player), which paces them. START runs on the decoder thread (own event loop); Start,
-// Stop, Jump, Tempo, Volume and Resize are called on the main thread.
+// Stop, Jump, Tempo, Volume, Resize, Play, SetPath and State are called on the main thread.
+// It owns the three parts of the pipeline: the media file, the downloader that appends to
+// it (which reports growth through a callback) and the audio thread (which hands painted
+// frames and its failure back through PlayerSink); none of them sees another's fields.
 #pragma once
 
 #include <QAudioFormat>
 #include <QDir>
-#include <QFile>
 #include <QMutex>
 #include <QStringList>
 #include <QThread>
@@ -15,7 +17,9 @@
 #include <vector>
 
 #include "player/EX.h"
+#include "player/MediaFile.h"
 #include "player/MediaItem.h"
+#include "player/Player.h"
 
 struct AVCodecContext;
 struct AVFilterContext;
@@ -27,7 +31,6 @@ struct AVPacket;
 struct AVStream;
 
 class WMedia;
-class Player;
 class Downloader;
 
 Q_DECLARE_OPAQUE_POINTER(WMedia*)
@@ -35,10 +38,21 @@ Q_DECLARE_METATYPE(WMedia*)
 Q_DECLARE_OPAQUE_POINTER(AVFrame*)
 Q_DECLARE_METATYPE(AVFrame*)
 
-class Decoder : public QThread {
+class Decoder : public QThread, private PlayerSink {
   Q_OBJECT
 
  public:
+  // What the window may know of the playback in progress (main thread).
+  struct Playback {
+    bool active = false;   // an item is being played: no Stop since its Start
+    bool opened = false;   // its container is open
+    bool seeking = false;  // a seek is requested and not yet made
+    bool audio = false;    // the audio thread runs
+    bool playing = false;  // the audio thread is not paused (also true once stopped)
+    int second = -1;       // the last second of audio decoded, -1 before the first
+    qint64 clock = -1;     // microseconds of media time heard; -1 when unknown
+  };
+
   static constexpr int ResumeMargin = 30;  // seconds at the end where an item is not resumed
 
   Decoder();
@@ -49,6 +63,11 @@ class Decoder : public QThread {
   void Start(WMedia* media, const MediaItem& item, bool resume = false);
   // Main thread: the open course's folder, used by the next Start.
   void SetFolder(const QDir& folder);
+  // Main thread: the open course's content path on the server, "LID/ACCESS/CID/".
+  void SetPath(const QString& path);
+  // Pause (false) or resume (true) the audio thread; also wakes it when it plays.
+  void Play(bool on);
+  Playback State() const;
   // Main thread: ends the playback in progress (stop flag and the audio thread's stop).
   void Stop();
   // Main thread: seeks to second when nothing is pending, the file is open and the
@@ -65,16 +84,14 @@ class Decoder : public QThread {
   // Main thread, at exit: stops the playback and ends the thread.
   void Quit();
 
-  // Seconds on disk, emitted through Downloading when grown; returns the largest value
-  // reported so far. Decoder and downloader threads.
-  int DlTimeEmit();
-  // Time base of the painted frames' timestamps (valid while opened).
-  double VideoTimeBase() const { return videoTb.load(); }
+  // Time base of the painted frames' timestamps (valid while opened). Any thread.
+  double VideoTimeBase() const override { return videoTb.load(); }
 
-  Player* player;
-  Downloader* downloader;
+  // Owned; outside the pipeline only for reading (tests and benchmarks).
+  const Player* Audio() const { return player; }
+  const Downloader* Loader() const { return downloader; }
 
-  // Written by the main thread (and stop by the audio thread), read by the decoder thread.
+  // Written by the main thread (and stop by AudioFailed), read by the decoder thread.
   std::atomic<double> tempo{1.0};
   std::atomic<double> volume{1.0};
   std::atomic<bool> stop{true};
@@ -122,6 +139,12 @@ class Decoder : public QThread {
   // Queues the first FFmpeg calls (the log level, the packet and frames) to this thread,
   // once; they load FFmpeg. Main thread.
   void Prepare();
+  // Seconds on disk, emitted through Downloading when grown; returns the largest value
+  // reported so far. Decoder thread, and the downloader thread through its callback.
+  int DlTimeEmit();
+  // PlayerSink, on the audio thread: Paint, and an error 4 that ends the playback.
+  void Present(AVFrame* frame) override;
+  void AudioFailed(int sub) override;
   // What a playback needs, copied on the main thread by Start: the settings pane may
   // change the configuration while the decoder thread plays.
   struct Job {
@@ -162,17 +185,19 @@ class Decoder : public QThread {
   void Drain();
   // Turns a failed library call into the EX a callback left behind, or into code/result.
   [[noreturn]] void Fail(int code, int result);
-  // The file's last error, read under the downloader's mutex (the downloader writes it).
-  int FileError();
 
   static int Read(void* opaque, uint8_t* buffer, int size);
   static int64_t Seek(void* opaque, int64_t offset, int whence);
   static int Interrupt(void* opaque);
 
+  // Shared with the downloader, which appends while this thread reads; it locks inside.
+  MediaFile file;
+  Player* player;          // owned
+  Downloader* downloader;  // owned
+
   // Decoder thread only, from here on.
   Job job;  // the playback in progress
   QDir folder;
-  QFile file;  // shared with the downloader; every seek-and-read holds its mutex
   int headerVersion = 3;
   qint64 headerSize = 0;
   qint64 mediaSize = 0;

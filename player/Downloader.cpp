@@ -1,7 +1,6 @@
 #include "player/Downloader.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -11,9 +10,9 @@
 
 #include "app/Bounded.h"
 #include "app/Build.h"
-#include "player/Decoder.h"
 #include "player/EX.h"
 #include "player/Fit.h"
+#include "player/MediaFile.h"
 
 namespace {
 
@@ -27,7 +26,7 @@ constexpr int RangeNotSatisfiable = 416;
 
 }  // namespace
 
-Downloader::Downloader(Decoder* d, QFile* f) : decoder(d), file(f) {
+Downloader::Downloader(MediaFile* f, std::function<void()> g) : file(f), grown(std::move(g)) {
   setObjectName(QStringLiteral("downloader"));
   moveToThread(this);
   start();
@@ -61,9 +60,20 @@ void Downloader::SetStatus(const QString& text) {
   status = text;
 }
 
-void Downloader::Start(const QString& name, qint64 needed, int mask) {
-  const QStorageInfo volume(QFileInfo(file->fileName()).absolutePath());
-  const qint64 missing = needed - size;
+qint64 Downloader::Size() const { return file->Size(); }
+
+void Downloader::Reset() {
+  error = 0;
+  attempt = 0;
+  stop = false;
+  ready = false;
+  SetStatus(QString());
+}
+
+void Downloader::Start(const QString& name, qint64 needed, int mask, int v) {
+  version = v;
+  const QStorageInfo volume(QFileInfo(file->Name()).absolutePath());
+  const qint64 missing = needed - file->Size();
   if (volume.bytesAvailable() - missing < 0)
     throw EX(14, int((missing - volume.bytesAvailable() + MiB - 1) / MiB),  // rounded up
              volume.displayName() + QChar(0x200E));
@@ -91,6 +101,7 @@ void Downloader::Start(const QString& name, qint64 needed, int mask) {
 }
 
 void Downloader::Stop() {
+  stop = true;
   QMetaObject::invokeMethod(
       this,
       [this] {
@@ -115,7 +126,7 @@ void Downloader::Download() {
   const QString hostName = pattern.arg(host);  // named in the status text of a failure
   const QUrl url(QStringLiteral("http://") + hostName + QLatin1Char('/') + request +
                  QStringLiteral("?bytes=%1&r=%2&f=%3&v=%4")
-                     .arg(size.load())
+                     .arg(file->Size())
                      .arg(k)
                      .arg(version.load())
                      .arg(Build::Number));
@@ -124,7 +135,7 @@ void Downloader::Download() {
   skip = 0;
 
   QNetworkRequest req(url);
-  if (size > 0) req.setRawHeader("Range", Fit::Range(size));
+  if (file->Size() > 0) req.setRawHeader("Range", Fit::Range(file->Size()));
   req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
   req.setTransferTimeout(std::min(TimeoutMaxMs, (k / (2 * n) + 1) * TimeoutStepMs));
   reply = manager->get(req);
@@ -153,34 +164,30 @@ void Downloader::Chunk() {
   QByteArray bytes = reply->readAll();
   if (bytes.isEmpty() || (!judged && !Accept(bytes))) return;
   if (skip > 0 && !Fit::Pass(&bytes, &skip)) return;  // what the file has already
-  mutex.lock();
   // One writer per file: it must still end where this answer continues it. Another
   // writer's bytes end the attempt, and the next one asks from the real size.
-  const qint64 at = file->size();
-  if (at != size) {
-    size = at;
-    moved = true;
-    mutex.unlock();
-    reply->abort();
-    return;
-  }
+  const qint64 at = file->Size();
   const qint64 n = std::min<qint64>(bytes.size(), expected - at);  // never past the end
-  const bool ok = Fit::Put(file, at, bytes.constData(), n);
-  if (ok) {
-    size += n;
-    mutex.unlock();
-    ready = true;
-    decoder->DlTimeEmit();
-    if (n < bytes.size()) reply->abort();  // complete: the rest is not the file's
-  } else {
-    stop = true;
-    error = 13;
-    mutex.unlock();
-    reply->abort();
+  switch (file->AppendAt(at, bytes.constData(), n)) {
+    case MediaFile::Moved:
+      moved = true;
+      reply->abort();
+      return;
+    case MediaFile::Failed:
+      stop = true;
+      error = 13;
+      reply->abort();
+      return;
+    case MediaFile::Written:
+      break;
   }
+  ready = true;
+  grown();
+  if (n < bytes.size()) reply->abort();  // complete: the rest is not the file's
 }
 
 bool Downloader::Accept(const QByteArray& bytes) {
+  const qint64 size = file->Size();
   if (size == 0) {
     // A file started from scratch takes its header size from the version the server sends.
     const int first = quint8(bytes.at(0));
@@ -220,6 +227,7 @@ void Downloader::Finished(int index, int n, const QString& hostName) {
   reply->deleteLater();
   reply = nullptr;
 
+  const qint64 size = file->Size();
   if (stop || error || size >= expected) {
     running = false;  // stopped, failed, or complete
   } else if (moved) {
@@ -236,12 +244,8 @@ void Downloader::Finished(int index, int n, const QString& hostName) {
     if (index < hosts.size()) hosts.removeAt(index);
     Download();
   } else if (http == 500) {
-    mutex.lock();
-    size = 0;
     version = 3;
-    const bool ok = file->resize(0);
-    mutex.unlock();
-    if (!ok)
+    if (!file->Truncate())
       error = 13;
     else
       Download();

@@ -6,8 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "player/Decoder.h"
-
 extern "C" {
 #include <libavutil/fifo.h>
 #include <libavutil/frame.h>
@@ -22,7 +20,7 @@ constexpr qint64 Never = 1LL << 50;
 
 }  // namespace
 
-Player::Player(Decoder* d) : decoder(d) { setObjectName(QStringLiteral("audio")); }
+Player::Player(PlayerSink* s) : sink(s) { setObjectName(QStringLiteral("audio")); }
 
 Player::~Player() {
   Stop();
@@ -111,7 +109,7 @@ void Player::ForceVideo() {
 }
 
 qint64 Player::Release(qint64 heard, bool all) {
-  const double tb = decoder->VideoTimeBase() * 1e6;  // us per timestamp unit
+  const double tb = sink->VideoTimeBase() * 1e6;  // us per timestamp unit
   for (;;) {
     AVFrame* f = nullptr;
     {
@@ -124,7 +122,7 @@ qint64 Player::Release(qint64 heard, bool all) {
       }
       held.pop_front();
     }
-    emit decoder->Paint(f);  // ownership goes with the signal
+    sink->Present(f);  // ownership goes with it
   }
 }
 
@@ -196,7 +194,7 @@ void Player::run() {
       if (force || !sync || writtenEnd < 0) {
         // A seek's first picture, or no audio clock yet: out at once, after any held one.
         Release(0, true);
-        emit decoder->Paint(frame);  // ownership goes with the signal
+        sink->Present(frame);  // ownership goes with it
         QMutexLocker lock(&mutex);
         if (taken == forces) force = false;
       } else {
@@ -212,9 +210,7 @@ void Player::run() {
     const QAudio::Error state = out.error();
     if (state != QAudio::NoError && state != QAudio::UnderrunError) {
       av_frame_free(&frame);
-      decoder->stop = true;
-      Stop();
-      emit decoder->Error(4, int(state), QString());
+      sink->AudioFailed(int(state));  // stops this run too
       break;
     }
     if (reset.exchange(false)) av_fifo_reset2(fifo);

@@ -1,8 +1,9 @@
 // The audio thread: takes the decoder's filtered frames in demux order, writes audio to
-// the output device and releases each video frame (Decoder::Paint) when the audio of its
-// time is heard: the audio handed to the device minus what the device still buffers. So
-// the device's playback clock paces the picture. One run per item with audio.
-// Push runs on the decoder thread; Flush, Stop, Play and ForceVideo on any thread.
+// the output device and releases each video frame to its sink when the audio of its time
+// is heard: the audio handed to the device minus what the device still buffers. So the
+// device's playback clock paces the picture. One run per item with audio.
+// Push runs on the decoder thread; Flush, Stop, Play and ForceVideo on any thread; the
+// sink is called on the audio thread only.
 #pragma once
 
 #include <QAudioDeviceInfo>
@@ -14,7 +15,19 @@
 #include <deque>
 
 struct AVFrame;
-class Decoder;
+
+// Where the audio thread's results go (the decoder): called on the audio thread.
+class PlayerSink {
+ public:
+  virtual void Present(AVFrame* frame) = 0;  // a video frame is due; the callee owns it
+  // The output device failed with QAudio::Error sub; the run has ended.
+  virtual void AudioFailed(int sub) = 0;
+  // Seconds per timestamp unit of the video frames queued (0 when unknown).
+  virtual double VideoTimeBase() const = 0;
+
+ protected:
+  ~PlayerSink() = default;
+};
 
 class Player : public QThread {
  public:
@@ -23,7 +36,7 @@ class Player : public QThread {
   // 4:2:0, 8 MB in RGB32.
   static constexpr int VideoLimit = 4;
 
-  explicit Player(Decoder* decoder);
+  explicit Player(PlayerSink* sink);
   ~Player() override;
 
   // Queues a frame (owned from here on); waits while more than 30 frames, or for a video
@@ -53,9 +66,9 @@ class Player : public QThread {
   // the end of the audio handed over minus what the device still buffers; -1 when unknown.
   qint64 Clock() const { return clock.load(std::memory_order_relaxed); }
 
-  std::atomic<bool> running{false};
-  std::atomic<bool> playing{false};
-  std::atomic<bool> force{false};
+  bool Running() const { return running; }  // a run is in progress (any thread)
+  bool Playing() const { return playing; }  // not paused (any thread)
+  bool Forced() const { return force; }     // a seek's first picture is awaited
 
  protected:
   void run() override;
@@ -64,11 +77,14 @@ class Player : public QThread {
   QAudioFormat format;       // set by Begin before the run starts
   QAudioDeviceInfo device;   // likewise
   int tbNum = 1, tbDen = 1;  // likewise
-  Decoder* decoder;
+  PlayerSink* sink;          // outlives this object
 
   // The mutex guards the queue and the predicates of the three conditions (queue length,
   // running, playing, force); the flags are atomics so they may be read without it.
   QMutex mutex;
+  std::atomic<bool> running{false};
+  std::atomic<bool> playing{false};
+  std::atomic<bool> force{false};  // a seek's first picture goes out at once
   QWaitCondition data;         // a frame was queued
   QWaitCondition space;        // a frame was taken out or the queue flushed
   QWaitCondition resume;       // end of a pause: play, seek, stop

@@ -51,7 +51,8 @@ QJsonObject CourseInfo(const QByteArray& lid, const QByteArray& cid) {
 }  // namespace
 
 WMedia* Win::OpenMedia() const {
-  if (!current || current->type != WContent::MEDIA || !decoder || decoder->stop) return nullptr;
+  if (!current || current->type != WContent::MEDIA || !decoder || !decoder->State().active)
+    return nullptr;
   return static_cast<WMedia*>(static_cast<WContent*>(current));
 }
 
@@ -72,7 +73,7 @@ void Win::MediaControls() {
     s.length = qint64(m->time) * qint64(Micro);
     s.position = qint64(position) * qint64(Micro);
     s.canPause = true;
-    s.canSeek = decoder->opened;
+    s.canSeek = decoder->State().opened;
     const QJsonObject info = CourseInfo(lid, cid);
     s.album = info.value(QStringLiteral("name")).toString();
     s.art = Picture(m->dir, m->img);

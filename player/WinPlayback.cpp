@@ -12,7 +12,6 @@
 #include "player/MCaption.h"
 #include "player/MNext.h"
 #include "player/MVideo.h"
-#include "player/Player.h"
 #include "player/WFoot.h"
 #include "player/WMain.h"
 #include "ui/Access.h"
@@ -88,7 +87,7 @@ void Win::Stop(bool keepView, bool final) {
   if (upNext) upNext->Cancel();
   if (decoder) {
     view->Controls(true);
-    if (!decoder->stop && decoder->player->running) decoder->player->Play(false);
+    if (decoder->State().active && decoder->State().audio) decoder->Play(false);
     playing = false;
     PlayIcon();
     Awake();
@@ -149,9 +148,9 @@ void Win::Started(WMedia* m, int width, int height) {
   view->live = true;  // frames come after Started
   // Captions follow the time of the painted frame, or for audio the audio heard.
   view->caption->timeBase = decoder->VideoTimeBase();
-  Player* player = decoder->player;
-  view->caption->Follow(m->audio ? std::function<qint64()>([player] {
-    const qint64 us = player->Clock();
+  const Decoder* d = decoder;
+  view->caption->Follow(m->audio ? std::function<qint64()>([d] {
+    const qint64 us = d->State().clock;
     return us < 0 ? us : us / 1000;
   })
                                  : std::function<qint64()>());
@@ -194,9 +193,9 @@ void Win::Playing(int second, bool seeked) {
   }
   if (decoder) {
     view->Controls(true);
-    if (!decoder->stop && (second == -1 || decoder->player->running))
-      decoder->player->Play(second == -1);
-    playing = !decoder->stop && decoder->player->playing;
+    if (decoder->State().active && (second == -1 || decoder->State().audio))
+      decoder->Play(second == -1);
+    playing = decoder->State().active && decoder->State().playing;
     PlayIcon();
     Awake();
   }

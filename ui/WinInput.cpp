@@ -21,7 +21,6 @@
 #include "player/CaptionTracks.h"
 #include "player/Decoder.h"
 #include "player/MNext.h"
-#include "player/Player.h"
 #include "player/WFoot.h"
 #include "player/WMain.h"
 #include "ui/Access.h"
@@ -230,24 +229,24 @@ void Win::Awake() {
 void Win::TogglePause() {
   if (!decoder) return;
   Controls(true);
-  if (decoder->stop) {
+  if (!decoder->State().active) {
     playing = false;  // no item open
   } else {
-    playing = !decoder->player->playing;
-    decoder->player->Play(playing);  // also wakes the audio thread when it plays
+    playing = !decoder->State().playing;
+    decoder->Play(playing);  // also wakes the audio thread when it plays
   }
   if (playing && upNext) upNext->Cancel();  // the ended item is played again
   PlayIcon();
   Awake();
   // The play button reads its own state when it has the keyboard; any other way of
   // pausing (Space, a click, a double click) is said.
-  if (!decoder->stop && !view->foot->play->hasFocus())
+  if (decoder->State().active && !view->foot->play->hasFocus())
     Access::Announce(playing ? tr("Playing") : tr("Paused"));
 }
 
 void Win::Seek(bool forward) {
-  if (!decoder || !decoder->opened || decoder->seekRequest) return;
-  const int target = decoder->lastSecond + (forward ? SeekStep : -SeekStep);
+  if (!decoder || !decoder->State().opened || decoder->State().seeking) return;
+  const int target = decoder->State().second + (forward ? SeekStep : -SeekStep);
   // Back: the keyframe at or before the target; forward: at or after it. Jump refuses a
   // target beyond what is on disk.
   decoder->Jump(target, forward ? 16 : 1);
@@ -256,10 +255,10 @@ void Win::Seek(bool forward) {
 void Win::Focus(bool active) {
   Controls(true);
   if (active) {
-    playing = !decoder->stop;
-    if (playing) decoder->player->Play(true);  // also after a pause of the user's
+    playing = decoder->State().active;
+    if (playing) decoder->Play(true);  // also after a pause of the user's
   } else {
-    if (!decoder->stop && decoder->player->running) decoder->player->Play(false);
+    if (decoder->State().active && decoder->State().audio) decoder->Play(false);
     playing = false;
   }
   PlayIcon();

@@ -141,7 +141,7 @@ class TstDownloads : public QObject {
     MediaItem media = Clips::Item(item.size, 1);
     media.id = item.mid;
     auto rig = std::make_unique<Rig>();
-    rig->d->downloader->SetPath(
+    rig->d->SetPath(
         QStringLiteral("%1/%2/%3/")
             .arg(QString(Lid.toHex()), QString(AccessKey.toHex()), QString(Cid.toHex())));
     rig->d->SetFolder(QDir(Folder()));
@@ -595,7 +595,7 @@ class TstDownloads : public QObject {
       const std::unique_ptr<Rig> playing = Play(item);
       Rig& rig = *playing;
       QTRY_VERIFY_WITH_TIMEOUT(
-          rig.d->downloader->size == QFileInfo(item.remote).size() && !rig.d->downloader->running,
+          rig.d->Loader()->Size() == QFileInfo(item.remote).size() && !rig.d->Loader()->Running(),
           Long);
       QCOMPARE(Query(ContentRequests().at(0), "bytes"), listed);  // playback went on from there
       QVERIFY(!pane->worker->running);
@@ -778,9 +778,8 @@ class TstDownloads : public QObject {
       QVERIFY2(web.Start(PubDir(), rate), qPrintable(web.Why()));
     }
     if (playback) {
-      QTRY_VERIFY_WITH_TIMEOUT(rig->d->downloader->size == remote.size() &&
-                                   !rig->d->downloader->running,
-                               Long);
+      QTRY_VERIFY_WITH_TIMEOUT(
+          rig->d->Loader()->Size() == remote.size() && !rig->d->Loader()->Running(), Long);
       rig->d->Stop();
       QTRY_COMPARE_WITH_TIMEOUT(rig->d->pending.load(), 0, Long);
       QCOMPARE(rig->error.count(), 0);

@@ -267,7 +267,7 @@ class TstMpris : public QObject {
 
   void Play(WMedia* m) {
     win->Start(m);
-    QTRY_VERIFY_WITH_TIMEOUT(win->playing && win->decoder->player->playing, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(win->playing && win->decoder->State().playing, Wait);
     QTRY_COMPARE_WITH_TIMEOUT(panel->Get("PlaybackStatus").toString(), QString("Playing"), Wait);
     // Seeking waits for the file to be open.
     QTRY_VERIFY_WITH_TIMEOUT(panel->Get("CanSeek").toBool(), Wait);
@@ -384,7 +384,7 @@ class TstMpris : public QObject {
     // Pause and resume, as the footer's button does.
     QVERIFY(panel->Do("PlayPause"));
     QTRY_VERIFY(!win->playing);
-    QVERIFY(!win->decoder->player->playing);
+    QVERIFY(!win->decoder->State().playing);
     QVERIFY(PlayIcon());
     QCOMPARE(panel->Get("PlaybackStatus").toString(), QString("Paused"));
     QTRY_VERIFY(panel->Heard("PlaybackStatus").endsWith("Paused"));

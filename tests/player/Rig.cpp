@@ -102,7 +102,7 @@ Rig::Rig() : d(new Decoder) {
   QObject::connect(d.get(), &Decoder::Playing, r, [this](int second, bool seeked) {
     if (second == -2) {
       paintedAtEnd = painted;
-      clockAtEnd = d ? d->player->Clock() : -1;
+      clockAtEnd = d ? d->Audio()->Clock() : -1;
     }
     playing.append({second, seeked});
   });

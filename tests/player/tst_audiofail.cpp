@@ -39,7 +39,7 @@ class TstAudioFail : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(rig.d->pending.load(), 0, 30000);
     QTest::qWait(500);
     QCOMPARE(rig.error.count(), 1);
-    QVERIFY(!rig.d->player->running);
+    QVERIFY(!rig.d->State().audio);
     QVERIFY(rig.d->stop);
   }
 };

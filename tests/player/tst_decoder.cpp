@@ -80,8 +80,8 @@ class TstDecoder : public QObject {
     QCOMPARE(rig.started.count(), 1);
     QCOMPARE(rig.started.at(0).at(1).toInt(), 320);
     QCOMPARE(rig.started.at(0).at(2).toInt(), 180);
-    QCOMPARE(rig.d->downloader->attempt.load(), 0);
-    QVERIFY(!rig.d->downloader->running);
+    QCOMPARE(rig.d->Loader()->Attempts(), 0);
+    QVERIFY(!rig.d->Loader()->Running());
     // The whole duration is available at once.
     QVERIFY(!rig.downloading.isEmpty());
     QCOMPARE(rig.downloading.last().at(0).toInt(), 10);
@@ -115,23 +115,23 @@ class TstDecoder : public QObject {
     Rig rig;
     Begin(rig, Local(clip10));
     QTRY_VERIFY_WITH_TIMEOUT(rig.lastPts >= 1.0, Long);
-    rig.d->player->Play(false);
+    rig.d->Play(false);
     QTest::qWait(500);
     const int before = rig.painted;
-    const qint64 heard = rig.d->player->Clock();
+    const qint64 heard = rig.d->Audio()->Clock();
     QVERIFY(rig.d->Jump(6));
     QTRY_VERIFY_WITH_TIMEOUT(rig.painted > before && rig.lastPts >= 5.9, Long);
     QVERIFY(rig.lastPts < 7.1);
     QTest::qWait(1000);
     QCOMPARE(rig.painted, before + 1);
-    QVERIFY(!rig.d->player->playing);
-    QCOMPARE(rig.d->player->Clock(), heard);  // no audio written meanwhile
+    QVERIFY(!rig.d->State().playing);
+    QCOMPARE(rig.d->Audio()->Clock(), heard);  // no audio written meanwhile
     bool reported = false;
     for (const auto& args : rig.playing)
       if (args.at(1).toBool() && args.at(0).toInt() >= 5) reported = true;
     QVERIFY(reported);
     // Playing again continues from the new position.
-    rig.d->player->Play(true);
+    rig.d->Play(true);
     QTRY_VERIFY_WITH_TIMEOUT(rig.painted > before + 10, Long);
     QVERIFY(rig.lastPts > 6.0);
   }
@@ -148,7 +148,7 @@ class TstDecoder : public QObject {
     QVERIFY2(rig.clockAtEnd >= 2700000, qPrintable(QString::number(rig.clockAtEnd)));
     QCOMPARE(rig.loading.count(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(rig.painted > rig.paintedAtEnd && rig.lastPts < 0.1, Long);
-    QVERIFY(!rig.d->player->playing);
+    QVERIFY(!rig.d->State().playing);
     const int shown = rig.painted;
     QTest::qWait(1000);
     QCOMPARE(rig.painted, shown);
@@ -161,7 +161,7 @@ class TstDecoder : public QObject {
     Begin(rig, Local(silent));
     QTRY_COMPARE_WITH_TIMEOUT(rig.started.count(), 1, Long);
     QTRY_VERIFY_WITH_TIMEOUT(rig.Ended(), Long);
-    QVERIFY(!rig.d->player->isRunning());
+    QVERIFY(!rig.d->Audio()->isRunning());
     QCOMPARE(rig.painted, 0);
     QVERIFY(rig.Seconds().isEmpty());
     QCOMPARE(rig.error.count(), 0);
@@ -212,7 +212,7 @@ class TstDecoder : public QObject {
     QCOMPARE(rig.error.at(0).at(0).toInt(), 581);
     QCOMPARE(rig.error.at(0).at(1).toInt(), 0);
     QCOMPARE(rig.started.count(), 0);
-    QCOMPARE(rig.d->downloader->attempt.load(), 0);
+    QCOMPARE(rig.d->Loader()->Attempts(), 0);
   }
 
   // Not enough space on the course's volume for the rest of the file: 14 with the
@@ -248,7 +248,7 @@ class TstDecoder : public QObject {
     QVERIFY(missing > 0);
     QCOMPARE(rig.error.at(0).at(1).toInt(), int((missing + 1048575) / 1048576));
     QCOMPARE(rig.error.at(0).at(2).toString(), volume.displayName() + QChar(0x200E));
-    QCOMPARE(rig.d->downloader->attempt.load(), 0);
+    QCOMPARE(rig.d->Loader()->Attempts(), 0);
   }
 
   void scaleArgs_data() {
@@ -356,7 +356,7 @@ class TstDecoder : public QObject {
     Begin(rig, Local(surround));
     QTRY_VERIFY_WITH_TIMEOUT(rig.Ended(), Long);
     QCOMPARE(rig.error.count(), 0);
-    const QAudioFormat f = rig.d->player->Format();
+    const QAudioFormat f = rig.d->Audio()->Format();
     QCOMPARE(f.channelCount(), 1);
     QCOMPARE(f.sampleSize(), 32);
     QCOMPARE(f.sampleType(), QAudioFormat::SignedInt);
@@ -434,7 +434,7 @@ class TstDecoder : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!after(0).isEmpty(), Long);
     QCOMPARE(after(0).at(0).toInt(), 0);
     QCOMPARE(after(0).at(1).toBool(), true);
-    QVERIFY(rig.d->player->playing);
+    QVERIFY(rig.d->State().playing);
     QTRY_VERIFY_WITH_TIMEOUT(rig.Ended(), Long);
     QCOMPARE(rig.error.count(), 0);
   }
@@ -503,8 +503,8 @@ class TstDecoder : public QObject {
     // The heard audio's time starts at the new place (the tempo filter stamps output
     // time from its first input on); an old filter would still count from the start,
     // reaching 29 s only after about 17 s more.
-    QTRY_VERIFY2_WITH_TIMEOUT(rig.d->player->Clock() >= 29000000,
-                              qPrintable(QString::number(rig.d->player->Clock())), 8000);
+    QTRY_VERIFY2_WITH_TIMEOUT(rig.d->Audio()->Clock() >= 29000000,
+                              qPrintable(QString::number(rig.d->Audio()->Clock())), 8000);
     QCOMPARE(rig.error.count(), 0);
   }
 
@@ -552,7 +552,7 @@ class TstDecoder : public QObject {
     Rig rig;
     Begin(rig, Local(clip10));
     QTRY_VERIFY_WITH_TIMEOUT(rig.painted > 3, Long);
-    rig.d->player->Play(false);  // a full queue blocks the decoder in Push
+    rig.d->Play(false);  // a full queue blocks the decoder in Push
     QTest::qWait(500);
     rig.d->Stop();
     QTRY_COMPARE_WITH_TIMEOUT(rig.d->pending.load(), 0, Long);

@@ -66,7 +66,7 @@ class TstDownloader : public QObject {
   }
   QString Local(const MediaItem& item) { return folder + "/" + item.Name(false) + ".qorv"; }
   void Begin(Rig& rig, const MediaItem& item) {
-    rig.d->downloader->SetPath(QStringLiteral("%1/%2/%3/").arg(Lid, Access, Cid));
+    rig.d->SetPath(QStringLiteral("%1/%2/%3/").arg(Lid, Access, Cid));
     rig.d->SetFolder(QDir(folder));
     rig.d->Resize(320, 180);
     rig.d->Start(nullptr, item);
@@ -144,7 +144,7 @@ class TstDownloader : public QObject {
     Rig rig;
     Begin(rig, item);
     QTRY_VERIFY_WITH_TIMEOUT(rig.painted > 0, Long);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.d->downloader->size.load(), third, Long);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.d->Loader()->Size(), third, Long);
     QVERIFY(!rig.downloading.isEmpty());  // seconds on disk reported while it grows
     const QJsonArray requests = Requests();
     QVERIFY(!requests.isEmpty());
@@ -165,7 +165,7 @@ class TstDownloader : public QObject {
     Rig rig;
     Begin(rig, item);
     QTRY_VERIFY_WITH_TIMEOUT(
-        rig.d->downloader->size == QFileInfo(Remote(item)).size() && !rig.d->downloader->running,
+        rig.d->Loader()->Size() == QFileInfo(Remote(item)).size() && !rig.d->Loader()->Running(),
         Long);
     const QJsonArray requests = Requests();
     QCOMPARE(requests.size(), 2);
@@ -225,7 +225,7 @@ class TstDownloader : public QObject {
     Rig rig;
     Begin(rig, item);
     QTRY_VERIFY_WITH_TIMEOUT(
-        rig.d->downloader->size == QFileInfo(Remote(item)).size() && !rig.d->downloader->running,
+        rig.d->Loader()->Size() == QFileInfo(Remote(item)).size() && !rig.d->Loader()->Running(),
         Long);
     const QJsonArray requests = Requests();
     QCOMPARE(requests.size(), 2);
@@ -278,7 +278,7 @@ class TstDownloader : public QObject {
     QElapsedTimer t;
     t.start();
     rig.d->Stop();
-    QTRY_VERIFY_WITH_TIMEOUT(!rig.d->downloader->running, Long);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.d->Loader()->Running(), Long);
     QVERIFY2(t.elapsed() < 1200, qPrintable(QString::number(t.elapsed())));
     const int made = Requests().size();
     QTest::qWait(2500);
@@ -444,7 +444,7 @@ class TstDownloader : public QObject {
     Rig rig;
     Begin(rig, item);
     QTRY_VERIFY_WITH_TIMEOUT(
-        rig.d->downloader->size == remote.size() && !rig.d->downloader->running, Long);
+        rig.d->Loader()->Size() == remote.size() && !rig.d->Loader()->Running(), Long);
     Finish(rig);
     const QJsonArray made = Requests();
     QCOMPARE(made.size(), requests);
@@ -483,7 +483,7 @@ class TstDownloader : public QObject {
     const Figures figures(hostile);
     Begin(rig, item);
     if (complete)
-      QTRY_VERIFY_WITH_TIMEOUT(hostile.Requests() >= 1 && !rig.d->downloader->running, Long);
+      QTRY_VERIFY_WITH_TIMEOUT(hostile.Requests() >= 1 && !rig.d->Loader()->Running(), Long);
     else  // the first answer ended, or half a gigabyte of it went by
       QTRY_VERIFY_WITH_TIMEOUT(hostile.Requests() >= 2 || hostile.Sent() > (qint64(1) << 29), Long);
     const qint64 grown = figures.Report();
@@ -524,7 +524,7 @@ class TstDownloader : public QObject {
     }
     QCOMPARE(Requests().at(0).toObject().value("status").toInt(), 0);  // not answered yet
     QTRY_VERIFY_WITH_TIMEOUT(
-        rig.d->downloader->size == remote.size() && !rig.d->downloader->running, Long);
+        rig.d->Loader()->Size() == remote.size() && !rig.d->Loader()->Running(), Long);
     Finish(rig);
     const QJsonArray requests = Requests();
     QCOMPARE(Query(requests.first(), "bytes"), int(part));
@@ -565,7 +565,7 @@ class TstDownloader : public QObject {
     Faults("[]");
     rig.d->Start(nullptr, item);
     QTRY_VERIFY_WITH_TIMEOUT(
-        rig.d->downloader->size == remote.size() && !rig.d->downloader->running, Long);
+        rig.d->Loader()->Size() == remote.size() && !rig.d->Loader()->Running(), Long);
     Finish(rig);
     QCOMPARE(Query(Requests().at(0), "bytes"), int(part.size()));
     QVERIFY(Read(Local(item)) == remote);

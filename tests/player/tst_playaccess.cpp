@@ -76,7 +76,7 @@ class TstPlayAccess : public QObject {
     QFile::copy(Fixtures::Qorv(clip, version), folder.filePath(Hex(id) + ".qorv"));
     return m;
   }
-  bool Playing() const { return win->playing && win->decoder->player->playing; }
+  bool Playing() const { return win->playing && win->decoder->State().playing; }
   // Starts a clip and waits until it plays with its footer.
   WMedia* Play(const QString& clip, int duration) {
     WMedia* m = Media(clip, duration);

@@ -117,7 +117,7 @@ class TstPlayback : public QObject {
     win->Stop(false, false);
     QTRY_COMPARE_WITH_TIMEOUT(int(win->decoder->pending), 0, Wait);
   }
-  bool Playing() const { return win->playing && win->decoder->player->playing; }
+  bool Playing() const { return win->playing && win->decoder->State().playing; }
 
  private slots:
   void initTestCase() {
@@ -175,7 +175,7 @@ class TstPlayback : public QObject {
 
     QTest::mouseClick(win->view->foot->play, Qt::LeftButton);
     QVERIFY(!win->playing);
-    QVERIFY(!win->decoder->player->playing);
+    QVERIFY(!win->decoder->State().playing);
     QTest::mouseClick(win->view->foot->play, Qt::LeftButton);
     QVERIFY(Playing());
 
@@ -206,7 +206,7 @@ class TstPlayback : public QObject {
     win->Stop(false, false);
     QCOMPARE(Stored(a->id), stored);
     QTRY_COMPARE_WITH_TIMEOUT(int(win->decoder->pending), 0, Wait);  // not left playing
-    QVERIFY(!win->decoder->player->running);
+    QVERIFY(!win->decoder->State().audio);
 
     // Started again: resumed where it was.
     win->Start(a);
@@ -290,7 +290,7 @@ class TstPlayback : public QObject {
     win->Start(m);
     QTRY_VERIFY_WITH_TIMEOUT(win->position >= 15, Wait);
     QTRY_VERIFY_WITH_TIMEOUT(!win->playing, Wait);
-    QVERIFY(!win->decoder->player->playing);
+    QVERIFY(!win->decoder->State().playing);
     QCOMPARE(win->playButton->icon().cacheKey(), win->view->foot->playIcon.cacheKey());
     QTRY_COMPARE_WITH_TIMEOUT(win->position, 0, Wait);  // rewound to its first frame
     QCOMPARE(win->current.data(), static_cast<WContent*>(m));

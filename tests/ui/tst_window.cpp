@@ -207,7 +207,7 @@ class TstWindow : public QObject {
     QCOMPARE(CONFS->pgain, gain);  // the sliders reach the playback settings
     QCOMPARE(CONFS->prate, rate);
     QVERIFY(!win->playing);
-    QVERIFY(!win->decoder->player->playing);
+    QVERIFY(!win->decoder->State().playing);
     QVERIFY(!win->decoder->seekRequest);
   }
 
@@ -624,7 +624,7 @@ class TstWindow : public QObject {
     };
     QTest::keyClick(win.get(), Qt::Key_Space);  // plays
     QVERIFY(win->playing);
-    QVERIFY(d->player->playing);
+    QVERIFY(d->State().playing);
     step(1);
     QTest::keyClick(win.get(), Qt::Key_Space);  // pauses
     QVERIFY(!win->playing);
