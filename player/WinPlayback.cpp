@@ -2,10 +2,10 @@
 // and the player view's controls turned into requests to the decoder thread.
 #include <QFile>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QVariant>
 
 #include "app/Configs.h"
+#include "app/Metas.h"
 #include "downloads/SDownloads.h"
 #include "player/CaptionTracks.h"
 #include "player/Decoder.h"
@@ -103,11 +103,7 @@ void Win::Stop(bool keepView, bool final) {
     // Only what this item reported is its own: an item stopped or failed before its
     // first report keeps its stored position and records no viewing.
     if (reported) {
-      QSqlQuery q;
-      q.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
-      q.addBindValue(openItem.id);
-      q.addBindValue(position);
-      if (!q.exec()) DbError(q.lastError());
+      DbError(Metas::SetPosition(openItem.id, position));
       viewing.Close(position);
       Watched();  // reads the record; what is sent stays as it is
     }

@@ -18,7 +18,6 @@
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QScroller>
-#include <QSqlQuery>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -26,6 +25,8 @@
 
 #include "app/Bounded.h"
 #include "app/Build.h"
+#include "app/Licences.h"
+#include "app/Metas.h"
 #include "courses/RichText.h"
 #include "courses/WContent.h"
 #include "ui/Access.h"
@@ -113,21 +114,10 @@ QAccessibleInterface* QuestionGroup(const QString&, QObject* object) {
   return nullptr;
 }
 
-// The stored end of the last failed attempt, 0 when none.
-qint64 FailedAt(const QByteArray& id) {
-  QSqlQuery q;
-  q.prepare(QStringLiteral("SELECT num FROM metas WHERE id=? AND key=0"));
-  q.addBindValue(id);
-  return q.exec() && q.next() ? q.value(0).toLongLong() : 0;
-}
+// The stored end of the last failed attempt (an exam's position row), 0 when none.
+qint64 FailedAt(const QByteArray& id) { return Metas::Position(id); }
 
-void StoreFailedAt(const QByteArray& id, qint64 at) {
-  QSqlQuery q;
-  q.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
-  q.addBindValue(id);
-  q.addBindValue(at);
-  q.exec();
-}
+void StoreFailedAt(const QByteArray& id, qint64 at) { Metas::SetPosition(id, at); }
 
 }  // namespace
 
@@ -589,11 +579,8 @@ void MExam::Passed() {
   QJsonArray exams = win->userData.value(QStringLiteral("exams")).toArray();
   if (!exams.contains(QJsonValue(idText))) exams.append(idText);
   win->userData.insert(QStringLiteral("exams"), exams);
-  QSqlQuery q;
-  q.prepare(QStringLiteral("UPDATE licenses SET user=? WHERE lid=?"));
-  q.addBindValue(QJsonDocument(win->userData).toJson(QJsonDocument::Compact));
-  q.addBindValue(win->lid);
-  if (!q.exec()) win->DbError(q.lastError());
+  win->DbError(
+      Licences::SetUser(win->lid, QJsonDocument(win->userData).toJson(QJsonDocument::Compact)));
 }
 
 void MExam::Countdown(qint64 seconds) {
