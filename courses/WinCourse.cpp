@@ -12,12 +12,12 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QTimer>
 #include <QVariant>
 
 #include "app/Bounded.h"
 #include "app/Build.h"
+#include "app/CourseRows.h"
 #include "courses/SCourse.h"
 #include "courses/SCourses.h"
 #include "courses/SyncAnswer.h"
@@ -55,12 +55,6 @@ bool Unavailable(int status) {
          (status >= 500 && status < 600);
 }
 
-// What the opening read from the library, kept for the answer.
-struct Row {
-  QByteArray info, data, user, access;
-  QString path;
-};
-
 QByteArray Compact(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
 QByteArray Compact(const QJsonArray& a) { return QJsonDocument(a).toJson(QJsonDocument::Compact); }
 
@@ -78,47 +72,22 @@ int Apply(const QByteArray& body, const QByteArray& lid, const QByteArray& cid, 
   const qint64 stamp = answer.stamp;
   if (!course && !licence) return 0;
 
-  // BEGIN and COMMIT as statements: their errors then carry SQLite's code, as those of
-  // the updates do.
-  QSqlQuery q;
-  QSqlError error;
-  if (!q.exec(QStringLiteral("BEGIN"))) error = q.lastError();
+  CourseRows::Synced rows;
+  rows.course = course;
+  rows.licence = licence;
   if (course) {
     *info = answer.info;
     *data = answer.data;
-    if (error.type() == QSqlError::NoError) {
-      q.prepare(
-          QStringLiteral("UPDATE courses SET info=?, data=?, sync=? WHERE lid = ? AND cid = ?"));
-      q.addBindValue(QString::fromUtf8(Compact(*info)));
-      q.addBindValue(Compact(*data));
-      q.addBindValue(stamp);
-      q.addBindValue(lid);
-      q.addBindValue(cid);
-      if (!q.exec()) error = q.lastError();
-    }
+    rows.info = Compact(*info);
+    rows.data = Compact(*data);
+    rows.stamp = stamp;
   }
   if (licence) {
     *user = answer.user;
-    const QJsonValue& licenceInfo = answer.licenceInfo;
-    if (error.type() == QSqlError::NoError) {
-      if (licenceInfo.isObject()) {
-        q.prepare(QStringLiteral("UPDATE licenses SET user = ?, info = ? WHERE lid = ?"));
-        q.addBindValue(Compact(*user));
-        q.addBindValue(QString::fromUtf8(Compact(licenceInfo.toObject())));
-      } else {
-        q.prepare(QStringLiteral("UPDATE licenses SET user = ? WHERE lid = ?"));
-        q.addBindValue(Compact(*user));
-      }
-      q.addBindValue(lid);
-      if (!q.exec()) error = q.lastError();
-    }
+    rows.user = Compact(*user);
+    if (answer.licenceInfo.isObject()) rows.licenceInfo = Compact(answer.licenceInfo.toObject());
   }
-  if (error.type() == QSqlError::NoError && !q.exec(QStringLiteral("COMMIT")))
-    error = q.lastError();
-  if (error.type() != QSqlError::NoError) {
-    q.exec(QStringLiteral("ROLLBACK"));  // SQLite may have ended the transaction already
-    *failed = error;
-  }
+  *failed = CourseRows::Sync(lid, cid, rows);
   return 0;
 }
 
@@ -157,27 +126,20 @@ void Win::Course(const QByteArray& l, const QByteArray& c, bool) {
 
   lid = l;
   cid = c;
-  QSqlQuery q;
-  q.prepare(QStringLiteral(
-      "SELECT CASE WHEN length(CAST(c.info AS BLOB)) <= %1 THEN c.info END, c.data, c.path, "
-      "c.sync, l.user, l.access FROM courses AS c JOIN licenses AS l ON c.lid = l.lid "
-      "WHERE c.lid = ? AND c.cid = ?")
-                .arg(SyncAnswer::MaxInfoBytes));
-  q.addBindValue(lid);
-  q.addBindValue(cid);
-  if (!q.exec()) {
+  CourseRows::Opened row;
+  bool found = false;
+  const QSqlError error = CourseRows::Open(lid, cid, SyncAnswer::MaxInfoBytes, &row, &found);
+  if (error.type() != QSqlError::NoError) {
     Abandon(this);
-    DbError(q.lastError());
+    DbError(error);
     return;
   }
-  if (!q.next()) {
+  if (!found) {
     // The course left the library meanwhile: show what it holds now.
     Abandon(this);
     QTimer::singleShot(0, side, &WSide::Home);
     return;
   }
-  Row row{q.value(0).toByteArray(), q.value(1).toByteArray(), q.value(4).toByteArray(),
-          q.value(5).toByteArray(), q.value(2).toString()};
   if (row.path.isEmpty() || QDir::isRelativePath(row.path)) {
     // Not a place on disk: the working folder would become the course's. The course's
     // menu gives it one (Change Storage Location).
@@ -190,7 +152,7 @@ void Win::Course(const QByteArray& l, const QByteArray& c, bool) {
   body.append(char(Build::Platform));
   body += lid;
   body += cid;
-  body += Num2Buf<long long>(q.value(3).isNull() ? 0 : q.value(3).toLongLong());
+  body += Num2Buf<long long>(row.sync);
   QNetworkRequest request(Build::Api());
   request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
   QNetworkReply* reply = net->post(request, body);
@@ -261,12 +223,7 @@ void Win::Course(const QByteArray& l, const QByteArray& c, bool) {
     });
     Images(data);
 
-    QSqlQuery u;
-    u.prepare(QStringLiteral("UPDATE courses SET last = ? WHERE lid = ? AND cid = ?"));
-    u.addBindValue(QDateTime::currentMSecsSinceEpoch());
-    u.addBindValue(l2);
-    u.addBindValue(c2);
-    u.exec();
+    CourseRows::Touch(l2, c2, QDateTime::currentMSecsSinceEpoch());
   });
 }
 

@@ -6,10 +6,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSlider>
-#include <QSqlQuery>
 #include <QVariant>
 #include <cmath>
 
+#include "app/CourseRows.h"
 #include "courses/SCourse.h"
 #include "courses/WContent.h"
 #include "platform/Mpris.h"
@@ -40,12 +40,9 @@ QString Picture(const QDir& dir, const QString& name) {
 
 // The open course's info object from the library.
 QJsonObject CourseInfo(const QByteArray& lid, const QByteArray& cid) {
-  QSqlQuery q;
-  q.prepare(QStringLiteral("SELECT info FROM courses WHERE lid = ? AND cid = ?"));
-  q.addBindValue(lid);
-  q.addBindValue(cid);
-  if (!q.exec() || !q.next()) return QJsonObject();
-  return QJsonDocument::fromJson(q.value(0).toString().toUtf8()).object();
+  QByteArray info, data;
+  if (!CourseRows::Description(lid, cid, &info, &data)) return QJsonObject();
+  return QJsonDocument::fromJson(info).object();
 }
 
 }  // namespace

@@ -13,12 +13,12 @@
 #include <QNetworkRequest>
 #include <QSaveFile>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QVariant>
 
 #include "app/Bounded.h"
 #include "app/Build.h"
 #include "app/Configs.h"
+#include "app/Uploads.h"
 #include "player/Captions.h"
 #include "ui/PlainName.h"
 #include "ui/WSide.h"
@@ -71,11 +71,9 @@ void Win::Upload(int id, QByteArray body, bool storeOnly) {
     record += cid;
     record += body;
     body = record;
-    QSqlQuery q;
-    q.prepare(QStringLiteral("INSERT INTO uploads (body) VALUES (?)"));
-    q.addBindValue(body);
-    id = q.exec() ? q.lastInsertId().toInt() : -1;  // -1: not stored, nothing to delete
-    if (id < 0) DbError(q.lastError());             // still sent below, unless only stored
+    QSqlError error;
+    id = Uploads::Add(body, &error);  // -1: not stored, nothing to delete
+    if (id < 0) DbError(error);       // still sent below, unless only stored
     if (storeOnly) return;
   }
   QNetworkRequest request(Build::Api());
@@ -84,18 +82,12 @@ void Win::Upload(int id, QByteArray body, bool storeOnly) {
   Bounded::Arm(reply, UploadBytes, false);
   connect(reply, &QNetworkReply::finished, this, [reply, id] {
     if (reply->error() != QNetworkReply::NoError || id < 0) return;  // stays queued
-    QSqlQuery q;
-    q.prepare(QStringLiteral("DELETE FROM uploads WHERE id = ?"));
-    q.addBindValue(id);
-    q.exec();
+    Uploads::Remove(id);
   });
 }
 
 void Win::Resend() {
-  QSqlQuery q(QStringLiteral("SELECT * FROM uploads"));
-  while (q.next())
-    Upload(q.value(QStringLiteral("id")).toInt(), q.value(QStringLiteral("body")).toByteArray(),
-           false);
+  for (const Uploads::Record& r : Uploads::All()) Upload(r.id, r.body, false);
 }
 
 void Win::UpdateCheck() {
