@@ -10,13 +10,13 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QTapAndHoldGesture>
 #include <QVBoxLayout>
 #include <QVariant>
 #include <algorithm>
 
 #include "app/Configs.h"
+#include "app/DownloadRows.h"
 #include "courses/RichText.h"
 #include "courses/SCourse.h"
 #include "courses/WProgress.h"
@@ -303,16 +303,8 @@ bool WMedia::AddDownload() {
   // The list's own insert shows the row and starts it when the list may run.
   if (win->side && win->side->downloads)
     return win->side->downloads->Insert(win->lid, win->cid, id, k == 1, size[k], name) != nullptr;
-  QSqlQuery q;
-  q.prepare(QStringLiteral(
-      "INSERT INTO downloads (lid, cid, mid, low, size, name) VALUES (?, ?, ?, ?, ?, ?)"));
-  q.addBindValue(win->lid);
-  q.addBindValue(win->cid);
-  q.addBindValue(id);
-  q.addBindValue(k);
-  q.addBindValue(size[k]);
-  q.addBindValue(name);
-  return q.exec();  // the same item and variant twice: refused by the unique index
+  // The same item and variant twice: refused by the unique index.
+  return DownloadRows::Insert(win->lid, win->cid, id, k == 1, size[k], name) >= 0;
 }
 
 void WMedia::Menu(const QPoint& globalPos) {
