@@ -17,6 +17,7 @@
 
 #include "app/Configs.h"
 #include "app/DownloadRows.h"
+#include "core/Session.h"
 #include "courses/RichText.h"
 #include "courses/SCourse.h"
 #include "courses/WProgress.h"
@@ -302,9 +303,9 @@ bool WMedia::AddDownload() {
   const int k = Variant();
   // The list's own insert shows the row and starts it when the list may run.
   if (win->side && win->side->downloads)
-    return win->side->downloads->Insert(win->lid, win->cid, id, k == 1, size[k], name) != nullptr;
+    return win->side->downloads->Insert(win->session->lid(), win->session->cid(), id, k == 1, size[k], name) != nullptr;
   // The same item and variant twice: refused by the unique index.
-  return DownloadRows::Insert(win->lid, win->cid, id, k == 1, size[k], name) >= 0;
+  return DownloadRows::Insert(win->session->lid(), win->session->cid(), id, k == 1, size[k], name) >= 0;
 }
 
 void WMedia::Menu(const QPoint& globalPos) {

@@ -7,6 +7,7 @@
 #include <QTextDocumentFragment>
 
 #include "courses/WContent.h"
+#include "core/Session.h"
 #include "ui/Win.h"
 
 namespace {
@@ -113,7 +114,7 @@ QString WContent::AccessText(QAccessible::Text t) const {
   const Win* win = MainWindow();
   if (marked && win && win->current.data() == this)
     parts << (type != MEDIA ? Text(QT_TRANSLATE_NOOP("Access", "open"))
-              : win->playing ? Text(QT_TRANSLATE_NOOP("Access", "playing"))
+              : win->session->playing() ? Text(QT_TRANSLATE_NOOP("Access", "playing"))
                              : Text(QT_TRANSLATE_NOOP("Access", "paused")));
   if (type == EXAM && static_cast<const WExam*>(this)->passed)
     parts << Text(QT_TRANSLATE_NOOP("Access", "passed"));

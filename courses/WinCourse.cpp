@@ -18,6 +18,7 @@
 #include "app/Bounded.h"
 #include "app/Build.h"
 #include "app/CourseRows.h"
+#include "core/Session.h"
 #include "courses/SCourse.h"
 #include "courses/SCourses.h"
 #include "courses/SyncAnswer.h"
@@ -94,7 +95,7 @@ int Apply(const QByteArray& body, const QByteArray& lid, const QByteArray& cid, 
 // Ends an opening that did not get as far as the request: nothing is open and the course
 // list can be used again.
 void Abandon(Win* win) {
-  win->courseOpen = false;
+  win->session->Abandon();
   win->HideAll();
   win->setCursor(Qt::ArrowCursor);
   win->side->setEnabled(true);
@@ -113,19 +114,18 @@ QByteArray Win::Num2Buf(T value) {
 template QByteArray Win::Num2Buf<long long>(long long);
 
 void Win::Course(const QByteArray& l, const QByteArray& c, bool) {
-  if (courseOpen) return;
-  courseOpen = true;
+  if (session->courseOpen()) return;
   // An item still open belongs to the course before: it stops while the folder, the
   // content path and the ids its record is sent with are still its own.
-  if (open) Stop(false, false);
-  const quint64 serial = ++opening;
+  const quint64 serial = session->Claim();
+  if (session->itemOpen()) Stop(false, false);
   setCursor(Qt::WaitCursor);
   side->setEnabled(false);
   view->Loading(0, QString());
   QApplication::processEvents();
 
-  lid = l;
-  cid = c;
+  session->Select(l, c);
+  const QByteArray lid = l, cid = c;
   CourseRows::Opened row;
   bool found = false;
   const QSqlError error = CourseRows::Open(lid, cid, SyncAnswer::MaxInfoBytes, &row, &found);
@@ -170,8 +170,9 @@ void Win::Course(const QByteArray& l, const QByteArray& c, bool) {
     const QString content = QString::fromLatin1(l2.toHex()) + QLatin1Char('/') +
                             QString::fromLatin1(row.access.toHex()) + QLatin1Char('/') +
                             QString::fromLatin1(c2.toHex()) + QLatin1Char('/');
-    dir = QDir(row.path);
+    const QDir dir(row.path);
     dir.mkpath(QStringLiteral("data"));
+    session->SetFolder(dir);
 
     // The notice names the status when there was one, else the network error.
     QSqlError unstored;
@@ -197,9 +198,8 @@ void Win::Course(const QByteArray& l, const QByteArray& c, bool) {
           static_cast<QWidget*>(side->downloads), static_cast<QWidget*>(side->activate)})
       if (pane) pane->hide();
 
-    userData = user;
     side->course->Course(dir, info, data, user);
-    courseName = info.value(QStringLiteral("name")).toString();
+    session->Opened(info.value(QStringLiteral("name")).toString(), user);
     Named();
 
     // What the player view shows between items, and the surface a click on an item plays
@@ -217,7 +217,7 @@ void Win::Course(const QByteArray& l, const QByteArray& c, bool) {
     const QString image = view->courseImage;
     Image(image, [this, serial, image] {
       // Only for the opening that asked, and while no item has been started since.
-      if (serial != opening || !courseOpen || current) return;
+      if (serial != session->opening() || !session->courseOpen() || current) return;
       view->load->Hide();  // not Loading: that would also close an offline notice
       view->Image(image);
     });
@@ -232,7 +232,7 @@ void Win::CourseLoad(int code, int subCode, const QString& text) {
   if (code != 0) {
     HideAll();
     ShowError(code, subCode, text);
-    courseOpen = false;
+    session->Abandon();
   }
   setCursor(Qt::ArrowCursor);
   side->setEnabled(true);

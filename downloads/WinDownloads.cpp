@@ -2,6 +2,7 @@
 // opens (returning once the list's worker has let go of that item's file) and resumes it
 // once the stopped item's file is closed on the decoder thread, so that the two never
 // write one file at once. Main thread.
+#include "core/Session.h"
 #include "downloads/SDownloads.h"
 #include "player/Decoder.h"
 #include "ui/WSide.h"
@@ -24,5 +25,5 @@ void Win::ListResume() {
 }
 
 void Win::ListReleased() {
-  if (listWaits && !open && !decoder->quitting) ListResume();
+  if (listWaits && !session->itemOpen() && !decoder->quitting) ListResume();
 }

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app/CourseRows.h"
+#include "core/Session.h"
 #include "courses/SCourse.h"
 #include "courses/WContent.h"
 #include "platform/Mpris.h"
@@ -63,17 +64,17 @@ void Win::MediaControls() {
     s.canPrevious = Neighbour(this, -1) != nullptr;
     s.canPlay = m || media;
     if (!m) return s;
-    s.status = playing ? Mpris::State::Playing : Mpris::State::Paused;
+    s.status = session->playing() ? Mpris::State::Playing : Mpris::State::Paused;
     s.track = m->id;
     s.title = m->name;
     s.length = qint64(m->time) * qint64(Micro);
-    s.position = qint64(position) * qint64(Micro);
+    s.position = qint64(session->position()) * qint64(Micro);
     s.canPause = true;
     s.canSeek = decoder->opened;
-    const QJsonObject info = CourseInfo(lid, cid);
+    const QJsonObject info = CourseInfo(session->lid(), session->cid());
     s.album = info.value(QStringLiteral("name")).toString();
     s.art = Picture(m->dir, m->img);
-    if (s.art.isEmpty()) s.art = Picture(dir, info.value(QStringLiteral("img")).toString());
+    if (s.art.isEmpty()) s.art = Picture(session->dir(), info.value(QStringLiteral("img")).toString());
     return s;
   };
   host.raise = [this] {
@@ -91,13 +92,13 @@ void Win::MediaControls() {
   };
   host.play = [this] {
     if (OpenMedia()) {
-      if (!playing) TogglePause();
+      if (!session->playing()) TogglePause();
     } else if (media) {
       Start(media);
     }
   };
   host.pause = [this] {
-    if (OpenMedia() && playing) TogglePause();
+    if (OpenMedia() && session->playing()) TogglePause();
   };
   host.stop = [this] {
     if (OpenMedia()) Stop(false, false);

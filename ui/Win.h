@@ -29,6 +29,7 @@ class QSizeGrip;
 class QSlider;
 class QSqlError;
 class QTimer;
+class Session;
 class MNext;
 class WHead;
 class WMain;
@@ -114,7 +115,6 @@ class Win : public QFrame {
 
   // The window's accessible name: the open item, the open course, the program.
   void Named();
-  QString courseName;  // of the open course, as its info gives it
 
   // The desktop's media controls (player/WinMpris.cpp); null without a session bus.
   class Mpris* mpris = nullptr;
@@ -123,17 +123,10 @@ class Win : public QFrame {
 
   bool pinned = false;
   bool dragging = false;  // a left-button drag of the player view is in progress
-  bool playing = false;   // an item plays (not paused)
   int narrow = -1;        // 1 narrow, 0 wide, -1 not yet laid out
   QPoint origin;          // screen position of the last mouse position while dragging
   QNetworkAccessManager* net;
-  QByteArray lid, cid;  // licence and course of the open course
-  QDir dir;             // folder of the open course
-  bool courseOpen = false;
-  QJsonObject userData;  // the open course's licence user data (the course pane's)
-  // Counts course openings and item starts: the course image's completion belongs to the
-  // opening whose count it carries, and only while no item has been started since.
-  quint64 opening = 0;
+  Session* session;  // what is open; made here, changed only through its methods
   Decoder* decoder = nullptr;
   // Items are widgets of the course pane, which a course rebuild deletes: the pointers
   // clear themselves then.
@@ -141,7 +134,6 @@ class Win : public QFrame {
   QPointer<WMedia> media;      // the last media item started (kept for Retry, Redownload)
   QPointer<WContent> exam;     // prerequisite exam of the refused item, or the exam shown
   bool video = false;          // the current media is a video item (set when it starts)
-  int position = 0;            // last second reported by the decoder for the open item
   QSizeGrip* grip;
   QGridLayout* grid;
   WMain* view;  // the player view "main"
@@ -191,7 +183,7 @@ class Win : public QFrame {
   void ListResume();
   void ListReleased();
   // Whether the decoder's reports are the open item's: its Started has arrived.
-  bool Live() const { return open && begun; }
+  bool Live() const;
   // Decoder::Error: dropped when no item is open (it was stopped meanwhile).
   void Failed(int code, int subCode, const QString& text);
 
@@ -205,7 +197,6 @@ class Win : public QFrame {
   // An item's progress changed in the library: the pane and the course's summary follow.
   void Progressed(const QByteArray& id);
   QTimer* readTimer = nullptr;
-  bool ended = false;     // the open media item played to its end
   bool resume = false;    // the next start resumes whatever the settings say
   QByteArray resumeItem;  // Continue: the item to start when its course is built
   quint64 resumeOpening = 0;
@@ -216,12 +207,6 @@ class Win : public QFrame {
   void MediaChanged();
 
   ScreenSaver screen;
-  // Decoder reports carry no item, and those of an item stopped a moment ago may still be
-  // queued when the next starts. The next item's Started (which names it) comes after
-  // them: position, end and download reports count from there on.
-  bool open = false;      // a media item is open (started and not stopped)
-  bool begun = false;     // the open item's Started has arrived
-  bool reported = false;  // the open item has reported a position
   bool listWaits = false;  // a stopped item's file is still the decoder's: the list waits
   MediaItem openItem;     // what playback needs of the open media item, copied at start
   Viewing viewing;        // of the open media item

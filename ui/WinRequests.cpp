@@ -19,6 +19,7 @@
 #include "app/Build.h"
 #include "app/Configs.h"
 #include "app/Uploads.h"
+#include "core/Session.h"
 #include "player/Captions.h"
 #include "ui/PlainName.h"
 #include "ui/WSide.h"
@@ -67,8 +68,8 @@ void Win::Upload(int id, QByteArray body, bool storeOnly) {
     QByteArray record;
     record.append(char(KindBase - id));
     record.append(char(Build::Platform));
-    record += lid;
-    record += cid;
+    record += session->lid();
+    record += session->cid();
     record += body;
     body = record;
     QSqlError error;
@@ -111,7 +112,7 @@ void Win::UpdateCheck() {
   });
 }
 
-void Win::Image(const QString& name, const std::function<void()>& done) { Image(dir, name, done); }
+void Win::Image(const QString& name, const std::function<void()>& done) { Image(session->dir(), name, done); }
 
 void Win::Image(QDir folder, const QString& name, const std::function<void()>& done, bool caption) {
   // The folder was taken before events run here: a course opened meanwhile does not
@@ -152,7 +153,7 @@ void Win::Image(QDir folder, const QString& name, const std::function<void()>& d
   });
 }
 
-void Win::Images(const QJsonArray& items) { Images(dir, items); }
+void Win::Images(const QJsonArray& items) { Images(session->dir(), items); }
 
 void Win::Images(QDir folder, const QJsonArray& items) {
   for (const QJsonValue& v : items) {
@@ -171,6 +172,6 @@ void Win::Images(QDir folder, const QJsonArray& items) {
 }
 
 void Win::Support() {
-  QDesktopServices::openUrl(QUrl(Build::SupportUrl() + QString::fromLatin1(lid.toHex()) +
-                                 QLatin1Char('/') + QString::fromLatin1(cid.toHex())));
+  QDesktopServices::openUrl(QUrl(Build::SupportUrl() + QString::fromLatin1(session->lid().toHex()) +
+                                 QLatin1Char('/') + QString::fromLatin1(session->cid().toHex())));
 }

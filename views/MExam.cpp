@@ -25,8 +25,8 @@
 
 #include "app/Bounded.h"
 #include "app/Build.h"
-#include "app/Licences.h"
 #include "app/Metas.h"
+#include "core/Session.h"
 #include "courses/RichText.h"
 #include "courses/WContent.h"
 #include "ui/Access.h"
@@ -414,7 +414,7 @@ void MExam::StartClicked() {
   QByteArray body;
   body.append(KindCheck);
   body.append(char(Build::Platform));
-  body += win->lid;
+  body += win->session->lid();
   body += id;
   QNetworkRequest request(Build::Api());
   request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
@@ -576,11 +576,7 @@ QString MExam::Safe(const QString& html) const { return RichText::Safe(html, dat
 void MExam::Passed() {
   Win* win = qobject_cast<Win*>(window());
   if (!win) return;
-  QJsonArray exams = win->userData.value(QStringLiteral("exams")).toArray();
-  if (!exams.contains(QJsonValue(idText))) exams.append(idText);
-  win->userData.insert(QStringLiteral("exams"), exams);
-  win->DbError(
-      Licences::SetUser(win->lid, QJsonDocument(win->userData).toJson(QJsonDocument::Compact)));
+  win->DbError(win->session->Passed(idText));
 }
 
 void MExam::Countdown(qint64 seconds) {
