@@ -16,16 +16,13 @@
 #include <algorithm>
 
 #include "app/Configs.h"
-#include "app/DownloadRows.h"
-#include "core/Session.h"
+#include "courses/CourseModel.h"
+#include "courses/ItemHost.h"
 #include "courses/RichText.h"
-#include "courses/SCourse.h"
+#include "courses/SegmentSource.h"
 #include "courses/WProgress.h"
-#include "downloads/SDownloads.h"
 #include "ui/Icon.h"
 #include "ui/WDialog.h"
-#include "ui/WSide.h"
-#include "ui/Win.h"
 
 namespace {
 
@@ -195,7 +192,7 @@ WContent::WContent(int n, const QJsonObject& e, WSegment* s, WExam* x, TYPE t,
   Access::Own(this);  // an interface asked for while it was being built goes
 }
 
-Win* WContent::MainWindow() const { return qobject_cast<Win*>(window()); }
+ItemHost* WContent::Host() const { return dynamic_cast<ItemHost*>(window()); }
 
 bool WContent::Search(const QString& query) {
   const bool hit = query.isEmpty() || searchName.contains(query) || searchDesc.contains(query);
@@ -224,7 +221,7 @@ void WContent::mouseReleaseEvent(QMouseEvent* event) {
     return;
   }
   if (event->button() != Qt::LeftButton) return;
-  if (Win* win = MainWindow()) win->Start(this);
+  if (ItemHost* host = Host()) host->Start(this);
 }
 
 void WContent::ShowProgress(double watched, bool finished) {
@@ -255,7 +252,7 @@ void WContent::ProgressEntries(QMenu* menu) {
                             menu);
   const bool now = !done;
   connect(entry, &QAction::triggered, this, [this, now] {
-    if (Win* win = MainWindow()) win->MarkDone(this, now);
+    if (ItemHost* host = Host()) host->MarkDone(this, now);
   });
   menu->addAction(entry);
 }
@@ -298,14 +295,10 @@ bool WMedia::Complete(int variant) const {
 }
 
 bool WMedia::AddDownload() {
-  Win* win = MainWindow();
-  if (!win) return false;
+  ItemHost* host = Host();
+  if (!host) return false;
   const int k = Variant();
-  // The list's own insert shows the row and starts it when the list may run.
-  if (win->side && win->side->downloads)
-    return win->side->downloads->Insert(win->session->lid(), win->session->cid(), id, k == 1, size[k], name) != nullptr;
-  // The same item and variant twice: refused by the unique index.
-  return DownloadRows::Insert(win->session->lid(), win->session->cid(), id, k == 1, size[k], name) >= 0;
+  return host->AddDownload(id, k == 1, size[k], name);
 }
 
 void WMedia::Menu(const QPoint& globalPos) {
@@ -321,7 +314,7 @@ void WMedia::Menu(const QPoint& globalPos) {
     connect(remove, &QAction::triggered, this, [this] {
       auto* dialog = new WDialog(this);
       dialog->Button(tr("Cancel"))->Button(tr("Delete File"), [this] {
-        if (Win* win = MainWindow()) win->Remove(this);
+        if (ItemHost* host = Host()) host->Remove(this);
       });
       dialog->Message(tr("Delete %1 File?").arg(name.toHtmlEscaped()), true);
     });
@@ -336,7 +329,7 @@ bool WMedia::event(QEvent* e) {
   if (e->type() == QEvent::MouseButtonRelease) {
     auto* m = static_cast<QMouseEvent*>(e);
     if (m->button() == Qt::LeftButton) {
-      if (Win* win = MainWindow()) win->Start(this);
+      if (ItemHost* host = Host()) host->Start(this);
     } else if (m->button() == Qt::RightButton) {
       Menu(mapToGlobal(m->localPos().toPoint()));
     }

@@ -228,6 +228,12 @@ void Win::HideAll() { view->HideAll(); }
 
 void Win::Controls(bool show) { view->Controls(show); }
 
+QByteArray Win::ExamLicence() const { return session->lid(); }
+
+void Win::ExamPassed(const QString& examId) { DbError(session->Passed(examId)); }
+
+bool Win::Plays() const { return session->playing(); }
+
 bool Win::Live() const { return session->itemOpen() && session->begun(); }
 
 bool Win::DbError(const QSqlError& e) { return WDialog::DbError(this, e); }

@@ -14,10 +14,12 @@
 #include <QString>
 #include <functional>
 
+#include "courses/ItemHost.h"
 #include "courses/WContent.h"
 #include "platform/ScreenSaver.h"
 #include "player/MediaItem.h"
 #include "player/Viewing.h"
+#include "views/ExamHost.h"
 
 class Decoder;
 class QAbstractButton;
@@ -35,7 +37,7 @@ class WHead;
 class WMain;
 class WSide;
 
-class Win : public QFrame {
+class Win : public QFrame, public ItemHost, public ExamHost {
   Q_OBJECT
 
  public:
@@ -56,9 +58,9 @@ class Win : public QFrame {
   void Seek(bool forward);
 
   // Playback control, connected to the decoder and the player view's controls.
-  void Start(WContent* item);
+  void Start(WContent* item) override;
   void Stop(bool keepView, bool final);
-  void Remove(WMedia* item);
+  void Remove(WMedia* item) override;
   // The course was left: its last media item is forgotten, so that the media keys and the
   // desktop's controls no longer start it behind the course list.
   void Forget();
@@ -91,7 +93,7 @@ class Win : public QFrame {
 
   // Server requests. Upload: a negative id is a kind number (-1 viewing report, -2 exam
   // result) and makes a new record around body; 0 or more sends the stored row id.
-  void Upload(int id, QByteArray body, bool storeOnly);
+  void Upload(int id, QByteArray body, bool storeOnly) override;
   // Makes sure data/name is in the course folder, then calls done exactly once. The
   // folder is the open course's at the call (or the one given, taken as a copy). Only a
   // picture is stored, or with caption a WebVTT caption file (a media entry's "subs").
@@ -108,10 +110,23 @@ class Win : public QFrame {
   // Progress (courses/WinProgress.cpp). Marks an item of the open course done or not done
   // by hand; starts the item after (step 1) or before (step -1) the current one (N and
   // Shift+N); opens a course and starts the item given at its stored position.
-  void MarkDone(WContent* item, bool done);
+  void MarkDone(WContent* item, bool done) override;
   void Next(int step);
   void Continue(const QByteArray& lid, const QByteArray& cid, const QByteArray& item);
   MNext* upNext = nullptr;  // the up-next notice over the player view
+
+  // The exam view's host: the open licence and the network manager for the check request,
+  // and a passed exam stored in the licence's user data.
+  QByteArray ExamLicence() const override;
+  QNetworkAccessManager* ExamNet() const override { return net; }
+  void ExamPassed(const QString& examId) override;
+
+  // The course items' host: the download list's insert for the open course (the list's own
+  // when it is built, which shows the row and starts it when the list may run), and the
+  // open item's state for its accessible name.
+  bool AddDownload(const QByteArray& mid, bool low, qint64 size, const QString& name) override;
+  bool IsOpen(const WContent* item) const override { return current.data() == item; }
+  bool Plays() const override;
 
   // The window's accessible name: the open item, the open course, the program.
   void Named();

@@ -26,13 +26,12 @@
 #include "app/Bounded.h"
 #include "app/Build.h"
 #include "app/Metas.h"
-#include "core/Session.h"
 #include "courses/RichText.h"
 #include "courses/WContent.h"
 #include "ui/Access.h"
 #include "ui/PlainName.h"
 #include "ui/WLoad.h"
-#include "ui/Win.h"
+#include "views/ExamHost.h"
 #include "views/BLoad.h"
 #include "views/ExamRules.h"
 #include "views/ImageFile.h"
@@ -406,19 +405,19 @@ void MExam::StartClicked() {
     Begin();
     return;
   }
-  Win* win = qobject_cast<Win*>(window());
-  if (!win) return;
+  ExamHost* host = dynamic_cast<ExamHost*>(window());
+  if (!host) return;
   start->busy = true;
   start->spinner->Show(0);
   offline->hide();
   QByteArray body;
   body.append(KindCheck);
   body.append(char(Build::Platform));
-  body += win->session->lid();
+  body += host->ExamLicence();
   body += id;
   QNetworkRequest request(Build::Api());
   request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
-  QNetworkReply* reply = win->net->post(request, body);
+  QNetworkReply* reply = host->ExamNet()->post(request, body);
   Bounded::Arm(reply, CheckBytes, false);
   const int asked = ticket;
   const QPointer<BLoad> button = start;
@@ -565,8 +564,8 @@ void MExam::End() {
   if (!passed && (now || online)) {
     passed = now;
     if (exam) exam->passed = now;
-    if (Win* win = qobject_cast<Win*>(window()))
-      win->Upload(KindResult, ExamRules::Record(id, answers), false);
+    if (ExamHost* host = dynamic_cast<ExamHost*>(window()))
+      host->Upload(KindResult, ExamRules::Record(id, answers), false);
     if (now) Passed();
   }
 }
@@ -574,9 +573,7 @@ void MExam::End() {
 QString MExam::Safe(const QString& html) const { return RichText::Safe(html, data.absolutePath()); }
 
 void MExam::Passed() {
-  Win* win = qobject_cast<Win*>(window());
-  if (!win) return;
-  win->DbError(win->session->Passed(idText));
+  if (ExamHost* host = dynamic_cast<ExamHost*>(window())) host->ExamPassed(idText);
 }
 
 void MExam::Countdown(qint64 seconds) {
