@@ -175,7 +175,7 @@ Win::Win() : QFrame(nullptr) {
   Resend();
   UpdateCheck();
 
-  MediaControls();
+  ExportMedia();
   startTimer(TickMs, Qt::CoarseTimer);
   setCursor(Qt::ArrowCursor);
 }

@@ -17,6 +17,7 @@
 #include "courses/ItemHost.h"
 #include "courses/WContent.h"
 #include "platform/ScreenSaver.h"
+#include "player/MediaHost.h"
 #include "player/MediaItem.h"
 #include "player/Viewing.h"
 #include "views/ExamHost.h"
@@ -37,7 +38,7 @@ class WHead;
 class WMain;
 class WSide;
 
-class Win : public QFrame, public ItemHost, public ExamHost {
+class Win : public QFrame, public ItemHost, public ExamHost, public MediaHost {
   Q_OBJECT
 
  public:
@@ -53,18 +54,18 @@ class Win : public QFrame, public ItemHost, public ExamHost {
   void SideShow(bool visible);
 
   // Pause toggle (Space, media play key, play button, double-click).
-  void TogglePause();
+  void TogglePause() override;
   // Seek 10 s back or forward from the last reported second, within what is on disk.
   void Seek(bool forward);
 
   // Playback control, connected to the decoder and the player view's controls.
   void Start(WContent* item) override;
-  void Stop(bool keepView, bool final);
+  void Stop(bool keepView, bool final) override;
   void Remove(WMedia* item) override;
   // The course was left: its last media item is forgotten, so that the media keys and the
   // desktop's controls no longer start it behind the course list.
   void Forget();
-  void Jump(int second);
+  void Jump(int second) override;
   void Gain(int value);
   void Rate(int value);
   void Started(WMedia* media, int width, int height);
@@ -131,10 +132,14 @@ class Win : public QFrame, public ItemHost, public ExamHost {
   // The window's accessible name: the open item, the open course, the program.
   void Named();
 
-  // The desktop's media controls (player/WinMpris.cpp); null without a session bus.
+  // What the desktop's media controls export (made by player/MediaControls, a child of
+  // the window); null without a session bus.
   class Mpris* mpris = nullptr;
-  // The media item open in the player (started and not stopped), or null.
-  WMedia* OpenMedia() const;
+  // The media controls' host (player/WinMpris.cpp).
+  WMedia* OpenMedia() const override;
+  WMedia* LastMedia() const override;
+  WMedia* Neighbour(int step) const override;
+  bool CanSeek() const override;
 
   bool pinned = false;
   bool dragging = false;  // a left-button drag of the player view is in progress
@@ -218,7 +223,7 @@ class Win : public QFrame, public ItemHost, public ExamHost {
 
   // Exports the media controls and follows playback for them; MediaChanged tells them
   // that the playing state changed.
-  void MediaControls();
+  void ExportMedia();
   void MediaChanged();
 
   ScreenSaver screen;
