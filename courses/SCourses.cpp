@@ -10,12 +10,12 @@
 
 #include "app/CourseRows.h"
 #include "courses/Batches.h"
+#include "courses/CourseHost.h"
 #include "courses/SyncAnswer.h"
 #include "courses/WCourse.h"
 #include "ui/BButton.h"
-#include "ui/Win.h"
 
-SCourses::SCourses(Win* w, QWidget* parent) : WSPane(parent), win(w), batches(new Batches(this)) {
+SCourses::SCourses(CourseHost* w, QWidget* parent) : WSPane(parent), win(w), batches(new Batches(this)) {
   title->setText(tr("Courses List"));
   back->hide();
   add = new BButton(QStringLiteral("add"), tr("Add Course"), 18, 30, 0, 0, head);

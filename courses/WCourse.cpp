@@ -16,7 +16,6 @@
 #include <QRegularExpression>
 #include <QTapAndHoldGesture>
 #include <QTextDocumentFragment>
-#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVariant>
@@ -26,14 +25,12 @@
 #include "app/CourseRows.h"
 #include "app/Licences.h"
 #include "courses/CourseFiles.h"
+#include "courses/CourseHost.h"
 #include "courses/CourseModel.h"
 #include "courses/RichText.h"
 #include "courses/WContent.h"
 #include "courses/WProgress.h"
-#include "downloads/SDownloads.h"
 #include "ui/WDialog.h"
-#include "ui/WSide.h"
-#include "ui/Win.h"
 
 namespace {
 
@@ -57,7 +54,7 @@ QString Unwrapped(const QString& desc) {
 
 }  // namespace
 
-WCourse::WCourse(Win* w, const QByteArray& l, const QByteArray& c, const QString& p,
+WCourse::WCourse(CourseHost* w, const QByteArray& l, const QByteArray& c, const QString& p,
                  const QByteArray& a, const QJsonObject& info, QWidget* parent)
     : QWidget(parent), win(w), path(p), lid(l), cid(c), access(a) {
   setObjectName(QStringLiteral("course"));
@@ -267,8 +264,7 @@ void WCourse::RemoveFiles() {
   CourseRows::Description(lid, cid, &infoText, &dataText);
   const QJsonObject info = QJsonDocument::fromJson(infoText).object();
   const QJsonArray data = QJsonDocument::fromJson(dataText).array();
-  if (win && win->side && win->side->downloads)
-    win->side->downloads->Release(lid, cid);  // the list never writes a file being deleted
+  if (win) win->ReleaseCourse(lid, cid);  // the list never writes a file being deleted
   CourseFiles::Remove(path, info, data);
 }
 
@@ -298,7 +294,5 @@ void WCourse::RemoveProgress() {
 void WCourse::RemoveCourse() {
   Progress::Forget(lid, cid, Data(lid, cid));  // the course's progress goes with it
   CourseRows::Remove(lid, cid);
-  // Not from inside this row's own handler: Home deletes the rows.
-  Win* w = win;
-  QTimer::singleShot(1, w, [w] { w->side->Home(); });
+  win->HomeSoon();  // not from inside this row's own handler: Home deletes the rows
 }

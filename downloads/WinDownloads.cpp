@@ -16,6 +16,10 @@ bool Win::AddDownload(const QByteArray& mid, bool low, qint64 size, const QStrin
   return DownloadRows::Insert(session->lid(), session->cid(), mid, low, size, name) >= 0;
 }
 
+void Win::ReleaseCourse(const QByteArray& lid, const QByteArray& cid) {
+  if (side && side->downloads) side->downloads->Release(lid, cid);
+}
+
 void Win::ListPause(const QByteArray& mid) {
   listWaits = false;
   if (side && side->downloads) side->downloads->Pause(true, mid);

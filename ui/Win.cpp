@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSizeGrip>
 #include <QSlider>
+#include <QTimer>
 #include <QUrl>
 #include <cmath>
 
@@ -227,6 +228,10 @@ void Win::SideIcons() { view->Narrow(narrow == 1); }
 void Win::HideAll() { view->HideAll(); }
 
 void Win::Controls(bool show) { view->Controls(show); }
+
+void Win::HomeSoon() {
+  QTimer::singleShot(1, this, [this] { side->Home(); });
+}
 
 QByteArray Win::ExamLicence() const { return session->lid(); }
 

@@ -14,6 +14,7 @@
 #include <QString>
 #include <functional>
 
+#include "courses/CourseHost.h"
 #include "courses/ItemHost.h"
 #include "courses/WContent.h"
 #include "platform/ScreenSaver.h"
@@ -38,7 +39,11 @@ class WHead;
 class WMain;
 class WSide;
 
-class Win : public QFrame, public ItemHost, public ExamHost, public MediaHost {
+class Win : public QFrame,
+            public CourseHost,
+            public ItemHost,
+            public ExamHost,
+            public MediaHost {
   Q_OBJECT
 
  public:
@@ -74,7 +79,7 @@ class Win : public QFrame, public ItemHost, public ExamHost, public MediaHost {
   void Error(int code, int subCode = 0, const QString& text = QString());
   // Course opening: one request to the course server, the library updated from the
   // answer, the course pane built; CourseLoad ends an attempt (code 0: no error).
-  void Course(const QByteArray& lid, const QByteArray& cid, bool retry);
+  void Course(const QByteArray& lid, const QByteArray& cid, bool retry) override;
   void CourseLoad(int code, int subCode = 0, const QString& text = QString());
   // value as 8 big-endian bytes (QDataStream).
   template <typename T>
@@ -84,7 +89,7 @@ class Win : public QFrame, public ItemHost, public ExamHost, public MediaHost {
   bool ExamActive();
   // Reports a library error with the reset dialog, or a write refused for a full disk or a
   // read-only library with the write notice; false when error has no type.
-  bool DbError(const QSqlError& error);
+  bool DbError(const QSqlError& error) override;
 
   // Player view: every overlay hidden and the idle logo shown; controls shown or one more
   // idle second counted; the error overlay with an error triple (the raisers' way to it).
@@ -113,8 +118,13 @@ class Win : public QFrame, public ItemHost, public ExamHost, public MediaHost {
   // Shift+N); opens a course and starts the item given at its stored position.
   void MarkDone(WContent* item, bool done) override;
   void Next(int step);
-  void Continue(const QByteArray& lid, const QByteArray& cid, const QByteArray& item);
+  void Continue(const QByteArray& lid, const QByteArray& cid, const QByteArray& item) override;
   MNext* upNext = nullptr;  // the up-next notice over the player view
+
+  // The course list's host: the download list lets go of a course's files; the list is
+  // built again a moment later.
+  void ReleaseCourse(const QByteArray& lid, const QByteArray& cid) override;
+  void HomeSoon() override;
 
   // The exam view's host: the open licence and the network manager for the check request,
   // and a passed exam stored in the licence's user data.
