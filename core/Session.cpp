@@ -36,7 +36,7 @@ void Session::Leave() {
   emit CourseLeft();
 }
 
-void Session::ItemStarted() { ++count; }
+void Session::Supersede() { ++count; }
 
 void Session::StartItem(const QByteArray& itemId) {
   id = itemId;

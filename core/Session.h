@@ -1,7 +1,8 @@
 // What is open: the licence and course, the course's folder and its licence's user data,
 // the count of openings, and the open media item's playback state (whether it began,
-// reported, ended, its position, whether it plays). The window acts through it and widgets, views and controllers
-// read it and follow its signals; only its own methods change it. Main thread; no widgets.
+// reported, ended, its position, whether it plays). The window acts through it and widgets, views
+// and controllers read it and follow its signals; only its own methods change it. Main thread; no
+// widgets.
 #pragma once
 
 #include <QByteArray>
@@ -22,7 +23,7 @@ class Session : public QObject {
   const QDir& dir() const { return folder; }          // folder of the open course
   // A course is open or being opened (the course list is not usable meanwhile).
   bool courseOpen() const { return open; }
-  const QString& courseName() const { return name; }  // as the course's info gives it
+  const QString& courseName() const { return name; }    // as the course's info gives it
   const QJsonObject& userData() const { return user; }  // the licence's (the course pane's)
   // Counts course openings and item starts: a course image's completion belongs to the
   // opening whose count it carries, and only while no item has been started since.
@@ -42,16 +43,16 @@ class Session : public QObject {
   // The course was left: CourseLeft.
   void Leave();
   // An item starts: a course image still on its way is no longer shown.
-  void ItemStarted();
+  void Supersede();
   // The open media item. Decoder reports carry no item, and those of an item stopped a
   // moment ago may still be queued when the next starts; the next item's Started (which
   // names it) comes after them: position, end and download reports count from there on.
-  bool itemOpen() const { return item; }     // a media item is open (started, not stopped)
-  bool begun() const { return began; }       // the open item's Started has arrived
-  bool reported() const { return told; }     // the open item has reported a position
-  bool ended() const { return end; }         // the open item played to its end
-  int position() const { return second; }    // last second reported for the open item
-  bool playing() const { return plays; }     // an item plays (not paused)
+  bool itemOpen() const { return item; }           // a media item is open (started, not stopped)
+  bool begun() const { return began; }             // the open item's Started has arrived
+  bool reported() const { return told; }           // the open item has reported a position
+  bool ended() const { return end; }               // the open item played to its end
+  int position() const { return second; }          // last second reported for the open item
+  bool playing() const { return plays; }           // an item plays (not paused)
   const QByteArray& itemId() const { return id; }  // of the open (or last open) media item
 
   // A media item opens: nothing reported yet; ItemStarted.

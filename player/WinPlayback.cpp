@@ -42,7 +42,7 @@ void Win::Start(WContent* item) {
     view->error->Show(5, 0, QString());
     return;
   }
-  session->ItemStarted();  // a course image still on its way is no longer shown
+  session->Supersede();  // a course image still on its way is no longer shown
   current = item;
   item->Mark(true);
 
