@@ -79,6 +79,13 @@ void Configs::Load() {
   }
 }
 
+QByteArray Configs::Stored(const QString& key) {
+  QSqlQuery q;
+  q.prepare(QStringLiteral("SELECT val FROM configs WHERE key = ?"));
+  q.addBindValue(key);
+  return q.exec() && q.next() ? q.value(0).toByteArray() : QByteArray();
+}
+
 bool Configs::Update(const QString& key, const QByteArray& value) {
   statement.prepare(QStringLiteral("REPLACE INTO configs (key, val) VALUES (?, ?)"));
   statement.addBindValue(key);

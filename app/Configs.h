@@ -17,6 +17,10 @@ class Configs {
   // Reads every row of "configs" into the record (unknown keys and 'ver' are ignored).
   void Load();
 
+  // The stored value of a key that the record does not hold (a course's captions choice),
+  // empty when there is none.
+  static QByteArray Stored(const QString& key);
+
   // "REPLACE INTO configs (key, val) VALUES (?, ?)"; returns whether it ran.
   bool Update(const QString& key, const QByteArray& value);
   bool Update(const QString& key, const QString& value);  // UTF-8

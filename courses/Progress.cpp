@@ -3,10 +3,10 @@
 #include <QDataStream>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSqlQuery>
 #include <QVariant>
 #include <algorithm>
 
+#include "app/Metas.h"
 #include "courses/CourseModel.h"
 #include "courses/ItemKind.h"
 
@@ -23,19 +23,6 @@ QVector<QByteArray> Ids(const QJsonArray& data) {
     if (id.size() == IdBytes) ids.append(id);
   }
   return ids;
-}
-
-// The ids as SQL blob literals, "X'0a1b...', ...": written from the bytes, so only
-// hexadecimal digits reach the statement. A long list of bound values would cost SQLite a
-// search through its parameter names for each one.
-QString Literals(const QVector<QByteArray>& ids) {
-  QByteArray list;
-  list.reserve(ids.size() * (IdBytes * 2 + 5));
-  for (const QByteArray& id : ids) {
-    if (!list.isEmpty()) list += ", ";
-    list += "X'" + id.toHex() + '\'';
-  }
-  return QString::fromLatin1(list);
 }
 
 Progress::Summary Parse(const QByteArray& buf) {
@@ -102,44 +89,22 @@ double Progress::Part(const Spans& spans, int seconds) {
 
 QHash<QByteArray, Progress::Item> Progress::Read(const QVector<QByteArray>& ids) {
   QHash<QByteArray, Item> items;
-  if (ids.isEmpty()) return items;
-  QSqlQuery q;
-  q.setForwardOnly(true);
-  if (!q.exec(QStringLiteral("SELECT id, num, buf FROM metas WHERE key = %1 AND id IN (%2)")
-                  .arg(ItemKey)
-                  .arg(Literals(ids))))
-    return items;
-  while (q.next())
-    items.insert(q.value(0).toByteArray(),
-                 Item{q.value(1).toInt(), Decode(q.value(2).toByteArray())});
+  const QHash<QByteArray, Metas::Row> rows = Metas::Rows(ItemKey, ids);
+  for (auto r = rows.cbegin(); r != rows.cend(); ++r)
+    items.insert(r.key(), Item{int(r.value().num), Decode(r.value().buf)});
   return items;
 }
 
 bool Progress::Add(const QByteArray& id, const QList<QPair<int, int>>& intervals, bool ended) {
   const Item old = Read({id}).value(id);
-  QSqlQuery q;
-  q.prepare(
-      QStringLiteral("REPLACE INTO metas (id, key, num, buf) VALUES (?, %1, ?, ?)").arg(ItemKey));
-  q.addBindValue(id);
-  q.addBindValue(old.flags | (ended ? Done : 0));
-  q.addBindValue(Encode(Union(old.spans, intervals)));
-  return q.exec();
+  return Metas::Put(id, ItemKey, old.flags | (ended ? Done : 0),
+                    Encode(Union(old.spans, intervals)));
 }
 
 bool Progress::SetDone(const QByteArray& id, bool done) {
-  QSqlQuery q;
-  if (done) {
-    const Item old = Read({id}).value(id);
-    q.prepare(
-        QStringLiteral("REPLACE INTO metas (id, key, num, buf) VALUES (?, %1, ?, ?)").arg(ItemKey));
-    q.addBindValue(id);
-    q.addBindValue(old.flags | Done);
-    q.addBindValue(Encode(old.spans));
-  } else {
-    q.prepare(QStringLiteral("DELETE FROM metas WHERE id = ? AND key = %1").arg(ItemKey));
-    q.addBindValue(id);
-  }
-  return q.exec();
+  if (!done) return Metas::Remove(id, ItemKey);
+  const Item old = Read({id}).value(id);
+  return Metas::Put(id, ItemKey, old.flags | Done, Encode(old.spans));
 }
 
 void Progress::Apply(CourseModel& model, int place, const Item& item) {
@@ -171,19 +136,14 @@ void Progress::Load(CourseModel& model) {
 
 QHash<QByteArray, Progress::Summary> Progress::Summaries() {
   QHash<QByteArray, Summary> all;
-  QSqlQuery q;
-  q.setForwardOnly(true);
-  if (!q.exec(QStringLiteral("SELECT id, buf FROM metas WHERE key = %1").arg(CourseKey)))
-    return all;
-  while (q.next()) all.insert(q.value(0).toByteArray(), Parse(q.value(1).toByteArray()));
+  const QHash<QByteArray, Metas::Row> rows = Metas::Rows(CourseKey);
+  for (auto r = rows.cbegin(); r != rows.cend(); ++r) all.insert(r.key(), Parse(r.value().buf));
   return all;
 }
 
 Progress::Summary Progress::Of(const QByteArray& lid, const QByteArray& cid) {
-  QSqlQuery q;
-  q.prepare(QStringLiteral("SELECT buf FROM metas WHERE id = ? AND key = %1").arg(CourseKey));
-  q.addBindValue(CourseId(lid, cid));
-  return q.exec() && q.next() ? Parse(q.value(0).toByteArray()) : Summary();
+  Metas::Row row;
+  return Metas::Get(CourseId(lid, cid), CourseKey, &row) ? Parse(row.buf) : Summary();
 }
 
 bool Progress::Store(const QByteArray& lid, const QByteArray& cid, const Summary& s) {
@@ -193,13 +153,8 @@ bool Progress::Store(const QByteArray& lid, const QByteArray& cid, const Summary
                       {QStringLiteral("n"), s.number},
                       {QStringLiteral("name"), s.name},
                       {QStringLiteral("at"), s.at}};
-  QSqlQuery q;
-  q.prepare(
-      QStringLiteral("REPLACE INTO metas (id, key, num, buf) VALUES (?, %1, ?, ?)").arg(CourseKey));
-  q.addBindValue(CourseId(lid, cid));
-  q.addBindValue(s.done);
-  q.addBindValue(QJsonDocument(o).toJson(QJsonDocument::Compact));
-  return q.exec();
+  return Metas::Put(CourseId(lid, cid), CourseKey, s.done,
+                    QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
 void Progress::Count(const CourseModel& model, Summary* s) {
@@ -212,14 +167,6 @@ void Progress::Count(const CourseModel& model, Summary* s) {
 }
 
 void Progress::Forget(const QByteArray& lid, const QByteArray& cid, const QJsonArray& data) {
-  const QVector<QByteArray> ids = Ids(data);
-  QSqlQuery q;
-  if (!ids.isEmpty()) {
-    q.exec(QStringLiteral("DELETE FROM metas WHERE key = %1 AND id IN (%2)")
-               .arg(ItemKey)
-               .arg(Literals(ids)));
-  }
-  q.prepare(QStringLiteral("DELETE FROM metas WHERE id = ? AND key = %1").arg(CourseKey));
-  q.addBindValue(CourseId(lid, cid));
-  q.exec();
+  Metas::Remove(ItemKey, Ids(data));
+  Metas::Remove(CourseId(lid, cid), CourseKey);
 }

@@ -13,6 +13,7 @@
 #include <QVector>
 
 #include "courses/CourseModel.h"
+#include "courses/SegmentSource.h"
 #include "ui/WSPane.h"
 
 class Batches;
@@ -22,7 +23,7 @@ class WMedia;
 class WSearch;
 class WSegment;
 
-class SCourse : public WSPane {
+class SCourse : public WSPane, public SegmentSource {
   Q_OBJECT
 
  public:
@@ -43,9 +44,9 @@ class SCourse : public WSPane {
   // The item of a place, made if need be; null for a segment or a place out of range.
   WContent* Item(int place);
   // Makes the items of the segment that are not made yet.
-  void Fill(WSegment* segment);
+  void Fill(WSegment* segment) override;
   // Whether an item of the segment that is not made yet matches the query.
-  bool Unmade(const WSegment* segment, const QString& query) const;
+  bool Unmade(const WSegment* segment, const QString& query) const override;
   // The media item after (step 1) or before (step -1) an item of this course in the
   // course's order, made if need be; items that ignore clicks are passed over. Null when
   // there is none, while the pane ignores clicks, or for an item of another course.

@@ -5,17 +5,17 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 #include <QVariant>
 
+#include "app/CourseRows.h"
 #include "courses/Batches.h"
+#include "courses/CourseHost.h"
 #include "courses/SyncAnswer.h"
 #include "courses/WCourse.h"
 #include "ui/BButton.h"
-#include "ui/Win.h"
 
-SCourses::SCourses(Win* w, QWidget* parent) : WSPane(parent), win(w), batches(new Batches(this)) {
+SCourses::SCourses(CourseHost* w, QWidget* parent) : WSPane(parent), win(w), batches(new Batches(this)) {
   title->setText(tr("Courses List"));
   back->hide();
   add = new BButton(QStringLiteral("add"), tr("Add Course"), 18, 30, 0, 0, head);
@@ -37,19 +37,10 @@ int SCourses::Fill() {
   entries.clear();
   query.clear();
 
-  QSqlQuery q;
-  q.setForwardOnly(true);
-  q.exec(QStringLiteral(
-      "SELECT c.lid, c.cid, c.path, "
-      "CASE WHEN length(CAST(c.info AS BLOB)) <= %1 THEN c.info END, l.access "
-      "FROM courses AS c JOIN licenses AS l ON c.lid = l.lid ORDER BY c.last DESC")
-             .arg(SyncAnswer::MaxInfoBytes));
-  if (win->DbError(q.lastError())) return 0;
-  while (q.next()) {
-    const Entry e{q.value(0).toByteArray(), q.value(1).toByteArray(), q.value(4).toByteArray(),
-                  q.value(2).toString(), q.value(3).toByteArray()};
-    entries.append(e);
-  }
+  QVector<CourseRows::Listed> listed;
+  if (win->DbError(CourseRows::List(SyncAnswer::MaxInfoBytes, &listed))) return 0;
+  for (const CourseRows::Listed& c : listed)
+    entries.append({c.lid, c.cid, c.access, c.path, c.info});
   if (entries.isEmpty()) return 0;
   summaries = Progress::Summaries();
   box->addStretch();

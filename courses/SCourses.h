@@ -14,13 +14,13 @@
 
 class BButton;
 class Batches;
-class Win;
+class CourseHost;
 
 class SCourses : public WSPane {
   Q_OBJECT
 
  public:
-  SCourses(Win* win, QWidget* parent);
+  SCourses(CourseHost* win, QWidget* parent);
 
   // Replaces the rows by the library's courses; returns how many there are (0 as well
   // after a library error, which Win::DbError reports).
@@ -30,7 +30,7 @@ class SCourses : public WSPane {
   // Makes the rows not made yet, now.
   void Finish();
 
-  Win* win;
+  CourseHost* win;
   BButton* add;       // shows the activation pane
   BButton* download;  // "Scheduled Downloads"
   BButton* setting;   // "Settings"

@@ -10,21 +10,19 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QTapAndHoldGesture>
 #include <QVBoxLayout>
 #include <QVariant>
 #include <algorithm>
 
 #include "app/Configs.h"
+#include "courses/CourseModel.h"
+#include "courses/ItemHost.h"
 #include "courses/RichText.h"
-#include "courses/SCourse.h"
+#include "courses/SegmentSource.h"
 #include "courses/WProgress.h"
-#include "downloads/SDownloads.h"
 #include "ui/Icon.h"
 #include "ui/WDialog.h"
-#include "ui/WSide.h"
-#include "ui/Win.h"
 
 namespace {
 
@@ -194,7 +192,7 @@ WContent::WContent(int n, const QJsonObject& e, WSegment* s, WExam* x, TYPE t,
   Access::Own(this);  // an interface asked for while it was being built goes
 }
 
-Win* WContent::MainWindow() const { return qobject_cast<Win*>(window()); }
+ItemHost* WContent::Host() const { return dynamic_cast<ItemHost*>(window()); }
 
 bool WContent::Search(const QString& query) {
   const bool hit = query.isEmpty() || searchName.contains(query) || searchDesc.contains(query);
@@ -223,7 +221,7 @@ void WContent::mouseReleaseEvent(QMouseEvent* event) {
     return;
   }
   if (event->button() != Qt::LeftButton) return;
-  if (Win* win = MainWindow()) win->Start(this);
+  if (ItemHost* host = Host()) host->Start(this);
 }
 
 void WContent::ShowProgress(double watched, bool finished) {
@@ -254,7 +252,7 @@ void WContent::ProgressEntries(QMenu* menu) {
                             menu);
   const bool now = !done;
   connect(entry, &QAction::triggered, this, [this, now] {
-    if (Win* win = MainWindow()) win->MarkDone(this, now);
+    if (ItemHost* host = Host()) host->MarkDone(this, now);
   });
   menu->addAction(entry);
 }
@@ -297,22 +295,10 @@ bool WMedia::Complete(int variant) const {
 }
 
 bool WMedia::AddDownload() {
-  Win* win = MainWindow();
-  if (!win) return false;
+  ItemHost* host = Host();
+  if (!host) return false;
   const int k = Variant();
-  // The list's own insert shows the row and starts it when the list may run.
-  if (win->side && win->side->downloads)
-    return win->side->downloads->Insert(win->lid, win->cid, id, k == 1, size[k], name) != nullptr;
-  QSqlQuery q;
-  q.prepare(QStringLiteral(
-      "INSERT INTO downloads (lid, cid, mid, low, size, name) VALUES (?, ?, ?, ?, ?, ?)"));
-  q.addBindValue(win->lid);
-  q.addBindValue(win->cid);
-  q.addBindValue(id);
-  q.addBindValue(k);
-  q.addBindValue(size[k]);
-  q.addBindValue(name);
-  return q.exec();  // the same item and variant twice: refused by the unique index
+  return host->AddDownload(id, k == 1, size[k], name);
 }
 
 void WMedia::Menu(const QPoint& globalPos) {
@@ -328,7 +314,7 @@ void WMedia::Menu(const QPoint& globalPos) {
     connect(remove, &QAction::triggered, this, [this] {
       auto* dialog = new WDialog(this);
       dialog->Button(tr("Cancel"))->Button(tr("Delete File"), [this] {
-        if (Win* win = MainWindow()) win->Remove(this);
+        if (ItemHost* host = Host()) host->Remove(this);
       });
       dialog->Message(tr("Delete %1 File?").arg(name.toHtmlEscaped()), true);
     });
@@ -343,7 +329,7 @@ bool WMedia::event(QEvent* e) {
   if (e->type() == QEvent::MouseButtonRelease) {
     auto* m = static_cast<QMouseEvent*>(e);
     if (m->button() == Qt::LeftButton) {
-      if (Win* win = MainWindow()) win->Start(this);
+      if (ItemHost* host = Host()) host->Start(this);
     } else if (m->button() == Qt::RightButton) {
       Menu(mapToGlobal(m->localPos().toPoint()));
     }

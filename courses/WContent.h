@@ -21,8 +21,8 @@ class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QVBoxLayout;
-class SCourse;
-class Win;
+class SegmentSource;
+class ItemHost;
 class WContent;
 class WExam;
 class WProgress;
@@ -62,7 +62,7 @@ class WSegment : public WSearch {
   // Shows or hides the body and turns the head's arrow; the pane makes the items first.
   void SetExpanded(bool on);
 
-  SCourse* pane = nullptr;  // makes the items when first needed; null: items added by hand
+  SegmentSource* pane = nullptr;  // makes the items when first needed; null: items added by hand
   bool expanded = false;
   WSegHead* head;
   QWidget* body;
@@ -166,7 +166,7 @@ class WContent : public WSearch, public AItem {
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   // The main window, through which items are started and removed (null when not in one).
-  Win* MainWindow() const;
+  ItemHost* Host() const;
 };
 
 // A video or audio item.

@@ -7,7 +7,7 @@
 #include <QTextDocumentFragment>
 
 #include "courses/WContent.h"
-#include "ui/Win.h"
+#include "courses/ItemHost.h"
 
 namespace {
 
@@ -110,10 +110,10 @@ QString WContent::AccessText(QAccessible::Text t) const {
                         entry.value(QStringLiteral("name")).toString(),
                     Kind(this)};
   if (time > 0) parts << Spoken(type == EXAM ? time * 60 : time);
-  const Win* win = MainWindow();
-  if (marked && win && win->current.data() == this)
+  const ItemHost* host = Host();
+  if (marked && host && host->IsOpen(this))
     parts << (type != MEDIA ? Text(QT_TRANSLATE_NOOP("Access", "open"))
-              : win->playing ? Text(QT_TRANSLATE_NOOP("Access", "playing"))
+              : host->Plays() ? Text(QT_TRANSLATE_NOOP("Access", "playing"))
                              : Text(QT_TRANSLATE_NOOP("Access", "paused")));
   if (type == EXAM && static_cast<const WExam*>(this)->passed)
     parts << Text(QT_TRANSLATE_NOOP("Access", "passed"));
@@ -143,7 +143,7 @@ void WContent::AccessDo(const QString& action) {
     ContextMenu(mapToGlobal(rect().center()));
     return;
   }
-  if (Win* win = MainWindow()) win->Start(this);
+  if (ItemHost* host = Host()) host->Start(this);
 }
 
 void WContent::ContextMenu(const QPoint& globalPos) {

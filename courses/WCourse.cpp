@@ -14,25 +14,23 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QTapAndHoldGesture>
 #include <QTextDocumentFragment>
-#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVariant>
 #include <utility>
 
 #include "app/Build.h"
+#include "app/CourseRows.h"
+#include "app/Licences.h"
 #include "courses/CourseFiles.h"
+#include "courses/CourseHost.h"
 #include "courses/CourseModel.h"
 #include "courses/RichText.h"
 #include "courses/WContent.h"
 #include "courses/WProgress.h"
-#include "downloads/SDownloads.h"
 #include "ui/WDialog.h"
-#include "ui/WSide.h"
-#include "ui/Win.h"
 
 namespace {
 
@@ -43,12 +41,7 @@ QString Text(const char* key) { return QCoreApplication::translate("Progress", k
 
 // The course's data from the library (empty when it has none).
 QJsonArray Data(const QByteArray& lid, const QByteArray& cid) {
-  QSqlQuery q;
-  q.prepare(QStringLiteral("SELECT data FROM courses WHERE lid = ? AND cid = ?"));
-  q.addBindValue(lid);
-  q.addBindValue(cid);
-  return q.exec() && q.next() ? QJsonDocument::fromJson(q.value(0).toByteArray()).array()
-                              : QJsonArray();
+  return QJsonDocument::fromJson(CourseRows::Data(lid, cid)).array();
 }
 
 QString Unwrapped(const QString& desc) {
@@ -61,7 +54,7 @@ QString Unwrapped(const QString& desc) {
 
 }  // namespace
 
-WCourse::WCourse(Win* w, const QByteArray& l, const QByteArray& c, const QString& p,
+WCourse::WCourse(CourseHost* w, const QByteArray& l, const QByteArray& c, const QString& p,
                  const QByteArray& a, const QJsonObject& info, QWidget* parent)
     : QWidget(parent), win(w), path(p), lid(l), cid(c), access(a) {
   setObjectName(QStringLiteral("course"));
@@ -249,12 +242,7 @@ void WCourse::ChangeLocation() {
                                                            QFileDialog::ShowDirsOnly);
   if (chosen.isEmpty()) return;
   path = chosen;
-  QSqlQuery q;
-  q.prepare(QStringLiteral("UPDATE courses SET path = ? WHERE lid = ? AND cid = ?"));
-  q.addBindValue(path);
-  q.addBindValue(lid);
-  q.addBindValue(cid);
-  q.exec();
+  CourseRows::SetPath(lid, cid, path);
 }
 
 void WCourse::DeleteFiles() {
@@ -272,18 +260,11 @@ void WCourse::DeleteCourse() {
 void WCourse::RemoveFiles() {
   // Only the files the course itself can name: the folder may have been changed to one
   // that holds other things too.
-  QSqlQuery q;
-  q.prepare(QStringLiteral("SELECT info, data FROM courses WHERE lid = ? AND cid = ?"));
-  q.addBindValue(lid);
-  q.addBindValue(cid);
-  QJsonObject info;
-  QJsonArray data;
-  if (q.exec() && q.next()) {
-    info = QJsonDocument::fromJson(q.value(0).toByteArray()).object();
-    data = QJsonDocument::fromJson(q.value(1).toByteArray()).array();
-  }
-  if (win && win->side && win->side->downloads)
-    win->side->downloads->Release(lid, cid);  // the list never writes a file being deleted
+  QByteArray infoText, dataText;
+  CourseRows::Description(lid, cid, &infoText, &dataText);
+  const QJsonObject info = QJsonDocument::fromJson(infoText).object();
+  const QJsonArray data = QJsonDocument::fromJson(dataText).array();
+  if (win) win->ReleaseCourse(lid, cid);  // the list never writes a file being deleted
   CourseFiles::Remove(path, info, data);
 }
 
@@ -301,13 +282,8 @@ void WCourse::RemoveProgress() {
   Progress::Forget(lid, cid, data);
   if (!shown) return;
   // Counted again: passed exams stay done.
-  QSqlQuery q;
-  q.prepare(QStringLiteral("SELECT user FROM licenses WHERE lid = ?"));
-  q.addBindValue(lid);
   CourseModel model;
-  model.Build(data, q.exec() && q.next()
-                        ? QJsonDocument::fromJson(q.value(0).toByteArray()).object()
-                        : QJsonObject());
+  model.Build(data, QJsonDocument::fromJson(Licences::User(lid)).object());
   Progress::Load(model);
   Progress::Summary s;
   Progress::Count(model, &s);
@@ -317,12 +293,6 @@ void WCourse::RemoveProgress() {
 
 void WCourse::RemoveCourse() {
   Progress::Forget(lid, cid, Data(lid, cid));  // the course's progress goes with it
-  QSqlQuery q;
-  q.prepare(QStringLiteral("DELETE FROM courses WHERE lid=? AND cid=?"));
-  q.addBindValue(lid);
-  q.addBindValue(cid);
-  q.exec();
-  // Not from inside this row's own handler: Home deletes the rows.
-  Win* w = win;
-  QTimer::singleShot(1, w, [w] { w->side->Home(); });
+  CourseRows::Remove(lid, cid);
+  win->HomeSoon();  // not from inside this row's own handler: Home deletes the rows
 }

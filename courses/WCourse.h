@@ -12,7 +12,7 @@
 #include "ui/Access.h"
 
 class QLabel;
-class Win;
+class CourseHost;
 class WProgress;
 
 class WCourse : public QWidget, public AItem {
@@ -21,7 +21,7 @@ class WCourse : public QWidget, public AItem {
  public:
   // info: the course info (name, desc); path: the course folder; access: the licence's
   // 16-byte access segment.
-  WCourse(Win* win, const QByteArray& lid, const QByteArray& cid, const QString& path,
+  WCourse(CourseHost* win, const QByteArray& lid, const QByteArray& cid, const QString& path,
           const QByteArray& access, const QJsonObject& info, QWidget* parent);
 
   // The row menu at a screen position; "Reset Progress" last while the row shows progress.
@@ -45,7 +45,7 @@ class WCourse : public QWidget, public AItem {
   void RemoveFiles();
   void RemoveCourse();
 
-  Win* win;
+  CourseHost* win;
   QLabel* nameLabel;
   QString name;  // as the course info gives it
   QString searchName;

@@ -12,12 +12,13 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QTimer>
 #include <QVariant>
 
 #include "app/Bounded.h"
 #include "app/Build.h"
+#include "app/CourseRows.h"
+#include "core/Session.h"
 #include "courses/SCourse.h"
 #include "courses/SCourses.h"
 #include "courses/SyncAnswer.h"
@@ -54,12 +55,6 @@ bool Unavailable(int status) {
          (status >= 500 && status < 600);
 }
 
-// What the opening read from the library, kept for the answer.
-struct Row {
-  QByteArray info, data, user, access;
-  QString path;
-};
-
 QByteArray Compact(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
 QByteArray Compact(const QJsonArray& a) { return QJsonDocument(a).toJson(QJsonDocument::Compact); }
 
@@ -77,54 +72,29 @@ int Apply(const QByteArray& body, const QByteArray& lid, const QByteArray& cid, 
   const qint64 stamp = answer.stamp;
   if (!course && !licence) return 0;
 
-  // BEGIN and COMMIT as statements: their errors then carry SQLite's code, as those of
-  // the updates do.
-  QSqlQuery q;
-  QSqlError error;
-  if (!q.exec(QStringLiteral("BEGIN"))) error = q.lastError();
+  CourseRows::Synced rows;
+  rows.course = course;
+  rows.licence = licence;
   if (course) {
     *info = answer.info;
     *data = answer.data;
-    if (error.type() == QSqlError::NoError) {
-      q.prepare(
-          QStringLiteral("UPDATE courses SET info=?, data=?, sync=? WHERE lid = ? AND cid = ?"));
-      q.addBindValue(QString::fromUtf8(Compact(*info)));
-      q.addBindValue(Compact(*data));
-      q.addBindValue(stamp);
-      q.addBindValue(lid);
-      q.addBindValue(cid);
-      if (!q.exec()) error = q.lastError();
-    }
+    rows.info = Compact(*info);
+    rows.data = Compact(*data);
+    rows.stamp = stamp;
   }
   if (licence) {
     *user = answer.user;
-    const QJsonValue& licenceInfo = answer.licenceInfo;
-    if (error.type() == QSqlError::NoError) {
-      if (licenceInfo.isObject()) {
-        q.prepare(QStringLiteral("UPDATE licenses SET user = ?, info = ? WHERE lid = ?"));
-        q.addBindValue(Compact(*user));
-        q.addBindValue(QString::fromUtf8(Compact(licenceInfo.toObject())));
-      } else {
-        q.prepare(QStringLiteral("UPDATE licenses SET user = ? WHERE lid = ?"));
-        q.addBindValue(Compact(*user));
-      }
-      q.addBindValue(lid);
-      if (!q.exec()) error = q.lastError();
-    }
+    rows.user = Compact(*user);
+    if (answer.licenceInfo.isObject()) rows.licenceInfo = Compact(answer.licenceInfo.toObject());
   }
-  if (error.type() == QSqlError::NoError && !q.exec(QStringLiteral("COMMIT")))
-    error = q.lastError();
-  if (error.type() != QSqlError::NoError) {
-    q.exec(QStringLiteral("ROLLBACK"));  // SQLite may have ended the transaction already
-    *failed = error;
-  }
+  *failed = CourseRows::Sync(lid, cid, rows);
   return 0;
 }
 
 // Ends an opening that did not get as far as the request: nothing is open and the course
 // list can be used again.
 void Abandon(Win* win) {
-  win->courseOpen = false;
+  win->session->Abandon();
   win->HideAll();
   win->setCursor(Qt::ArrowCursor);
   win->side->setEnabled(true);
@@ -143,40 +113,32 @@ QByteArray Win::Num2Buf(T value) {
 template QByteArray Win::Num2Buf<long long>(long long);
 
 void Win::Course(const QByteArray& l, const QByteArray& c, bool) {
-  if (courseOpen) return;
-  courseOpen = true;
+  if (session->courseOpen()) return;
   // An item still open belongs to the course before: it stops while the folder, the
   // content path and the ids its record is sent with are still its own.
-  if (open) Stop(false, false);
-  const quint64 serial = ++opening;
+  const quint64 serial = session->Claim();
+  if (session->itemOpen()) Stop(false, false);
   setCursor(Qt::WaitCursor);
   side->setEnabled(false);
   view->Loading(0, QString());
   QApplication::processEvents();
 
-  lid = l;
-  cid = c;
-  QSqlQuery q;
-  q.prepare(QStringLiteral(
-      "SELECT CASE WHEN length(CAST(c.info AS BLOB)) <= %1 THEN c.info END, c.data, c.path, "
-      "c.sync, l.user, l.access FROM courses AS c JOIN licenses AS l ON c.lid = l.lid "
-      "WHERE c.lid = ? AND c.cid = ?")
-                .arg(SyncAnswer::MaxInfoBytes));
-  q.addBindValue(lid);
-  q.addBindValue(cid);
-  if (!q.exec()) {
+  session->Select(l, c);
+  const QByteArray lid = l, cid = c;
+  CourseRows::Opened row;
+  bool found = false;
+  const QSqlError error = CourseRows::Open(lid, cid, SyncAnswer::MaxInfoBytes, &row, &found);
+  if (error.type() != QSqlError::NoError) {
     Abandon(this);
-    DbError(q.lastError());
+    DbError(error);
     return;
   }
-  if (!q.next()) {
+  if (!found) {
     // The course left the library meanwhile: show what it holds now.
     Abandon(this);
     QTimer::singleShot(0, side, &WSide::Home);
     return;
   }
-  Row row{q.value(0).toByteArray(), q.value(1).toByteArray(), q.value(4).toByteArray(),
-          q.value(5).toByteArray(), q.value(2).toString()};
   if (row.path.isEmpty() || QDir::isRelativePath(row.path)) {
     // Not a place on disk: the working folder would become the course's. The course's
     // menu gives it one (Change Storage Location).
@@ -189,7 +151,7 @@ void Win::Course(const QByteArray& l, const QByteArray& c, bool) {
   body.append(char(Build::Platform));
   body += lid;
   body += cid;
-  body += Num2Buf<long long>(q.value(3).isNull() ? 0 : q.value(3).toLongLong());
+  body += Num2Buf<long long>(row.sync);
   QNetworkRequest request(Build::Api());
   request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
   QNetworkReply* reply = net->post(request, body);
@@ -207,8 +169,9 @@ void Win::Course(const QByteArray& l, const QByteArray& c, bool) {
     const QString content = QString::fromLatin1(l2.toHex()) + QLatin1Char('/') +
                             QString::fromLatin1(row.access.toHex()) + QLatin1Char('/') +
                             QString::fromLatin1(c2.toHex()) + QLatin1Char('/');
-    dir = QDir(row.path);
+    const QDir dir(row.path);
     dir.mkpath(QStringLiteral("data"));
+    session->SetFolder(dir);
 
     // The notice names the status when there was one, else the network error.
     QSqlError unstored;
@@ -234,9 +197,8 @@ void Win::Course(const QByteArray& l, const QByteArray& c, bool) {
           static_cast<QWidget*>(side->downloads), static_cast<QWidget*>(side->activate)})
       if (pane) pane->hide();
 
-    userData = user;
     side->course->Course(dir, info, data, user);
-    courseName = info.value(QStringLiteral("name")).toString();
+    session->Opened(info.value(QStringLiteral("name")).toString(), user);
     Named();
 
     // What the player view shows between items, and the surface a click on an item plays
@@ -254,18 +216,13 @@ void Win::Course(const QByteArray& l, const QByteArray& c, bool) {
     const QString image = view->courseImage;
     Image(image, [this, serial, image] {
       // Only for the opening that asked, and while no item has been started since.
-      if (serial != opening || !courseOpen || current) return;
+      if (serial != session->opening() || !session->courseOpen() || current) return;
       view->load->Hide();  // not Loading: that would also close an offline notice
       view->Image(image);
     });
     Images(data);
 
-    QSqlQuery u;
-    u.prepare(QStringLiteral("UPDATE courses SET last = ? WHERE lid = ? AND cid = ?"));
-    u.addBindValue(QDateTime::currentMSecsSinceEpoch());
-    u.addBindValue(l2);
-    u.addBindValue(c2);
-    u.exec();
+    CourseRows::Touch(l2, c2, QDateTime::currentMSecsSinceEpoch());
   });
 }
 
@@ -274,7 +231,7 @@ void Win::CourseLoad(int code, int subCode, const QString& text) {
   if (code != 0) {
     HideAll();
     ShowError(code, subCode, text);
-    courseOpen = false;
+    session->Abandon();
   }
   setCursor(Qt::ArrowCursor);
   side->setEnabled(true);

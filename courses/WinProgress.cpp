@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "app/Configs.h"
+#include "core/Session.h"
 #include "courses/Progress.h"
 #include "courses/SCourse.h"
 #include "player/Decoder.h"
@@ -27,14 +28,14 @@ QString Title(const CourseModel::Place& p) {
 
 void Win::Progressed(const QByteArray& id) {
   SCourse* pane = side ? side->course : nullptr;
-  if (!pane || !courseOpen) return;
+  if (!pane || !session->courseOpen()) return;
   const int place = pane->Find(id);
   if (place < 0) return;
   Progress::Apply(pane->model, place, Progress::Read(QVector<QByteArray>{id}).value(id));
   pane->Progressed(place);
-  Progress::Summary s = Progress::Of(lid, cid);
+  Progress::Summary s = Progress::Of(session->lid(), session->cid());
   Progress::Count(pane->model, &s);
-  Progress::Store(lid, cid, s);
+  Progress::Store(session->lid(), session->cid(), s);
 }
 
 void Win::Watched() {
@@ -43,10 +44,10 @@ void Win::Watched() {
   // The course list continues here: where this item stopped, or the item after it when it
   // was played to its end.
   SCourse* pane = side ? side->course : nullptr;
-  if (!pane || !courseOpen) return;
+  if (!pane || !session->courseOpen()) return;
   int place = pane->Find(openItem.id);
-  int at = position;
-  if (ended && place >= 0) {
+  int at = session->position();
+  if (session->ended() && place >= 0) {
     for (int i = place + 1; i < pane->model.places.size(); ++i)
       if (pane->model.places[i].kind != CourseModel::Segment) {
         place = i;
@@ -59,17 +60,17 @@ void Win::Watched() {
   // Where the item will start again: the player resumes nothing within its last seconds.
   const int seconds = p.entry.value(QStringLiteral("time")).toInt() / 1000;
   if (seconds - at <= Decoder::ResumeMargin) at = 0;
-  Progress::Summary s = Progress::Of(lid, cid);
+  Progress::Summary s = Progress::Of(session->lid(), session->cid());
   Progress::Count(pane->model, &s);
   s.last = QByteArray::fromHex(p.entry.value(QStringLiteral("_id")).toString().toLatin1());
   s.number = p.number;
   s.name = p.entry.value(QStringLiteral("name")).toString();
   s.at = at;
-  Progress::Store(lid, cid, s);
+  Progress::Store(session->lid(), session->cid(), s);
 }
 
 void Win::Ended() {
-  ended = true;
+  session->End();
   Progress::Add(openItem.id, {}, true);
   Progressed(openItem.id);
   if (!CONFS || !CONFS->pnext || !side || !side->course || !current) return;
@@ -109,22 +110,22 @@ void Win::MarkDone(WContent* item, bool done) {
 void Win::Next(int step) {
   WContent* anchor = current;
   if (!anchor) anchor = media;
-  if (!anchor || !side || !side->course || !courseOpen) return;
+  if (!anchor || !side || !side->course || !session->courseOpen()) return;
   if (WContent* item = side->course->Step(anchor, step)) Start(item);
 }
 
 void Win::Continue(const QByteArray& l, const QByteArray& c, const QByteArray& item) {
   resumeItem = item;
   Course(l, c, false);
-  resumeOpening = opening;  // the opening that Course began, if it began one
+  resumeOpening = session->opening();  // the opening that Course began, if it began one
 }
 
 void Win::CourseProgress() {
   SCourse* pane = side->course;
-  Progress::Summary s = Progress::Of(lid, cid);
+  Progress::Summary s = Progress::Of(session->lid(), session->cid());
   Progress::Count(pane->model, &s);
-  Progress::Store(lid, cid, s);  // the description may have changed since
-  const QByteArray wanted = resumeOpening == opening ? resumeItem : QByteArray();
+  Progress::Store(session->lid(), session->cid(), s);  // the description may have changed since
+  const QByteArray wanted = resumeOpening == session->opening() ? resumeItem : QByteArray();
   resumeItem.clear();
   WContent* item = pane->Item(pane->Find(wanted.isEmpty() ? s.last : wanted));
   if (!item) return;

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QScrollArea>
-#include <QSqlRecord>
 #include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -12,6 +11,8 @@
 #include <algorithm>
 
 #include "app/Build.h"
+#include "app/CourseRows.h"
+#include "app/DownloadRows.h"
 #include "downloads/Night.h"
 #include "downloads/SDownloader.h"
 #include "downloads/WDownload.h"
@@ -69,17 +70,8 @@ SDownloads::SDownloads(QWidget* parent) : WPane(parent) {
   playOn = QIcon(QStringLiteral(":/img/play_on.svg"));
   pauseOn = QIcon(QStringLiteral(":/img/pause_on.svg"));
 
-  query.setForwardOnly(true);
-  if (query.exec(QStringLiteral("SELECT id, lid, cid, mid, low, size, name FROM downloads"))) {
-    while (query.next()) {
-      auto* r = new WDownload(this, query.value(0).toLongLong(), query.value(1).toByteArray(),
-                              query.value(2).toByteArray(), query.value(3).toByteArray(),
-                              query.value(4).toInt() != 0, query.value(5).toLongLong(),
-                              query.value(6).toString());
-      rows->addWidget(r);
-    }
-  }
-  query.finish();
+  for (const DownloadRows::Row& d : DownloadRows::All())
+    rows->addWidget(new WDownload(this, d.id, d.lid, d.cid, d.mid, d.low, d.size, d.name));
   empty->setVisible(rows->count() == 0);
 
   worker = new SDownloader(this);
@@ -95,18 +87,9 @@ SDownloads::~SDownloads() {
 
 WDownload* SDownloads::Insert(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid,
                               bool low, qint64 size, const QString& name) {
-  query.prepare(
-      QStringLiteral("INSERT INTO downloads (lid, cid, mid, low, size, name) VALUES (?, ?, ?, ?, "
-                     "?, ?)"));
-  query.addBindValue(lid);
-  query.addBindValue(cid);
-  query.addBindValue(mid);
-  query.addBindValue(low ? 1 : 0);
-  query.addBindValue(size);
-  query.addBindValue(name);
-  if (!query.exec()) return nullptr;  // listed already (unique index), or no library
-  auto* r = new WDownload(this, query.lastInsertId().toLongLong(), lid, cid, mid, low, size, name);
-  query.finish();
+  const qint64 id = DownloadRows::Insert(lid, cid, mid, low, size, name);
+  if (id < 0) return nullptr;  // listed already (unique index), or no library
+  auto* r = new WDownload(this, id, lid, cid, mid, low, size, name);
   rows->addWidget(r);
   empty->hide();
   Next();
@@ -132,15 +115,9 @@ void SDownloads::Next() {
     WDownload* r = RowAt(i);
     if (!r || r->error >= 1) continue;
     current = r;
-    query.prepare(
-        QStringLiteral("SELECT courses.path, licenses.access FROM courses JOIN licenses ON "
-                       "courses.lid = licenses.lid WHERE courses.lid = ? AND courses.cid = ?"));
-    query.addBindValue(r->lid);
-    query.addBindValue(r->cid);
-    const bool found = query.exec() && query.next();
-    const QString path = found ? query.value(0).toString() : QString();
-    const QByteArray access = found ? query.value(1).toByteArray() : QByteArray();
-    query.finish();
+    QString path;
+    QByteArray access;
+    CourseRows::Place(r->lid, r->cid, &path, &access);
     if (path.isEmpty() || QDir::isRelativePath(path)) {
       // The course left the library, or its folder is not a place on disk: no file is
       // touched.
@@ -186,10 +163,7 @@ void SDownloads::Update(qint64 id, double progress, int code, int sub) {
 }
 
 void SDownloads::Delete(WDownload* r) {
-  query.prepare(QStringLiteral("DELETE FROM downloads WHERE id=?"));
-  query.addBindValue(r->id);
-  query.exec();
-  query.finish();
+  DownloadRows::Remove(r->id);
   r->hide();
   rows->removeWidget(r);
   r->deleteLater();

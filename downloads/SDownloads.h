@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QIcon>
-#include <QSqlQuery>
 #include <QTimer>
 #include <functional>
 
@@ -72,7 +71,6 @@ class SDownloads : public WPane {
   QVBoxLayout* rows;
   WDownload* current = nullptr;  // the row last chosen by Next
   SDownloader* worker;
-  QSqlQuery query;  // every statement of the list
 
  private:
   void Wait();

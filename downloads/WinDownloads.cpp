@@ -2,10 +2,23 @@
 // opens (returning once the list's worker has let go of that item's file) and resumes it
 // once the stopped item's file is closed on the decoder thread, so that the two never
 // write one file at once. Main thread.
+#include "app/DownloadRows.h"
+#include "core/Session.h"
 #include "downloads/SDownloads.h"
 #include "player/Decoder.h"
 #include "ui/WSide.h"
 #include "ui/Win.h"
+
+bool Win::AddDownload(const QByteArray& mid, bool low, qint64 size, const QString& name) {
+  if (side && side->downloads)
+    return side->downloads->Insert(session->lid(), session->cid(), mid, low, size, name) != nullptr;
+  // The same item and variant twice: refused by the unique index.
+  return DownloadRows::Insert(session->lid(), session->cid(), mid, low, size, name) >= 0;
+}
+
+void Win::ReleaseCourse(const QByteArray& lid, const QByteArray& cid) {
+  if (side && side->downloads) side->downloads->Release(lid, cid);
+}
 
 void Win::ListPause(const QByteArray& mid) {
   listWaits = false;
@@ -24,5 +37,5 @@ void Win::ListResume() {
 }
 
 void Win::ListReleased() {
-  if (listWaits && !open && !decoder->quitting) ListResume();
+  if (listWaits && !session->itemOpen() && !decoder->quitting) ListResume();
 }

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QLocale>
 #include <QMenu>
-#include <QSqlQuery>
 #include <QVariant>
 
 #include "app/Configs.h"
@@ -30,11 +29,7 @@ CaptionTracks::CaptionTracks(MCaption* v, QAbstractButton* b, QObject* parent)
 CaptionTracks::~CaptionTracks() = default;
 
 QString CaptionTracks::Stored(const QByteArray& cid) {
-  QSqlQuery q;
-  q.prepare(QStringLiteral("SELECT val FROM configs WHERE key = ?"));
-  q.addBindValue(QString(KeyPrefix + QString::fromLatin1(cid.toHex())));
-  if (!q.exec() || !q.next()) return QString();
-  return QString::fromUtf8(q.value(0).toByteArray());
+  return QString::fromUtf8(Configs::Stored(KeyPrefix + QString::fromLatin1(cid.toHex())));
 }
 
 void CaptionTracks::Store(const QByteArray& cid, const QString& choice) {

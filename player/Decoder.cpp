@@ -3,12 +3,12 @@
 #include <QAudioDeviceInfo>
 #include <QCoreApplication>
 #include <QPointer>
-#include <QSqlQuery>
 #include <QTimer>
 #include <QVariant>
 #include <cmath>
 
 #include "app/Configs.h"
+#include "app/Metas.h"
 #include "player/Downloader.h"
 #include "player/Fit.h"
 #include "player/Graphs.h"
@@ -131,10 +131,7 @@ void Decoder::Start(WMedia* media, const MediaItem& item, bool resume) {
   ++pending;
   int second = 0;
   if (CONFS->pcont || resume) {
-    QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT num FROM metas WHERE id=? AND key=0"));
-    q.addBindValue(item.id);
-    if (q.exec() && q.next()) second = q.value(0).toInt();
+    second = int(Metas::Position(item.id));
   }
   Job next;
   next.item = item;

@@ -2,10 +2,11 @@
 // and the player view's controls turned into requests to the decoder thread.
 #include <QFile>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QVariant>
 
 #include "app/Configs.h"
+#include "app/Metas.h"
+#include "core/Session.h"
 #include "downloads/SDownloads.h"
 #include "player/CaptionTracks.h"
 #include "player/Decoder.h"
@@ -40,7 +41,7 @@ void Win::Start(WContent* item) {
     view->error->Show(5, 0, QString());
     return;
   }
-  ++opening;  // a course image still on its way is no longer shown
+  session->Supersede();  // a course image still on its way is no longer shown
   current = item;
   item->Mark(true);
 
@@ -56,16 +57,12 @@ void Win::Start(WContent* item) {
       openItem.size[i] = m->size[i];
       openItem.cdn[i] = m->cdn[i];
     }
-    open = true;
-    begun = false;
-    reported = false;
-    ended = false;
-    position = 0;
+    session->StartItem(m->id);
     viewing.start = 0;
     Surface();  // a surface for the current video settings, its format told to the decoder
     // Caption files missing from the data folder are fetched like the course's images.
-    const QDir folder = dir;
-    view->captions->Item(cid, m->entry, QDir(dir.filePath(QStringLiteral("data"))),
+    const QDir folder = session->dir();
+    view->captions->Item(session->cid(), m->entry, QDir(folder.filePath(QStringLiteral("data"))),
                          [this, folder](const QString& name, const std::function<void()>& done) {
                            Image(folder, name, done, true);
                          });
@@ -88,7 +85,7 @@ void Win::Stop(bool keepView, bool final) {
   if (decoder) {
     view->Controls(true);
     if (decoder->State().active && decoder->State().audio) decoder->Play(false);
-    playing = false;
+    session->SetPlaying(false);
     PlayIcon();
     Awake();
   }
@@ -97,22 +94,17 @@ void Win::Stop(bool keepView, bool final) {
     view->Image(view->courseImage);
   }
   if (current) current->Mark(false);
-  if (open) {
-    open = false;
+  if (session->itemOpen()) {
+    session->StopItem();
     // Only what this item reported is its own: an item stopped or failed before its
     // first report keeps its stored position and records no viewing.
-    if (reported) {
-      QSqlQuery q;
-      q.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
-      q.addBindValue(openItem.id);
-      q.addBindValue(position);
-      if (!q.exec()) DbError(q.lastError());
-      viewing.Close(position);
+    if (session->reported()) {
+      DbError(Metas::SetPosition(openItem.id, session->position()));
+      viewing.Close(session->position());
       Watched();  // reads the record; what is sent stays as it is
     }
     viewing.start = 0;
-    position = 0;
-    reported = false;
+    session->Rewind();
     view->foot->Playing(0);
     if (!viewing.intervals.isEmpty()) {
       Upload(-1, viewing.Record(openItem.id), final);
@@ -136,15 +128,15 @@ void Win::Forget() {
 void Win::Remove(WMedia* m) {
   if (!m || ExamActive()) return;
   if (current.data() == m) Stop(false, false);
-  if (side->downloads) side->downloads->Release(lid, cid, m->id);  // never both writers
+  if (side->downloads) side->downloads->Release(session->lid(), session->cid(), m->id);  // never both writers
   const QString name = QString::fromLatin1(m->id.toHex());
-  QFile::remove(dir.filePath(name + QStringLiteral(".qorv")));
-  QFile::remove(dir.filePath(name + QStringLiteral("L.qorv")));
+  QFile::remove(session->dir().filePath(name + QStringLiteral(".qorv")));
+  QFile::remove(session->dir().filePath(name + QStringLiteral("L.qorv")));
 }
 
 void Win::Started(WMedia* m, int width, int height) {
-  if (!open || begun || !m || m != media) return;  // an item stopped meanwhile
-  begun = true;
+  if (!session->itemOpen() || session->begun() || !m || m != media) return;  // stopped meanwhile
+  session->ItemBegun();
   view->live = true;  // frames come after Started
   // Captions follow the time of the painted frame, or for audio the audio heard.
   view->caption->timeBase = decoder->VideoTimeBase();
@@ -159,7 +151,7 @@ void Win::Started(WMedia* m, int width, int height) {
 }
 
 void Win::Downloading(int second) {
-  if (open && !begun) return;  // an earlier item's; Started sets the open one's slider
+  if (!Live() && session->itemOpen()) return;  // an earlier item's; Started sets the slider
   WSlider* slider = view->foot->slider;
   slider->Available(slider->maximum() > 0 ? double(second) / slider->maximum() : 0.0);
 }
@@ -167,24 +159,23 @@ void Win::Downloading(int second) {
 void Win::Playing(int second, bool seeked) {
   // A playback that begins while nothing is open was stopped before it began, and would
   // play unseen: stop it again.
-  if (second == -1 && !open && decoder) decoder->Stop();
+  if (second == -1 && !session->itemOpen() && decoder) decoder->Stop();
   // Before the open item's Started, positions and ends are an earlier item's. A beginning
   // (-1) only lets the player play, which the open item's own -1 does as well.
-  if (second != -1 && open && !begun) return;
+  if (second != -1 && session->itemOpen() && !session->begun()) return;
   if (second >= 0) {
-    if (open) {
+    if (session->itemOpen()) {
       if (seeked) {
-        viewing.Close(position);
+        viewing.Close(session->position());
         viewing.start = second;
       }
-      position = second;
-      reported = true;
+      session->SetPosition(second);
     }
     view->foot->Playing(second);
     return;
   }
   // -1: an item starts playing; -2: it reached its end and waits paused.
-  if (second == -2 && open) {
+  if (second == -2 && session->itemOpen()) {
     Ended();
     // One announcement: the end, and what comes next when the notice shows.
     QString said = tr("Played to the end: %1").arg(media ? media->name : QString());
@@ -195,7 +186,7 @@ void Win::Playing(int second, bool seeked) {
     view->Controls(true);
     if (decoder->State().active && (second == -1 || decoder->State().audio))
       decoder->Play(second == -1);
-    playing = decoder->State().active && decoder->State().playing;
+    session->SetPlaying(decoder->State().active && decoder->State().playing);
     PlayIcon();
     Awake();
   }

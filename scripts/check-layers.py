@@ -12,7 +12,7 @@ import re
 import sys
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-FOLDERS = ["app", "ui", "courses", "player", "downloads", "views", "platform", "resources"]
+FOLDERS = ["app", "core", "ui", "courses", "player", "downloads", "views", "platform", "resources"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/Configs.h"
+#include "core/Session.h"
 #include "courses/SCourse.h"
 #include "courses/SCourses.h"
 #include "downloads/SDownloads.h"
@@ -120,12 +121,11 @@ void WSide::Setting() {
 }
 
 void WSide::Leave() {
-  if (!win->courseOpen) return;
+  if (!win->session->courseOpen()) return;
   if (win->ExamActive()) return;
   win->Stop(true, false);
   win->Forget();
-  win->courseOpen = false;
-  win->courseName.clear();
+  win->session->Leave();
   win->Named();
   QApplication::processEvents();
   win->HideAll();

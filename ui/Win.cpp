@@ -8,11 +8,13 @@
 #include <QPushButton>
 #include <QSizeGrip>
 #include <QSlider>
+#include <QTimer>
 #include <QUrl>
 #include <cmath>
 
 #include "app/Build.h"
 #include "app/Configs.h"
+#include "core/Session.h"
 #include "player/CaptionTracks.h"
 #include "player/Decoder.h"
 #include "player/Player.h"
@@ -59,6 +61,7 @@ Win::Win() : QFrame(nullptr) {
     fmetrics = new QFontMetrics(font);
   }
 
+  session = new Session(this);
   grid = new QGridLayout(this);
   grid->setSpacing(1);
   grid->setContentsMargins(0, 0, 0, 0);
@@ -98,7 +101,7 @@ Win::Win() : QFrame(nullptr) {
   // The media file's text streams come before its Started; their cues after it.
   connect(decoder, &Decoder::Texts, this,
           [this](WMedia* m, const QStringList& langs, const QStringList& titles) {
-            if (open && !begun && m && m == media) view->captions->Texts(langs, titles);
+            if (!Live() && session->itemOpen() && m && m == media) view->captions->Texts(langs, titles);
           });
   connect(decoder, &Decoder::Cue, this,
           [this](int track, qint64 start, qint64 end, const QString& text) {
@@ -162,7 +165,7 @@ Win::Win() : QFrame(nullptr) {
     Start(m);
   });
   connect(e->exam, &QAbstractButton::clicked, this, [this] { Start(exam); });
-  connect(e->course, &QAbstractButton::clicked, this, [this] { Course(lid, cid, false); });
+  connect(e->course, &QAbstractButton::clicked, this, [this] { Course(session->lid(), session->cid(), false); });
   connect(e->support, &QAbstractButton::clicked, this, &Win::Support);
 
   net = new QNetworkAccessManager(this);
@@ -173,7 +176,7 @@ Win::Win() : QFrame(nullptr) {
   Resend();
   UpdateCheck();
 
-  MediaControls();
+  ExportMedia();
   startTimer(TickMs, Qt::CoarseTimer);
   setCursor(Qt::ArrowCursor);
 }
@@ -225,6 +228,18 @@ void Win::SideIcons() { view->Narrow(narrow == 1); }
 void Win::HideAll() { view->HideAll(); }
 
 void Win::Controls(bool show) { view->Controls(show); }
+
+void Win::HomeSoon() {
+  QTimer::singleShot(1, this, [this] { side->Home(); });
+}
+
+QByteArray Win::ExamLicence() const { return session->lid(); }
+
+void Win::ExamPassed(const QString& examId) { DbError(session->Passed(examId)); }
+
+bool Win::Plays() const { return session->playing(); }
+
+bool Win::Live() const { return session->itemOpen() && session->begun(); }
 
 bool Win::DbError(const QSqlError& e) { return WDialog::DbError(this, e); }
 

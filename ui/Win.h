@@ -14,10 +14,14 @@
 #include <QString>
 #include <functional>
 
+#include "courses/CourseHost.h"
+#include "courses/ItemHost.h"
 #include "courses/WContent.h"
 #include "platform/ScreenSaver.h"
+#include "player/MediaHost.h"
 #include "player/MediaItem.h"
 #include "player/Viewing.h"
+#include "views/ExamHost.h"
 
 class Decoder;
 class QAbstractButton;
@@ -29,12 +33,17 @@ class QSizeGrip;
 class QSlider;
 class QSqlError;
 class QTimer;
+class Session;
 class MNext;
 class WHead;
 class WMain;
 class WSide;
 
-class Win : public QFrame {
+class Win : public QFrame,
+            public CourseHost,
+            public ItemHost,
+            public ExamHost,
+            public MediaHost {
   Q_OBJECT
 
  public:
@@ -50,18 +59,18 @@ class Win : public QFrame {
   void SideShow(bool visible);
 
   // Pause toggle (Space, media play key, play button, double-click).
-  void TogglePause();
+  void TogglePause() override;
   // Seek 10 s back or forward from the last reported second, within what is on disk.
   void Seek(bool forward);
 
   // Playback control, connected to the decoder and the player view's controls.
-  void Start(WContent* item);
-  void Stop(bool keepView, bool final);
-  void Remove(WMedia* item);
+  void Start(WContent* item) override;
+  void Stop(bool keepView, bool final) override;
+  void Remove(WMedia* item) override;
   // The course was left: its last media item is forgotten, so that the media keys and the
   // desktop's controls no longer start it behind the course list.
   void Forget();
-  void Jump(int second);
+  void Jump(int second) override;
   void Gain(int value);
   void Rate(int value);
   void Started(WMedia* media, int width, int height);
@@ -70,7 +79,7 @@ class Win : public QFrame {
   void Error(int code, int subCode = 0, const QString& text = QString());
   // Course opening: one request to the course server, the library updated from the
   // answer, the course pane built; CourseLoad ends an attempt (code 0: no error).
-  void Course(const QByteArray& lid, const QByteArray& cid, bool retry);
+  void Course(const QByteArray& lid, const QByteArray& cid, bool retry) override;
   void CourseLoad(int code, int subCode = 0, const QString& text = QString());
   // value as 8 big-endian bytes (QDataStream).
   template <typename T>
@@ -80,7 +89,7 @@ class Win : public QFrame {
   bool ExamActive();
   // Reports a library error with the reset dialog, or a write refused for a full disk or a
   // read-only library with the write notice; false when error has no type.
-  bool DbError(const QSqlError& error);
+  bool DbError(const QSqlError& error) override;
 
   // Player view: every overlay hidden and the idle logo shown; controls shown or one more
   // idle second counted; the error overlay with an error triple (the raisers' way to it).
@@ -90,7 +99,7 @@ class Win : public QFrame {
 
   // Server requests. Upload: a negative id is a kind number (-1 viewing report, -2 exam
   // result) and makes a new record around body; 0 or more sends the stored row id.
-  void Upload(int id, QByteArray body, bool storeOnly);
+  void Upload(int id, QByteArray body, bool storeOnly) override;
   // Makes sure data/name is in the course folder, then calls done exactly once. The
   // folder is the open course's at the call (or the one given, taken as a copy). Only a
   // picture is stored, or with caption a WebVTT caption file (a media entry's "subs").
@@ -107,33 +116,47 @@ class Win : public QFrame {
   // Progress (courses/WinProgress.cpp). Marks an item of the open course done or not done
   // by hand; starts the item after (step 1) or before (step -1) the current one (N and
   // Shift+N); opens a course and starts the item given at its stored position.
-  void MarkDone(WContent* item, bool done);
+  void MarkDone(WContent* item, bool done) override;
   void Next(int step);
-  void Continue(const QByteArray& lid, const QByteArray& cid, const QByteArray& item);
+  void Continue(const QByteArray& lid, const QByteArray& cid, const QByteArray& item) override;
   MNext* upNext = nullptr;  // the up-next notice over the player view
+
+  // The course list's host: the download list lets go of a course's files; the list is
+  // built again a moment later.
+  void ReleaseCourse(const QByteArray& lid, const QByteArray& cid) override;
+  void HomeSoon() override;
+
+  // The exam view's host: the open licence and the network manager for the check request,
+  // and a passed exam stored in the licence's user data.
+  QByteArray ExamLicence() const override;
+  QNetworkAccessManager* ExamNet() const override { return net; }
+  void ExamPassed(const QString& examId) override;
+
+  // The course items' host: the download list's insert for the open course (the list's own
+  // when it is built, which shows the row and starts it when the list may run), and the
+  // open item's state for its accessible name.
+  bool AddDownload(const QByteArray& mid, bool low, qint64 size, const QString& name) override;
+  bool IsOpen(const WContent* item) const override { return current.data() == item; }
+  bool Plays() const override;
 
   // The window's accessible name: the open item, the open course, the program.
   void Named();
-  QString courseName;  // of the open course, as its info gives it
 
-  // The desktop's media controls (player/WinMpris.cpp); null without a session bus.
+  // What the desktop's media controls export (made by player/MediaControls, a child of
+  // the window); null without a session bus.
   class Mpris* mpris = nullptr;
-  // The media item open in the player (started and not stopped), or null.
-  WMedia* OpenMedia() const;
+  // The media controls' host (player/WinMpris.cpp).
+  WMedia* OpenMedia() const override;
+  WMedia* LastMedia() const override;
+  WMedia* Neighbour(int step) const override;
+  bool CanSeek() const override;
 
   bool pinned = false;
   bool dragging = false;  // a left-button drag of the player view is in progress
-  bool playing = false;   // an item plays (not paused)
   int narrow = -1;        // 1 narrow, 0 wide, -1 not yet laid out
   QPoint origin;          // screen position of the last mouse position while dragging
   QNetworkAccessManager* net;
-  QByteArray lid, cid;  // licence and course of the open course
-  QDir dir;             // folder of the open course
-  bool courseOpen = false;
-  QJsonObject userData;  // the open course's licence user data (the course pane's)
-  // Counts course openings and item starts: the course image's completion belongs to the
-  // opening whose count it carries, and only while no item has been started since.
-  quint64 opening = 0;
+  Session* session;  // what is open; made here, changed only through its methods
   Decoder* decoder = nullptr;
   // Items are widgets of the course pane, which a course rebuild deletes: the pointers
   // clear themselves then.
@@ -141,7 +164,6 @@ class Win : public QFrame {
   QPointer<WMedia> media;      // the last media item started (kept for Retry, Redownload)
   QPointer<WContent> exam;     // prerequisite exam of the refused item, or the exam shown
   bool video = false;          // the current media is a video item (set when it starts)
-  int position = 0;            // last second reported by the decoder for the open item
   QSizeGrip* grip;
   QGridLayout* grid;
   WMain* view;  // the player view "main"
@@ -191,7 +213,7 @@ class Win : public QFrame {
   void ListResume();
   void ListReleased();
   // Whether the decoder's reports are the open item's: its Started has arrived.
-  bool Live() const { return open && begun; }
+  bool Live() const;
   // Decoder::Error: dropped when no item is open (it was stopped meanwhile).
   void Failed(int code, int subCode, const QString& text);
 
@@ -205,23 +227,16 @@ class Win : public QFrame {
   // An item's progress changed in the library: the pane and the course's summary follow.
   void Progressed(const QByteArray& id);
   QTimer* readTimer = nullptr;
-  bool ended = false;     // the open media item played to its end
   bool resume = false;    // the next start resumes whatever the settings say
   QByteArray resumeItem;  // Continue: the item to start when its course is built
   quint64 resumeOpening = 0;
 
   // Exports the media controls and follows playback for them; MediaChanged tells them
   // that the playing state changed.
-  void MediaControls();
+  void ExportMedia();
   void MediaChanged();
 
   ScreenSaver screen;
-  // Decoder reports carry no item, and those of an item stopped a moment ago may still be
-  // queued when the next starts. The next item's Started (which names it) comes after
-  // them: position, end and download reports count from there on.
-  bool open = false;      // a media item is open (started and not stopped)
-  bool begun = false;     // the open item's Started has arrived
-  bool reported = false;  // the open item has reported a position
   bool listWaits = false;  // a stopped item's file is still the decoder's: the list waits
   MediaItem openItem;     // what playback needs of the open media item, copied at start
   Viewing viewing;        // of the open media item

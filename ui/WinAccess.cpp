@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "player/WFoot.h"
+#include "core/Session.h"
 #include "player/WMain.h"
 #include "ui/Access.h"
 #include "ui/WHead.h"
@@ -144,7 +145,7 @@ void Win::Accessibility() {
 void Win::Named() {
   QStringList parts;
   if (current) parts << current->entry.value(QStringLiteral("name")).toString();
-  if (courseOpen && !courseName.isEmpty()) parts << courseName;
+  if (session->courseOpen() && !session->courseName().isEmpty()) parts << session->courseName();
   parts << QApplication::applicationName();
   Access::Name(this, parts.join(QStringLiteral(" - ")));
 }

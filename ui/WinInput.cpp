@@ -18,6 +18,7 @@
 #include <QWheelEvent>
 
 #include "app/Configs.h"
+#include "core/Session.h"
 #include "player/CaptionTracks.h"
 #include "player/Decoder.h"
 #include "player/MNext.h"
@@ -51,7 +52,7 @@ bool Win::event(QEvent* e) {
   switch (e->type()) {
     case QEvent::Timer:
       setAttribute(Qt::WA_Mapped);
-      if (playing) Controls(false);
+      if (session->playing()) Controls(false);
       return true;
     case QEvent::MouseButtonRelease: {
       const auto button = static_cast<QMouseEvent*>(e)->button();
@@ -214,13 +215,13 @@ void Win::CloseWindow(QEvent* e) {
 }
 
 void Win::PlayIcon() {
-  playButton->setIcon(playing ? view->foot->pauseIcon : view->foot->playIcon);
-  view->foot->play->Toggle(playing);
+  playButton->setIcon(session->playing() ? view->foot->pauseIcon : view->foot->playIcon);
+  view->foot->play->Toggle(session->playing());
   MediaChanged();
 }
 
 void Win::Awake() {
-  if (playing && video)
+  if (session->playing() && video)
     screen.Inhibit(QString::fromLatin1(SleepReason));
   else
     screen.Release();
@@ -230,18 +231,18 @@ void Win::TogglePause() {
   if (!decoder) return;
   Controls(true);
   if (!decoder->State().active) {
-    playing = false;  // no item open
+    session->SetPlaying(false);  // no item open
   } else {
-    playing = !decoder->State().playing;
-    decoder->Play(playing);  // also wakes the audio thread when it plays
+    session->SetPlaying(!decoder->State().playing);
+    decoder->Play(session->playing());  // also wakes the audio thread when it plays
   }
-  if (playing && upNext) upNext->Cancel();  // the ended item is played again
+  if (session->playing() && upNext) upNext->Cancel();  // the ended item is played again
   PlayIcon();
   Awake();
   // The play button reads its own state when it has the keyboard; any other way of
   // pausing (Space, a click, a double click) is said.
   if (decoder->State().active && !view->foot->play->hasFocus())
-    Access::Announce(playing ? tr("Playing") : tr("Paused"));
+    Access::Announce(session->playing() ? tr("Playing") : tr("Paused"));
 }
 
 void Win::Seek(bool forward) {
@@ -255,11 +256,11 @@ void Win::Seek(bool forward) {
 void Win::Focus(bool active) {
   Controls(true);
   if (active) {
-    playing = decoder->State().active;
-    if (playing) decoder->Play(true);  // also after a pause of the user's
+    session->SetPlaying(decoder->State().active);
+    if (session->playing()) decoder->Play(true);  // also after a pause of the user's
   } else {
     if (decoder->State().active && decoder->State().audio) decoder->Play(false);
-    playing = false;
+    session->SetPlaying(false);
   }
   PlayIcon();
   Awake();

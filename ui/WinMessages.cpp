@@ -1,5 +1,6 @@
 // The main window's part of the error overlay: errors that end playback, and the way
 // other raisers reach the overlay.
+#include "core/Session.h"
 #include "player/Decoder.h"
 #include "player/WMain.h"
 #include "ui/MError.h"
@@ -13,7 +14,7 @@ void Win::Error(int code, int subCode, const QString& text) {
 }
 
 void Win::Failed(int code, int subCode, const QString& text) {
-  if (!open) return;  // an item stopped meanwhile
+  if (!session->itemOpen()) return;  // an item stopped meanwhile
   Error(code, subCode, text);
 }
 

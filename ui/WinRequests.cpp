@@ -13,12 +13,13 @@
 #include <QNetworkRequest>
 #include <QSaveFile>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QVariant>
 
 #include "app/Bounded.h"
 #include "app/Build.h"
 #include "app/Configs.h"
+#include "app/Uploads.h"
+#include "core/Session.h"
 #include "player/Captions.h"
 #include "ui/PlainName.h"
 #include "ui/WSide.h"
@@ -67,15 +68,13 @@ void Win::Upload(int id, QByteArray body, bool storeOnly) {
     QByteArray record;
     record.append(char(KindBase - id));
     record.append(char(Build::Platform));
-    record += lid;
-    record += cid;
+    record += session->lid();
+    record += session->cid();
     record += body;
     body = record;
-    QSqlQuery q;
-    q.prepare(QStringLiteral("INSERT INTO uploads (body) VALUES (?)"));
-    q.addBindValue(body);
-    id = q.exec() ? q.lastInsertId().toInt() : -1;  // -1: not stored, nothing to delete
-    if (id < 0) DbError(q.lastError());             // still sent below, unless only stored
+    QSqlError error;
+    id = Uploads::Add(body, &error);  // -1: not stored, nothing to delete
+    if (id < 0) DbError(error);       // still sent below, unless only stored
     if (storeOnly) return;
   }
   QNetworkRequest request(Build::Api());
@@ -84,18 +83,12 @@ void Win::Upload(int id, QByteArray body, bool storeOnly) {
   Bounded::Arm(reply, UploadBytes, false);
   connect(reply, &QNetworkReply::finished, this, [reply, id] {
     if (reply->error() != QNetworkReply::NoError || id < 0) return;  // stays queued
-    QSqlQuery q;
-    q.prepare(QStringLiteral("DELETE FROM uploads WHERE id = ?"));
-    q.addBindValue(id);
-    q.exec();
+    Uploads::Remove(id);
   });
 }
 
 void Win::Resend() {
-  QSqlQuery q(QStringLiteral("SELECT * FROM uploads"));
-  while (q.next())
-    Upload(q.value(QStringLiteral("id")).toInt(), q.value(QStringLiteral("body")).toByteArray(),
-           false);
+  for (const Uploads::Record& r : Uploads::All()) Upload(r.id, r.body, false);
 }
 
 void Win::UpdateCheck() {
@@ -119,7 +112,7 @@ void Win::UpdateCheck() {
   });
 }
 
-void Win::Image(const QString& name, const std::function<void()>& done) { Image(dir, name, done); }
+void Win::Image(const QString& name, const std::function<void()>& done) { Image(session->dir(), name, done); }
 
 void Win::Image(QDir folder, const QString& name, const std::function<void()>& done, bool caption) {
   // The folder was taken before events run here: a course opened meanwhile does not
@@ -165,7 +158,7 @@ void Win::Image(QDir folder, const QString& name, const std::function<void()>& d
   });
 }
 
-void Win::Images(const QJsonArray& items) { Images(dir, items); }
+void Win::Images(const QJsonArray& items) { Images(session->dir(), items); }
 
 void Win::Images(QDir folder, const QJsonArray& items) {
   for (const QJsonValue& v : items) {
@@ -184,6 +177,6 @@ void Win::Images(QDir folder, const QJsonArray& items) {
 }
 
 void Win::Support() {
-  QDesktopServices::openUrl(QUrl(Build::SupportUrl() + QString::fromLatin1(lid.toHex()) +
-                                 QLatin1Char('/') + QString::fromLatin1(cid.toHex())));
+  QDesktopServices::openUrl(QUrl(Build::SupportUrl() + QString::fromLatin1(session->lid().toHex()) +
+                                 QLatin1Char('/') + QString::fromLatin1(session->cid().toHex())));
 }

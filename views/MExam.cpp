@@ -18,7 +18,6 @@
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QScroller>
-#include <QSqlQuery>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -26,12 +25,13 @@
 
 #include "app/Bounded.h"
 #include "app/Build.h"
+#include "app/Metas.h"
 #include "courses/RichText.h"
 #include "courses/WContent.h"
 #include "ui/Access.h"
 #include "ui/PlainName.h"
 #include "ui/WLoad.h"
-#include "ui/Win.h"
+#include "views/ExamHost.h"
 #include "views/BLoad.h"
 #include "views/ExamRules.h"
 #include "views/ImageFile.h"
@@ -113,21 +113,10 @@ QAccessibleInterface* QuestionGroup(const QString&, QObject* object) {
   return nullptr;
 }
 
-// The stored end of the last failed attempt, 0 when none.
-qint64 FailedAt(const QByteArray& id) {
-  QSqlQuery q;
-  q.prepare(QStringLiteral("SELECT num FROM metas WHERE id=? AND key=0"));
-  q.addBindValue(id);
-  return q.exec() && q.next() ? q.value(0).toLongLong() : 0;
-}
+// The stored end of the last failed attempt (an exam's position row), 0 when none.
+qint64 FailedAt(const QByteArray& id) { return Metas::Position(id); }
 
-void StoreFailedAt(const QByteArray& id, qint64 at) {
-  QSqlQuery q;
-  q.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
-  q.addBindValue(id);
-  q.addBindValue(at);
-  q.exec();
-}
+void StoreFailedAt(const QByteArray& id, qint64 at) { Metas::SetPosition(id, at); }
 
 }  // namespace
 
@@ -416,19 +405,19 @@ void MExam::StartClicked() {
     Begin();
     return;
   }
-  Win* win = qobject_cast<Win*>(window());
-  if (!win) return;
+  ExamHost* host = dynamic_cast<ExamHost*>(window());
+  if (!host) return;
   start->busy = true;
   start->spinner->Show(0);
   offline->hide();
   QByteArray body;
   body.append(KindCheck);
   body.append(char(Build::Platform));
-  body += win->lid;
+  body += host->ExamLicence();
   body += id;
   QNetworkRequest request(Build::Api());
   request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
-  QNetworkReply* reply = win->net->post(request, body);
+  QNetworkReply* reply = host->ExamNet()->post(request, body);
   Bounded::Arm(reply, CheckBytes, false);
   const int asked = ticket;
   const QPointer<BLoad> button = start;
@@ -575,8 +564,8 @@ void MExam::End() {
   if (!passed && (now || online)) {
     passed = now;
     if (exam) exam->passed = now;
-    if (Win* win = qobject_cast<Win*>(window()))
-      win->Upload(KindResult, ExamRules::Record(id, answers), false);
+    if (ExamHost* host = dynamic_cast<ExamHost*>(window()))
+      host->Upload(KindResult, ExamRules::Record(id, answers), false);
     if (now) Passed();
   }
 }
@@ -584,16 +573,7 @@ void MExam::End() {
 QString MExam::Safe(const QString& html) const { return RichText::Safe(html, data.absolutePath()); }
 
 void MExam::Passed() {
-  Win* win = qobject_cast<Win*>(window());
-  if (!win) return;
-  QJsonArray exams = win->userData.value(QStringLiteral("exams")).toArray();
-  if (!exams.contains(QJsonValue(idText))) exams.append(idText);
-  win->userData.insert(QStringLiteral("exams"), exams);
-  QSqlQuery q;
-  q.prepare(QStringLiteral("UPDATE licenses SET user=? WHERE lid=?"));
-  q.addBindValue(QJsonDocument(win->userData).toJson(QJsonDocument::Compact));
-  q.addBindValue(win->lid);
-  if (!q.exec()) win->DbError(q.lastError());
+  if (ExamHost* host = dynamic_cast<ExamHost*>(window())) host->ExamPassed(idText);
 }
 
 void MExam::Countdown(qint64 seconds) {

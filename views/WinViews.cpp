@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "courses/WContent.h"
+#include "core/Session.h"
 #include "player/WMain.h"
 #include "ui/BButton.h"
 #include "ui/WDialog.h"
@@ -23,7 +24,7 @@ void Win::ShowReading(WContent* item) {
   view->side->show();
   if (item->type == WContent::TEXT) {
     auto* t = static_cast<WText*>(item);
-    view->text->data = QDir(dir.filePath(QStringLiteral("data")));
+    view->text->data = QDir(session->dir().filePath(QStringLiteral("data")));
     t->text = view->text->Show(t->entry.value(QStringLiteral("name")).toString(), t->text);
   } else if (item->type == WContent::EXAM) {
     view->exam->Show(static_cast<WExam*>(item));

@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "core/Session.h"
 #include "app/Build.h"
 #include "app/Configs.h"
 #include "app/Library.h"
@@ -167,7 +168,7 @@ int ProgramChild(int argc, char* argv[]) {
     win.Course(ChildLid, ChildCid, false);
     auto* start = new QTimer(&win);
     QObject::connect(start, &QTimer::timeout, &win, [&win, start] {
-      if (!win.courseOpen || !win.side->isEnabled()) return;
+      if (!win.session->courseOpen() || !win.side->isEnabled()) return;
       const QList<WMedia*> items = win.side->course->findChildren<WMedia*>();
       if (items.isEmpty()) return;
       start->stop();

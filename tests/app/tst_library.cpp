@@ -39,6 +39,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/Session.h"
 #include "courses/WContent.h"
 #include "player/Decoder.h"
 #include "player/Player.h"
@@ -294,21 +295,20 @@ int Child(const QString& scenario) {
   PrepareShell(app);
   if (!Seed()) return 2;
   auto win = std::make_unique<Win>();
-  win->lid = Lid;
-  win->cid = Cid;
-  win->dir = QDir(CourseDir());
+  win->session->Select(Lid, Cid);
+  win->session->SetFolder(QDir(CourseDir()));
   QDir().mkpath(CourseDir() + QStringLiteral("/data"));
   win->Upload(-2, ResultRecord(), true);  // a result queued before, waiting for the server
 
   if (scenario == QLatin1String("sync")) {
     Kill::armed = true;
     win->Course(Lid, Cid, false);
-    Until([&] { return win->courseOpen && win->side->isEnabled(); });
+    Until([&] { return win->session->courseOpen() && win->side->isEnabled(); });
     QTest::qWait(500);
     return 3;
   }
   QSqlQuery().exec(QStringLiteral("DELETE FROM uploads"));
-  win->userData = QJsonObject{{"exams", QJsonArray()}};
+  win->session->SetUserData(QJsonObject{{"exams", QJsonArray()}});
   WExam exam(1, ExamEntry(), nullptr, nullptr, false, CourseDir() + QStringLiteral("/data"));
   win->Start(&exam);
   MExam* view = win->view->exam;
@@ -377,7 +377,7 @@ class TstLibrary : public QObject {
   void Play(WMedia* m, int at) {
     win->rateSlider->setValue(35);
     win->Start(m);
-    QTRY_VERIFY_WITH_TIMEOUT(win->position >= at, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(win->session->position() >= at, Wait);
   }
   static int Stored(const QByteArray& id) {
     QSqlQuery q;
@@ -406,9 +406,8 @@ class TstLibrary : public QObject {
     CONFS->pratea = true;  // no rate notice in the way
     win = std::make_unique<Win>();
     QVERIFY(QTest::qWaitForWindowExposed(win.get()));
-    win->lid = Lid;
-    win->cid = Cid;
-    win->dir = folder;
+    win->session->Select(Lid, Cid);
+    win->session->SetFolder(folder);
     win->decoder->SetFolder(folder);
     win->view->imageDir = QDir(folder.filePath(QStringLiteral("data")));
   }
@@ -452,7 +451,7 @@ class TstLibrary : public QObject {
         win->Upload(-1, QByteArray(16, 'v'), true);
       } else {
         win->Course(Lid, Cid, false);
-        QTRY_VERIFY_WITH_TIMEOUT(win->courseOpen && win->side->isEnabled(), Wait);
+        QTRY_VERIFY_WITH_TIMEOUT(win->session->courseOpen() && win->side->isEnabled(), Wait);
         QCOMPARE(win->side->course->isVisible(), true);  // the answer is shown
       }
       QVERIFY2(Notice().startsWith(WriteNotice()), qPrintable(Notice()));
@@ -467,7 +466,7 @@ class TstLibrary : public QObject {
     // The fault gone, the same write is stored.
     if (m) {
       Play(m, 8);
-      const int at = win->position;
+      const int at = win->session->position();
       win->Stop(false, false);
       QVERIFY(Stored(m->id) >= at);
     } else if (write == QLatin1String("upload")) {
@@ -477,7 +476,7 @@ class TstLibrary : public QObject {
     } else {
       win->side->Leave();
       win->Course(Lid, Cid, false);
-      QTRY_VERIFY_WITH_TIMEOUT(win->courseOpen && win->side->isEnabled(), Wait);
+      QTRY_VERIFY_WITH_TIMEOUT(win->session->courseOpen() && win->side->isEnabled(), Wait);
       QCOMPARE(Column(QStringLiteral("SELECT sync FROM courses")), QStringList{"256"});
       QCOMPARE(Column(QStringLiteral("SELECT user FROM licenses")),
                QStringList{"{\"exams\":[\"" + ExamId + "\"]}"});

@@ -44,6 +44,7 @@
 #include <limits>
 #include <memory>
 #include <thread>
+#include "core/Session.h"
 #include "ui/BButton.h"
 
 #include "courses/CourseFiles.h"
@@ -449,7 +450,7 @@ class TstCourses : public QObject {
 
   // Leaves an open course and shows the list again.
   void Home() {
-    if (win->courseOpen) win->side->Leave();
+    if (win->session->courseOpen()) win->side->Leave();
     win->HideAll();
     win->side->Home();
   }
@@ -459,7 +460,7 @@ class TstCourses : public QObject {
     WCourse* row = Row(cid);
     QVERIFY(row);
     QTest::mouseClick(row, Qt::LeftButton);
-    QVERIFY(!win->side->isEnabled() || win->side->course->isVisible() || !win->courseOpen);
+    QVERIFY(!win->side->isEnabled() || win->side->course->isVisible() || !win->session->courseOpen());
     QTRY_VERIFY_WITH_TIMEOUT(win->side->isEnabled(), 30000);
     QCOMPARE(win->cursor().shape(), Qt::ArrowCursor);
   }
@@ -948,8 +949,7 @@ class TstCourses : public QObject {
   }
 
   void addToDownloadList() {
-    win->lid = Lid1;
-    win->cid = Cid1;
+    win->session->Select(Lid1, Cid1);
     Build({QJsonObject{{"type", "vid"},
                        {"stat", 1},
                        {"name", "Clip"},
@@ -998,7 +998,7 @@ class TstCourses : public QObject {
     QFile low(CourseDir(Cid1) + '/' + MediaId + "L.qorv");
     QVERIFY(low.open(QIODevice::WriteOnly));
     low.close();
-    win->dir = QDir(CourseDir(Cid1));
+    win->session->SetFolder(QDir(CourseDir(Cid1)));
     QCOMPARE(MenuEntries([&] { media->Menu(QCursor::pos()); }, QStringLiteral("Delete File")),
              (QStringList{"Add to Download List", "Delete File", "Mark as Done"}));
     QTRY_VERIFY(Dialog(media));
@@ -1227,7 +1227,7 @@ class TstCourses : public QObject {
     win->side->Home();
     QVERIFY(Row(Cid1));
     Open(Cid1);
-    QVERIFY(win->courseOpen);
+    QVERIFY(win->session->courseOpen());
     QVERIFY(pane->isVisible());
     QCOMPARE(Describe(pane), name("Intro") + QStringLiteral("[1 2]"));
     // Every description shown and laid out, every tooltip shown.
@@ -1432,7 +1432,7 @@ class TstCourses : public QObject {
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(row, &release);
-    QVERIFY(!win->courseOpen);
+    QVERIFY(!win->session->courseOpen());
     QVERIFY(server->Requests().isEmpty());
   }
 
@@ -1572,7 +1572,7 @@ class TstCourses : public QObject {
 
   void firstOpening() {
     Open(Cid1);
-    QVERIFY(win->courseOpen);
+    QVERIFY(win->session->courseOpen());
     QVERIFY(pane->isVisible());
     QVERIFY(win->side->courses->isHidden());
     QCOMPARE(pane->title->text(), QStringLiteral("Course One"));
@@ -1594,11 +1594,11 @@ class TstCourses : public QObject {
     QVERIFY(l.exec() && l.next());
     QCOMPARE(l.value(0).toByteArray(), QByteArray("{\"exams\":[\"") + ExamId.toLatin1() + "\"]}");
     QCOMPARE(l.value(1).toString(), QStringLiteral("{\"name\":\"Licence One\"}"));
-    QCOMPARE(win->userData.value("exams").toArray(), QJsonArray{ExamId});
-    QCOMPARE(win->dir.absolutePath(), QDir(CourseDir(Cid1)).absolutePath());
+    QCOMPARE(win->session->userData().value("exams").toArray(), QJsonArray{ExamId});
+    QCOMPARE(win->session->dir().absolutePath(), QDir(CourseDir(Cid1)).absolutePath());
     QVERIFY(QDir(CourseDir(Cid1) + "/data").exists());
-    QCOMPARE(win->lid, Lid1);
-    QCOMPARE(win->cid, Cid1);
+    QCOMPARE(win->session->lid(), Lid1);
+    QCOMPARE(win->session->cid(), Cid1);
     // The course image arrives in the data folder.
     QCOMPARE(win->view->courseImage, QStringLiteral("one.png"));
     QTRY_COMPARE_WITH_TIMEOUT(Picture(), QColor(Qt::red), 30000);
@@ -1616,7 +1616,7 @@ class TstCourses : public QObject {
     QCOMPARE(Describe(pane), QStringLiteral("Intro[1 2]"));
     // Opening another course while one is open does nothing.
     win->Course(Lid1, Cid2, false);
-    QCOMPARE(win->cid, Cid1);
+    QCOMPARE(win->session->cid(), Cid1);
   }
 
   // Stamps at or above 0x80... are negative: the reference server never sends them, so the
@@ -1654,7 +1654,7 @@ class TstCourses : public QObject {
       qputenv("TOVIMAR_COURSE_HOST", "127.0.0.1:" + QByteArray::number(canned.serverPort()));
     }
     Open(cid);
-    QVERIFY(win->courseOpen);
+    QVERIFY(win->session->courseOpen());
     if (!sec.isEmpty()) QCOMPARE(canned.posted.size(), 1);
     QCOMPARE(Column("sync", cid).toLongLong(), stored);
     QVERIFY(!Column("sync", cid).isNull());
@@ -1714,7 +1714,7 @@ class TstCourses : public QObject {
       QCOMPARE(win->view->error->anchor, QStringLiteral("errors#net%1").arg(named));
       QVERIFY(win->view->error->message->text().contains(QString::number(named)));
     }
-    QCOMPARE(win->courseOpen, open);
+    QCOMPARE(win->session->courseOpen(), open);
     QCOMPARE(pane->isVisible(), open);
     QCOMPARE(win->side->courses->isVisible(), !open);
     QVERIFY(win->side->isEnabled());
@@ -1727,7 +1727,7 @@ class TstCourses : public QObject {
     server->Export(Publisher);
     QVERIFY(server->SetFaults("[]"));
     win->Course(Lid1, Cid1, false);
-    QTRY_VERIFY_WITH_TIMEOUT(win->side->isEnabled() && win->courseOpen, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(win->side->isEnabled() && win->session->courseOpen(), 30000);
   }
 
   // A course whose folder is not a place on disk is not opened, as the working folder would
@@ -1757,7 +1757,7 @@ class TstCourses : public QObject {
              QStringLiteral("This course has no storage folder on this computer. Choose one with "
                             "Change Storage Location in the course's menu, then open the course "
                             "again."));
-    QVERIFY(!win->courseOpen);
+    QVERIFY(!win->session->courseOpen());
     QVERIFY(win->side->courses->isVisible());
     QVERIFY(win->side->course->isHidden());
     QVERIFY(Posted().isEmpty());
@@ -1824,7 +1824,7 @@ class TstCourses : public QObject {
     Open(Cid1);
     QCOMPARE(canned.posted.size(), 1);
     QCOMPARE(Shown(), notice ? 18 : 0);
-    QVERIFY(win->courseOpen);
+    QVERIFY(win->session->courseOpen());
     QSqlQuery().exec(QStringLiteral("UPDATE courses SET last = NULL"));
     QCOMPARE(Column("info", Cid1).toString() + Column("data", Cid1).toString() +
                      Column("sync", Cid1).toString() ==
@@ -1881,7 +1881,7 @@ class TstCourses : public QObject {
     QVERIFY2(grown < Figures::BoundMb, qPrintable(QStringLiteral("+%1 MiB").arg(grown)));
     QCOMPARE(hostile.Requests(), 1);
     QCOMPARE(Shown(), 18);  // the offline notice
-    QVERIFY(win->courseOpen);
+    QVERIFY(win->session->courseOpen());
     QVERIFY(win->side->isEnabled());
     QCOMPARE(QJsonDocument::fromJson(title.toUtf8()).object().value("name").toString(),
              pane->title->text());
@@ -1922,7 +1922,7 @@ class TstCourses : public QObject {
     PointAt host("TOVIMAR_COURSE_HOST", hostile.Host().toUtf8());
     const Figures figures(hostile);
     Open(Cid1);
-    QVERIFY(win->courseOpen);
+    QVERIFY(win->session->courseOpen());
     QCOMPARE(pane->title->text(), QStringLiteral("Hostile"));
     auto* item = qobject_cast<WText*>(Numbered(pane, 1));
     QVERIFY(item);
@@ -1950,7 +1950,7 @@ class TstCourses : public QObject {
   void unusualEnds() {
     // No such course (deleted meanwhile).
     win->Course(Lid1, QByteArray::fromHex("ffffffffffffffffffffffff"), false);
-    QVERIFY(!win->courseOpen);
+    QVERIFY(!win->session->courseOpen());
     QVERIFY(win->side->isEnabled());
     QCOMPARE(win->cursor().shape(), Qt::ArrowCursor);
     QTRY_VERIFY(win->side->courses->isVisible());
@@ -1959,11 +1959,11 @@ class TstCourses : public QObject {
     QSqlQuery().exec(QStringLiteral("ALTER TABLE licenses RENAME TO gone"));
     win->Course(Lid1, Cid1, false);
     QSqlQuery().exec(QStringLiteral("ALTER TABLE gone RENAME TO licenses"));
-    QVERIFY(!win->courseOpen);
+    QVERIFY(!win->session->courseOpen());
     QVERIFY(win->side->isEnabled());
     for (WDialog* d : win->findChildren<WDialog*>()) d->close();
     Open(Cid1);
-    QVERIFY(win->courseOpen);
+    QVERIFY(win->session->courseOpen());
   }
 
   // The course image's completion belongs to its opening: a late image of a course left

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <memory>
 
+#include "core/Session.h"
 #include "courses/SCourse.h"
 #include "courses/SCourses.h"
 #include "courses/WContent.h"
@@ -159,7 +160,7 @@ class TstJourney : public QObject {
     // Open the course.
     QTest::mouseClick(rows[0], Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(win.side->course->isVisible() && win.side->isEnabled(), Long);
-    QVERIFY(win.courseOpen);
+    QVERIFY(win.session->courseOpen());
     // Its segment opened, as the user does to reach the video.
     auto* segment = win.side->course->content->findChild<WSegment*>();
     QVERIFY(segment);
@@ -170,9 +171,9 @@ class TstJourney : public QObject {
       if (!m->audio && (!video || m->number < video->number)) video = m;
     QVERIFY(video);
     QCOMPARE(video->number, 2);
-    const QString cid = QString::fromLatin1(win.cid.toHex());
+    const QString cid = QString::fromLatin1(win.session->cid().toHex());
     const QString name = QString::fromLatin1(video->id.toHex()) + QStringLiteral(".qorv");
-    const QString local = win.dir.filePath(name);
+    const QString local = win.session->dir().filePath(name);
     const QString original = publisher + QStringLiteral("/media/") + cid + QLatin1Char('/') + name;
     QVERIFY(QFile::exists(original));
     QVERIFY(!QFile::exists(local));
@@ -200,7 +201,7 @@ class TstJourney : public QObject {
     // It played while it downloaded.
     QVERIFY2(atFirstFrame > 0 && atFirstFrame < QFileInfo(original).size(),
              qPrintable(QString::number(atFirstFrame)));
-    QTRY_VERIFY_WITH_TIMEOUT(win.position >= 10, Long);
+    QTRY_VERIFY_WITH_TIMEOUT(win.session->position() >= 10, Long);
 
     // Frames are painted: the surface shows the moving pattern, not black.
     QWidget* surface = win.view->video->widget;
@@ -222,14 +223,14 @@ class TstJourney : public QObject {
     QCOMPARE(slider->maximum(), Seconds);
     const int x = int(slider->width() * 20.5 / Seconds);
     QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(x, slider->height() / 2));
-    QTRY_VERIFY_WITH_TIMEOUT(win.position >= 19 && win.position < 23, Long);
-    QTRY_VERIFY_WITH_TIMEOUT(win.position >= 21, Long);
+    QTRY_VERIFY_WITH_TIMEOUT(win.session->position() >= 19 && win.session->position() < 23, Long);
+    QTRY_VERIFY_WITH_TIMEOUT(win.session->position() >= 21, Long);
 
     // Stop: back to the course list.
-    const int stoppedAt = win.position;
+    const int stoppedAt = win.session->position();
     QTest::mouseClick(win.side->course->back, Qt::LeftButton);
     QTRY_VERIFY(win.side->courses->isVisible());
-    QVERIFY(!win.courseOpen);
+    QVERIFY(!win.session->courseOpen());
 
     // The finished file is the publisher's, byte for byte.
     QFile a(local), b(original);
@@ -273,10 +274,10 @@ class TstJourney : public QObject {
     Activate(win);
     WMedia* video = OpenCourse(win);
     QVERIFY(video);
-    const QByteArray lid = win.lid, cid = win.cid, mid = video->id;
+    const QByteArray lid = win.session->lid(), cid = win.session->cid(), mid = video->id;
     const qint64 media = video->size[0];
     const QString name = QString::fromLatin1(mid.toHex()) + QStringLiteral(".qorv");
-    const QString local = win.dir.filePath(name);
+    const QString local = win.session->dir().filePath(name);
     const QByteArray whole = Read(publisher + QStringLiteral("/media/") +
                                   QString::fromLatin1(cid.toHex()) + QLatin1Char('/') + name);
     QVERIFY(!whole.isEmpty());
@@ -348,13 +349,13 @@ class TstJourney : public QObject {
     WMedia* video = OpenCourse(win);
     QVERIFY(video);
     const QString name = QString::fromLatin1(video->id.toHex()) + QStringLiteral(".qorv");
-    const QString local = win.dir.filePath(name);
+    const QString local = win.session->dir().filePath(name);
     const QString original = publisher + QStringLiteral("/media/") +
-                             QString::fromLatin1(win.cid.toHex()) + QLatin1Char('/') + name;
+                             QString::fromLatin1(win.session->cid().toHex()) + QLatin1Char('/') + name;
     QVERIFY(!QFile::exists(local));
     QTest::mouseClick(video, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(local).size() == QFileInfo(original).size(), Long);
-    QTRY_VERIFY_WITH_TIMEOUT(win.position >= 8, Long);
+    QTRY_VERIFY_WITH_TIMEOUT(win.session->position() >= 8, Long);
     QTest::mouseClick(win.side->course->back, Qt::LeftButton);
     QTRY_VERIFY(win.side->courses->isVisible());
     QVERIFY(Read(local) == Read(original));

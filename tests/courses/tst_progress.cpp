@@ -23,6 +23,7 @@
 #include <QWidgetAction>
 #include <memory>
 
+#include "core/Session.h"
 #include "app/Startup.h"
 #include "courses/Progress.h"
 #include "courses/SCourse.h"
@@ -217,8 +218,8 @@ class TstProgress : public QObject {
     WContent* item = Item(n);
     QVERIFY(item);
     win->Start(item);
-    QTRY_VERIFY_WITH_TIMEOUT(win->position >= 15, Long);
-    QTRY_VERIFY_WITH_TIMEOUT(!win->playing, Long);  // the end reached
+    QTRY_VERIFY_WITH_TIMEOUT(win->session->position() >= 15, Long);
+    QTRY_VERIFY_WITH_TIMEOUT(!win->session->playing(), Long);  // the end reached
     QVERIFY(item->done);
   }
 
@@ -299,9 +300,9 @@ class TstProgress : public QObject {
 
     win->rateSlider->setValue(Fast);
     QTest::mouseClick(first, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(win->position >= 20, Long);
+    QTRY_VERIFY_WITH_TIMEOUT(win->session->position() >= 20, Long);
     win->TogglePause();
-    const int stopped = win->position;
+    const int stopped = win->session->position();
     Leave();
 
     // The viewing record as it always was.
@@ -335,9 +336,9 @@ class TstProgress : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(win->side->course->isVisible() && win->side->isEnabled(), Long);
     first = static_cast<WMedia*>(Item(1));
     QCOMPARE(win->current.data(), static_cast<WContent*>(first));
-    QTRY_VERIFY_WITH_TIMEOUT(win->position > 0, Long);
+    QTRY_VERIFY_WITH_TIMEOUT(win->session->position() > 0, Long);
     QCOMPARE(int(win->decoder->seekTarget), stopped);
-    QVERIFY2(qAbs(win->position - stopped) <= 2, qPrintable(QString::number(win->position)));
+    QVERIFY2(qAbs(win->session->position() - stopped) <= 2, qPrintable(QString::number(win->session->position())));
     CONFS->pcont = true;
 
     // On to its end: checked, and the next item offered.
@@ -349,7 +350,7 @@ class TstProgress : public QObject {
     QVERIFY(win->upNext->isHidden());
     QVERIFY(!win->upNext->timer->isActive());  // nothing will start
     QCOMPARE(win->current.data(), static_cast<WContent*>(first));
-    QTRY_VERIFY_WITH_TIMEOUT(!win->playing, Long);  // the ended item waits paused
+    QTRY_VERIFY_WITH_TIMEOUT(!win->session->playing(), Long);  // the ended item waits paused
     QCOMPARE(win->side->course->percent->text(), QStringLiteral("33%"));
     Leave();
 
@@ -380,7 +381,7 @@ class TstProgress : public QObject {
     // an item's last 30 s), and Continue says so.
     win->rateSlider->setValue(5);
     QTest::mouseClick(Item(2), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(win->position >= 3, Long);
+    QTRY_VERIFY_WITH_TIMEOUT(win->session->position() >= 3, Long);
     Leave();
     QCOMPARE(Row()->continueLabel->text().mid(1), QStringLiteral("Continue: 2. Scales, 0:00"));
     QVERIFY(Course());
@@ -406,7 +407,7 @@ class TstProgress : public QObject {
     PlayToEnd(2);
     QVERIFY(win->upNext->isVisible());
     win->TogglePause();
-    QVERIFY(win->playing);
+    QVERIFY(win->session->playing());
     QVERIFY(win->upNext->isHidden());
     QVERIFY(!win->upNext->timer->isActive());
     Idle();
@@ -439,14 +440,14 @@ class TstProgress : public QObject {
     WContent* scales = Item(2);
     win->rateSlider->setValue(5);
     win->Start(scales);
-    QTRY_VERIFY_WITH_TIMEOUT(win->position >= 1, Long);
+    QTRY_VERIFY_WITH_TIMEOUT(win->session->position() >= 1, Long);
     win->activateWindow();
     QTest::keyClick(win.get(), Qt::Key_N);
     QCOMPARE(win->current.data(), Item(3));
     QVERIFY(win->view->text->isVisible());
     QTest::keyClick(win.get(), Qt::Key_N, Qt::ShiftModifier);
     QCOMPARE(win->current.data(), scales);
-    QTRY_VERIFY_WITH_TIMEOUT(win->position >= 1 && win->decoder->pending <= 1, Long);
+    QTRY_VERIFY_WITH_TIMEOUT(win->session->position() >= 1 && win->decoder->pending <= 1, Long);
     QTest::keyClick(win.get(), Qt::Key_N);
     QTest::keyClick(win.get(), Qt::Key_N);
     QCOMPARE(win->current.data(), Item(4));  // the exam is shown
@@ -505,9 +506,9 @@ class TstProgress : public QObject {
       }
       const int before = Uploads().size();
       win->Start(last);
-      QTRY_VERIFY_WITH_TIMEOUT(win->position >= 6, Long);
+      QTRY_VERIFY_WITH_TIMEOUT(win->session->position() >= 6, Long);
       win->TogglePause();
-      const int stopped = win->position;
+      const int stopped = win->session->position();
       Idle();
       QTRY_COMPARE_WITH_TIMEOUT(Uploads().size(), before + 1, Long);
       QCOMPARE(Uploads().last().toObject().value("payload").toString(),
@@ -582,13 +583,13 @@ class TstProgress : public QObject {
       QVERIFY(Progress::Add(Ids[2], {{0, 2}}, false));
       QVERIFY(Progress::SetDone(Ids[3], true));
       QVERIFY(Progress::Add(Ids[5], {{0, 3}}, false));
-      Progress::Summary s = Progress::Of(win->lid, win->cid);
+      Progress::Summary s = Progress::Of(win->session->lid(), win->session->cid());
       s.done = 3;
       s.last = Ids[2];
       s.number = 2;
       s.name = QStringLiteral("Scales");
       s.at = 11;
-      QVERIFY(Progress::Store(win->lid, win->cid, s));
+      QVERIFY(Progress::Store(win->session->lid(), win->session->cid(), s));
       win->side->Home();
       shoot(l + "row");
       QVERIFY(Course());
@@ -601,7 +602,7 @@ class TstProgress : public QObject {
       QTest::mouseClick(win->upNext->cancel, Qt::LeftButton);
       Idle();
       Leave();
-      Progress::Forget(win->lid, win->cid, {});
+      Progress::Forget(win->session->lid(), win->session->cid(), {});
       for (const QByteArray& id : Ids) Progress::SetDone(id, false);
       win.reset();
     }

@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/Session.h"
 #include "courses/SCourse.h"
 #include "courses/SCourses.h"
 #include "courses/WContent.h"
@@ -241,8 +242,8 @@ class TstMpris : public QObject {
   // Opens a stored course as its row in the list does (the course server answers nothing).
   void OpenCourse(const QByteArray& lid, const QByteArray& cid) {
     win->Course(lid, cid, false);
-    QTRY_VERIFY_WITH_TIMEOUT(win->courseOpen && win->side->isEnabled(), Wait);
-    QCOMPARE(win->cid, cid);
+    QTRY_VERIFY_WITH_TIMEOUT(win->session->courseOpen() && win->side->isEnabled(), Wait);
+    QCOMPARE(win->session->cid(), cid);
     QVERIFY(win->side->course->isVisible());
   }
   WMedia* CourseMedia(const QString& name) {
@@ -267,7 +268,7 @@ class TstMpris : public QObject {
 
   void Play(WMedia* m) {
     win->Start(m);
-    QTRY_VERIFY_WITH_TIMEOUT(win->playing && win->decoder->State().playing, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(win->session->playing() && win->decoder->State().playing, Wait);
     QTRY_COMPARE_WITH_TIMEOUT(panel->Get("PlaybackStatus").toString(), QString("Playing"), Wait);
     // Seeking waits for the file to be open.
     QTRY_VERIFY_WITH_TIMEOUT(panel->Get("CanSeek").toBool(), Wait);
@@ -296,9 +297,8 @@ class TstMpris : public QObject {
     win = std::make_unique<Win>();
     QVERIFY(QTest::qWaitForWindowExposed(win.get()));
     win->resize(1000, 600);
-    win->dir = folder;
-    win->lid = Lid;
-    win->cid = Cid;
+    win->session->SetFolder(folder);
+    win->session->Select(Lid, Cid);
     win->decoder->SetFolder(folder);
     pane = new QWidget(win->side);
     new QVBoxLayout(pane);
@@ -383,13 +383,13 @@ class TstMpris : public QObject {
 
     // Pause and resume, as the footer's button does.
     QVERIFY(panel->Do("PlayPause"));
-    QTRY_VERIFY(!win->playing);
+    QTRY_VERIFY(!win->session->playing());
     QVERIFY(!win->decoder->State().playing);
     QVERIFY(PlayIcon());
     QCOMPARE(panel->Get("PlaybackStatus").toString(), QString("Paused"));
     QTRY_VERIFY(panel->Heard("PlaybackStatus").endsWith("Paused"));
     QVERIFY(panel->Do("Play"));
-    QTRY_VERIFY(win->playing);
+    QTRY_VERIFY(win->session->playing());
     QVERIFY(!PlayIcon());
     QTRY_VERIFY(panel->Heard("PlaybackStatus").endsWith("Playing"));
 
@@ -399,10 +399,10 @@ class TstMpris : public QObject {
                        qlonglong(12 * Second)}));
     QTRY_VERIFY_WITH_TIMEOUT(!panel->seeks.isEmpty(), Wait);
     QVERIFY(panel->seeks.last() >= 11 * Second && panel->seeks.last() <= 13 * Second);
-    QVERIFY(win->position >= 11);
+    QVERIFY(win->session->position() >= 11);
     QVERIFY(panel->Get("Position").toLongLong() >= 11 * Second);
     panel->seeks.clear();
-    const int before = win->position;  // the second the relative seek starts from
+    const int before = win->session->position();  // the second the relative seek starts from
     QVERIFY(panel->Do("Seek", {qlonglong(-8 * Second)}));
     QTRY_VERIFY_WITH_TIMEOUT(!panel->seeks.isEmpty(), Wait);
     QVERIFY(panel->seeks.last() <= (before - 6) * Second);
@@ -482,7 +482,7 @@ class TstMpris : public QObject {
     Play(Media("Counter"));
     const int rate = win->rateSlider->value();
     QVERIFY(panel->Set("Rate", 0.0));
-    QTRY_VERIFY(!win->playing);
+    QTRY_VERIFY(!win->session->playing());
     QCOMPARE(win->rateSlider->value(), rate);
     QCOMPARE(panel->Get("PlaybackStatus").toString(), QString("Paused"));
   }
@@ -559,7 +559,7 @@ class TstMpris : public QObject {
     WMedia* a1 = CourseMedia("A1");
     QVERIFY(a1);
     Play(a1);
-    QTRY_VERIFY_WITH_TIMEOUT(win->position >= 7, Wait);  // a viewing worth a record
+    QTRY_VERIFY_WITH_TIMEOUT(win->session->position() >= 7, Wait);  // a viewing worth a record
     QCOMPARE(panel->Get("CanGoNext").toBool(), true);
 
     QTest::mouseClick(win->side->course->back, Qt::LeftButton);
@@ -572,7 +572,7 @@ class TstMpris : public QObject {
       QVERIFY(panel->Do(method));
       QVERIFY2(win->current.isNull() && int(win->decoder->pending) == 0, method);
     }
-    QVERIFY(!win->playing);
+    QVERIFY(!win->session->playing());
 
     OpenCourse(Lid2, Cid2);
     QCOMPARE(Records(), QList<QByteArray>{Record(Lid, Cid, a1Id)});
@@ -587,10 +587,10 @@ class TstMpris : public QObject {
     QVERIFY(a1);
     QTest::mouseClick(win->side->course->back, Qt::LeftButton);
     win->Start(a1);  // the widget stays until the next course is built
-    QTRY_VERIFY_WITH_TIMEOUT(win->playing && win->position >= 7, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(win->session->playing() && win->session->position() >= 7, Wait);
 
     OpenCourse(Lid2, Cid2);
-    QVERIFY(!win->playing);
+    QVERIFY(!win->session->playing());
     QTRY_COMPARE_WITH_TIMEOUT(int(win->decoder->pending), 0, Wait);
     QTest::mouseClick(win->side->course->back, Qt::LeftButton);
     QCOMPARE(Records(), QList<QByteArray>{Record(Lid, Cid, a1Id)});

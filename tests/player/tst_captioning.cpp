@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/Session.h"
 #include "app/Configs.h"
 #include "player/CaptionTracks.h"
 #include "player/Decoder.h"
@@ -121,9 +122,8 @@ class TstCaptioning : public QObject {
     win = std::make_unique<Win>();
     QVERIFY(QTest::qWaitForWindowExposed(win.get()));
     win->resize(1000, 600);
-    win->dir = folder;
-    win->lid = Lid;
-    win->cid = Cid;
+    win->session->SetFolder(folder);
+    win->session->Select(Lid, Cid);
     win->decoder->SetFolder(folder);
     win->view->imageDir = QDir(folder.filePath("data"));
     win->setFocus();  // keys go to the player, not to a pane's search field
@@ -231,7 +231,7 @@ class TstCaptioning : public QObject {
     QCOMPARE(wrong, 0);
     QVERIFY(seen > 100);
     // The frame's time is the played position.
-    QVERIFY(qAbs(Caption()->Now() / 1000 - win->position) <= 1);
+    QVERIFY(qAbs(Caption()->Now() / 1000 - win->session->position()) <= 1);
   }
 
   // On a black picture the text lands in a band at the bottom of the video, centred, and
@@ -243,7 +243,7 @@ class TstCaptioning : public QObject {
     win->Start(m);
     QTRY_VERIFY_WITH_TIMEOUT(Caption()->isVisible() && Caption()->Now() >= 2200, Wait);
     win->TogglePause();
-    QTRY_VERIFY(!win->playing);
+    QTRY_VERIFY(!win->session->playing());
     win->view->foot->hide();
     win->view->head->hide();
     const QRect video = win->view->video->widget->geometry();
@@ -348,7 +348,7 @@ class TstCaptioning : public QObject {
     Idle();
 
     // Another course has no choice: the setting decides.
-    win->cid = QByteArray::fromHex("cccccccccccccccccccccccc");
+    win->session->Select(win->session->lid(), QByteArray::fromHex("cccccccccccccccccccccccc"));
     win->Start(m);
     QCOMPARE(Tracks()->Chosen(), 0);
     // Ctrl+C is not the caption key.

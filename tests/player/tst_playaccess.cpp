@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/Session.h"
 #include "player/CaptionTracks.h"
 #include "player/Decoder.h"
 #include "player/MNext.h"
@@ -76,13 +77,13 @@ class TstPlayAccess : public QObject {
     QFile::copy(Fixtures::Qorv(clip, version), folder.filePath(Hex(id) + ".qorv"));
     return m;
   }
-  bool Playing() const { return win->playing && win->decoder->State().playing; }
+  bool Playing() const { return win->session->playing() && win->decoder->State().playing; }
   // Starts a clip and waits until it plays with its footer.
   WMedia* Play(const QString& clip, int duration) {
     WMedia* m = Media(clip, duration);
     win->Start(m);
     [&] {
-      QTRY_VERIFY_WITH_TIMEOUT(win->decoder->opened && win->position >= 1 && Playing(), Wait);
+      QTRY_VERIFY_WITH_TIMEOUT(win->decoder->opened && win->session->position() >= 1 && Playing(), Wait);
       QTRY_VERIFY_WITH_TIMEOUT(win->view->foot->isVisible(), Wait);
     }();
     return m;
@@ -126,9 +127,8 @@ class TstPlayAccess : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(win.get()));
     QApplication::setActiveWindow(win.get());  // the keyboard's window, also without a manager
     QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(win.get()));
-    win->dir = folder;
-    win->lid = QByteArray::fromHex("aa");
-    win->cid = QByteArray::fromHex("bb");
+    win->session->SetFolder(folder);
+    win->session->Select(QByteArray::fromHex("aa"), QByteArray::fromHex("bb"));
     win->decoder->SetFolder(folder);
     win->view->imageDir = QDir(folder.filePath("data"));
   }
@@ -255,7 +255,7 @@ class TstPlayAccess : public QObject {
     QFETCH(int, target);
     Play(longClip, 75);
     win->Jump(3);  // off the start, so that Home is a seek
-    QTRY_VERIFY_WITH_TIMEOUT(win->position >= 3 && !win->decoder->seekRequest, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(win->session->position() >= 3 && !win->decoder->seekRequest, Wait);
     if (onDisk >= 0) win->Downloading(onDisk);
     WSlider* slider = Foot()->slider;
     Tab(slider);
@@ -267,7 +267,7 @@ class TstPlayAccess : public QObject {
     const int expected = step ? slider->value() + step : target;
     QTest::keyClick(slider, Qt::Key(key));
     QCOMPARE(int(win->decoder->seekTarget), expected);  // the request reached the decoder
-    QTRY_VERIFY_WITH_TIMEOUT(qAbs(win->position - expected) <= 2, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(win->session->position() - expected) <= 2, Wait);
     const int gain = Foot()->gain->slider->value();
     QTest::keyClick(slider, Qt::Key_Up);
     QCOMPARE(Foot()->gain->slider->value(), gain + 1);

@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/Session.h"
 #include "player/Decoder.h"
 #include "player/MVideo.h"
 #include "player/Player.h"
@@ -117,7 +118,7 @@ class TstPlayback : public QObject {
     win->Stop(false, false);
     QTRY_COMPARE_WITH_TIMEOUT(int(win->decoder->pending), 0, Wait);
   }
-  bool Playing() const { return win->playing && win->decoder->State().playing; }
+  bool Playing() const { return win->session->playing() && win->decoder->State().playing; }
 
  private slots:
   void initTestCase() {
@@ -141,9 +142,8 @@ class TstPlayback : public QObject {
     win = std::make_unique<Win>();
     QVERIFY(QTest::qWaitForWindowExposed(win.get()));
     win->resize(1000, 600);
-    win->dir = folder;
-    win->lid = QByteArray::fromHex("aa");
-    win->cid = QByteArray::fromHex("bb");
+    win->session->SetFolder(folder);
+    win->session->Select(QByteArray::fromHex("aa"), QByteArray::fromHex("bb"));
     win->decoder->SetFolder(folder);
     win->view->imageDir = QDir(folder.filePath("data"));
   }
@@ -165,7 +165,7 @@ class TstPlayback : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(win->view->load->isHidden(), Wait);
     QVERIFY(win->view->video->widget->isVisible());
     QVERIFY(win->view->logo->isHidden());
-    QTRY_VERIFY_WITH_TIMEOUT(win->position >= 1, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(win->session->position() >= 1, Wait);
     QCOMPARE(win->view->foot->slider->available, 1.0);  // the file is complete
 
     const int pending = win->decoder->pending;
@@ -174,13 +174,13 @@ class TstPlayback : public QObject {
     QVERIFY(Playing());
 
     QTest::mouseClick(win->view->foot->play, Qt::LeftButton);
-    QVERIFY(!win->playing);
+    QVERIFY(!win->session->playing());
     QVERIFY(!win->decoder->State().playing);
     QTest::mouseClick(win->view->foot->play, Qt::LeftButton);
     QVERIFY(Playing());
 
     win->Stop(false, false);
-    QVERIFY(!win->playing);
+    QVERIFY(!win->session->playing());
     QVERIFY(win->current.isNull());
     QCOMPARE(win->media.data(), m);  // kept for Retry and Redownload
     QVERIFY(win->view->foot->isHidden());
@@ -192,11 +192,11 @@ class TstPlayback : public QObject {
   void resume() {
     WMedia* a = Media(longClip, 75);
     win->Start(a);
-    QTRY_VERIFY_WITH_TIMEOUT(win->decoder->opened && win->position >= 1 && Playing(), Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(win->decoder->opened && win->session->position() >= 1 && Playing(), Wait);
     win->Jump(40);
     // The decoder thread may have taken the request already: the target tells it arrived.
     QCOMPARE(int(win->decoder->seekTarget), 40);
-    QTRY_VERIFY_WITH_TIMEOUT(win->position >= 40, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(win->session->position() >= 40, Wait);
     win->Stop(false, false);
     const int stored = Stored(a->id);
     QVERIFY2(stored >= 40 && stored < 50, qPrintable(QString::number(stored)));
@@ -210,9 +210,9 @@ class TstPlayback : public QObject {
 
     // Started again: resumed where it was.
     win->Start(a);
-    QTRY_VERIFY_WITH_TIMEOUT(win->position > 0, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(win->session->position() > 0, Wait);
     QCOMPARE(int(win->decoder->seekTarget), stored);
-    QVERIFY2(qAbs(win->position - stored) <= 2, qPrintable(QString::number(win->position)));
+    QVERIFY2(qAbs(win->session->position() - stored) <= 2, qPrintable(QString::number(win->session->position())));
 
     // A report of a still playing before B started is not B's.
     WMedia* b = Media(longClip, 75);
@@ -220,7 +220,7 @@ class TstPlayback : public QObject {
     win->Start(b);
     emit win->decoder->Playing(33, false);  // late, from a
     emit win->decoder->Downloading(60);
-    QCOMPARE(win->position, 0);
+    QCOMPARE(win->session->position(), 0);
     win->Stop(false, false);
     QCOMPARE(Stored(b->id), 7);
     emit win->decoder->Error(12, 5);  // late, from the stopped item
@@ -234,14 +234,14 @@ class TstPlayback : public QObject {
     win->rateSlider->setValue(35);  // 4.0x
     QCOMPARE(win->view->foot->rate->label->text(), QStringLiteral("4.0x"));
     win->Start(m);
-    QTRY_VERIFY_WITH_TIMEOUT(win->position >= 12, Wait);
-    const int end = win->position;
+    QTRY_VERIFY_WITH_TIMEOUT(win->session->position() >= 12, Wait);
+    const int end = win->session->position();
     win->Stop(false, false);
     QCOMPARE(Stored(m->id), end);
     const QList<QByteArray> bodies = Uploads();
     QCOMPARE(bodies.size(), 1);
     QByteArray expected;
-    expected.append(char(110)).append(char(2)).append(win->lid).append(win->cid).append(m->id);
+    expected.append(char(110)).append(char(2)).append(win->session->lid()).append(win->session->cid()).append(m->id);
     QDataStream out(&expected, QIODevice::Append);
     out << qint16(0) << qint16(qRound(end * 0.2));
     QCOMPARE(bodies[0].toHex(), expected.toHex());
@@ -249,7 +249,7 @@ class TstPlayback : public QObject {
     // Five seconds or less record nothing.
     win->rateSlider->setValue(5);
     win->Start(m);
-    QTRY_VERIFY_WITH_TIMEOUT(win->position >= 1, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(win->session->position() >= 1, Wait);
     win->Stop(false, false);
     QCOMPARE(Uploads().size(), 1);
   }
@@ -288,11 +288,11 @@ class TstPlayback : public QObject {
     WMedia* m = Media(shortClip, 20);
     win->rateSlider->setValue(35);  // 4.0x
     win->Start(m);
-    QTRY_VERIFY_WITH_TIMEOUT(win->position >= 15, Wait);
-    QTRY_VERIFY_WITH_TIMEOUT(!win->playing, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(win->session->position() >= 15, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(!win->session->playing(), Wait);
     QVERIFY(!win->decoder->State().playing);
     QCOMPARE(win->playButton->icon().cacheKey(), win->view->foot->playIcon.cacheKey());
-    QTRY_COMPARE_WITH_TIMEOUT(win->position, 0, Wait);  // rewound to its first frame
+    QTRY_COMPARE_WITH_TIMEOUT(win->session->position(), 0, Wait);  // rewound to its first frame
     QCOMPARE(win->current.data(), static_cast<WContent*>(m));
   }
 
@@ -372,7 +372,7 @@ class TstPlayback : public QObject {
   // sanitizer pass reports them as leaks otherwise).
   void closeWhilePlaying() {
     win->Start(Media(shortClip, 20));
-    QTRY_VERIFY_WITH_TIMEOUT(Playing() && win->position >= 1, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(Playing() && win->session->position() >= 1, Wait);
     QThread::msleep(400);  // the audio thread posts frames meanwhile
     win.reset();
   }
@@ -527,7 +527,7 @@ class TstPlayback : public QObject {
     win->resize(1000, 600);
     WMedia* m = Media(longClip, 75);
     win->Start(m);
-    QTRY_VERIFY_WITH_TIMEOUT(win->position >= 2, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(win->session->position() >= 2, Wait);
     win->view->Controls(true);
     shoot("playing");
     WSlider* slider = win->view->foot->slider;

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include "core/Session.h"
 #include "courses/SCourse.h"
 #include "courses/SCourses.h"
 #include "courses/WContent.h"
@@ -256,7 +257,7 @@ class TstAccess : public QObject {
 
     // Return starts it; Space pauses and plays; Right seeks 10 s.
     Key(win, Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(win.playing && win.position >= 1, Long);
+    QTRY_VERIFY_WITH_TIMEOUT(win.session->playing() && win.session->position() >= 1, Long);
     QCOMPARE(Focus(), video);  // the focus stays on the item
     QVERIFY(QAccessible::queryAccessibleInterface(video)->state().selected);
     QVERIFY(QAccessible::queryAccessibleInterface(video)
@@ -269,9 +270,9 @@ class TstAccess : public QObject {
       QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
     Key(win, Qt::Key_Space);
-    QVERIFY(!win.playing);
+    QVERIFY(!win.session->playing());
     Key(win, Qt::Key_Space);
-    QVERIFY(win.playing);
+    QVERIFY(win.session->playing());
     // Tab reaches the footer, which shows while a control in it has the focus.
     QVERIFY(TabTo(win, [&](QWidget* w) { return win.view->foot->isAncestorOf(w); }));
     QVERIFY(win.view->foot->isVisible());
@@ -281,9 +282,9 @@ class TstAccess : public QObject {
     QCOMPARE(Focus(), inFoot);
     // Shift+Tab goes back the same way to the item.
     QVERIFY(TabTo(win, [&](QWidget* w) { return w == video; }));
-    const int before = win.position;
+    const int before = win.session->position();
     Key(win, Qt::Key_Right);  // an item has nothing to the right: the window seeks
-    QTRY_VERIFY_WITH_TIMEOUT(win.position >= before + 8, Long);
+    QTRY_VERIFY_WITH_TIMEOUT(win.session->position() >= before + 8, Long);
 
     // The exam: Return on it shows its view; the tree is read there too.
     Key(win, Qt::Key_Down);

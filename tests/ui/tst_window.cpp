@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/Session.h"
 #include "downloads/SDownloads.h"
 #include "player/Decoder.h"
 #include "player/Player.h"
@@ -206,7 +207,7 @@ class TstWindow : public QObject {
     QCOMPARE(win->rateSlider->value(), rate);
     QCOMPARE(CONFS->pgain, gain);  // the sliders reach the playback settings
     QCOMPARE(CONFS->prate, rate);
-    QVERIFY(!win->playing);
+    QVERIFY(!win->session->playing());
     QVERIFY(!win->decoder->State().playing);
     QVERIFY(!win->decoder->seekRequest);
   }
@@ -255,7 +256,7 @@ class TstWindow : public QObject {
     QCOMPARE(win->isFullScreen(), full);
     QCOMPARE(win->gainSlider->value(), 50);
     QCOMPARE(win->rateSlider->value(), 5);
-    QVERIFY(!win->playing);
+    QVERIFY(!win->session->playing());
     // Once the field has no focus the window takes the keys again.
     edit->clearFocus();
     win->setFocus(Qt::OtherFocusReason);
@@ -477,13 +478,13 @@ class TstWindow : public QObject {
     s->courses->hide();
     s->course->show();
     win->SideTog();  // leaving shows the panel again
-    win->courseOpen = open;
+    open ? void(win->session->Claim()) : win->session->Abandon();
     const std::unique_ptr<WExam> running = IdleExam();
     if (exam) RunExam(win.get(), running.get());
     s->course->back->click();
     QCOMPARE(s->course->isHidden(), left);
     QCOMPARE(s->courses->isHidden(), !left);
-    QCOMPARE(win->courseOpen, open && !left);
+    QCOMPARE(win->session->courseOpen(), open && !left);
     QCOMPARE(win->side->isHidden(), !left);
     EndExam(win.get());
   }
@@ -623,21 +624,21 @@ class TstWindow : public QObject {
       if (video) QTRY_COMPARE(service.Calls(), calls.mid(0, made));
     };
     QTest::keyClick(win.get(), Qt::Key_Space);  // plays
-    QVERIFY(win->playing);
+    QVERIFY(win->session->playing());
     QVERIFY(d->State().playing);
     step(1);
     QTest::keyClick(win.get(), Qt::Key_Space);  // pauses
-    QVERIFY(!win->playing);
+    QVERIFY(!win->session->playing());
     step(2);
     // Losing and regaining the focus pauses and resumes when asked to.
     CONFS->ppause = true;
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(win.get(), &activate);
-    QVERIFY(win->playing);  // also after the user's own pause
+    QVERIFY(win->session->playing());  // also after the user's own pause
     step(3);
     QEvent deactivate(QEvent::WindowDeactivate);
     QApplication::sendEvent(win.get(), &deactivate);
-    QVERIFY(!win->playing);
+    QVERIFY(!win->session->playing());
     CONFS->ppause = false;
     step(4);
     QTest::qWait(300);  // nothing more arrives
@@ -672,7 +673,7 @@ class TstWindow : public QObject {
     QElapsedTimer t;
     t.start();
     QTest::keyClick(win.get(), Qt::Key_Space);  // plays
-    QVERIFY(win->playing);
+    QVERIFY(win->session->playing());
     QTest::keyClick(win.get(), Qt::Key_Space);  // pauses
     CONFS->ppause = true;
     QEvent activate(QEvent::WindowActivate);
@@ -682,7 +683,7 @@ class TstWindow : public QObject {
     CONFS->ppause = false;
     // A blocking call would wait for the bus's time-out (25 s) at the first step.
     QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
-    QVERIFY(!win->playing);
+    QVERIFY(!win->session->playing());
   }
 
   // In strict mode (set by the test command) a test that lacks its service fails; outside

@@ -21,6 +21,7 @@
 #include <QUrl>
 #include <memory>
 
+#include "core/Session.h"
 #include "player/WMain.h"
 #include "tests/harness/Browser.h"
 #include "tests/harness/Hostile.h"
@@ -124,8 +125,7 @@ class TstWindowRequests : public QObject {
   void Start() {
     win = std::make_unique<Win>();
     replies = std::make_unique<QSignalSpy>(win->net, &QNetworkAccessManager::finished);
-    win->lid = Lid;
-    win->cid = Cid;
+    win->session->Select(Lid, Cid);
   }
   void WaitReplies(int n) { QTRY_COMPARE_WITH_TIMEOUT(replies->count(), n, 30000); }
   // Gives anything the window sent before the time to reach the server: one more request
@@ -251,7 +251,7 @@ class TstWindowRequests : public QObject {
     QVERIFY(win->side->isHidden());
     win->Error(3);
     QVERIFY(win->side->isHidden());
-    win->courseOpen = true;
+    win->session->Claim();
     win->side->Leave();
     QVERIFY(win->side->isHidden());
     QVERIFY(!win->view->sideOpen);
@@ -283,7 +283,7 @@ class TstWindowRequests : public QObject {
     const QString course = env->Scratch() + QStringLiteral("/course-") + QString::number(++row);
     QDir(course).removeRecursively();
     QDir().mkpath(course + QStringLiteral("/data"));
-    win->dir = QDir(course);
+    win->session->SetFolder(QDir(course));
     const QString target = course + QStringLiteral("/data/") + name;
     if (onDisk) {
       QFile f(target);
@@ -318,7 +318,7 @@ class TstWindowRequests : public QObject {
   void images() {
     const QString course = env->Scratch() + QStringLiteral("/tree");
     QDir().mkpath(course + QStringLiteral("/data"));
-    win->dir = QDir(course);
+    win->session->SetFolder(QDir(course));
     const QJsonArray tree = QJsonDocument::fromJson(R"([
       {"img": "a.png"},
       {"items": [{"img": "b.png", "imgs": ["c.png"]}, {"name": "no picture"}]}
@@ -343,11 +343,11 @@ class TstWindowRequests : public QObject {
     const QString first = env->Scratch() + QStringLiteral("/first");
     const QString second = env->Scratch() + QStringLiteral("/second");
     for (const QString& d : {first, second}) QVERIFY(QDir().mkpath(d + QStringLiteral("/data")));
-    win->dir = QDir(first);
+    win->session->SetFolder(QDir(first));
     const QJsonArray tree =
         QJsonDocument::fromJson(R"([{"img": "a.png"}, {"imgs": ["b.png", "c.png"]}])").array();
     // The other course opens while the first image is on its way.
-    QTimer::singleShot(0, win.get(), [this, second] { win->dir = QDir(second); });
+    QTimer::singleShot(0, win.get(), [this, second] { win->session->SetFolder(QDir(second)); });
     win->Images(tree);
     WaitReplies(3);
     for (const char* name : {"a.png", "b.png", "c.png"})
@@ -434,7 +434,7 @@ class TstWindowRequests : public QObject {
     const QString course = env->Scratch() + QStringLiteral("/hostile");
     QDir(course).removeRecursively();
     QDir().mkpath(course + QStringLiteral("/data"));
-    win->dir = QDir(course);
+    win->session->SetFolder(QDir(course));
 
     const Figures figures(hostile);
     if (request == QLatin1String("update"))
@@ -524,7 +524,7 @@ class TstWindowRequests : public QObject {
     const QString course = env->Scratch() + QStringLiteral("/answers");
     QDir(course).removeRecursively();
     QDir().mkpath(course + QStringLiteral("/data"));
-    win->dir = QDir(course);
+    win->session->SetFolder(QDir(course));
     const QString name = caption ? QStringLiteral("x.en.vtt") : QStringLiteral("x.png");
     const QString target = course + QStringLiteral("/data/") + name;
     // An opening of the course: its picture, or a media entry's caption file; asks: whether

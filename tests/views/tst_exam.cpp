@@ -30,6 +30,7 @@
 #include <memory>
 #include <new>
 
+#include "core/Session.h"
 #include "app/Configs.h"
 #include "app/Startup.h"
 #include "courses/SCourse.h"
@@ -359,10 +360,9 @@ class TstExam : public QObject {
     q.addBindValue(Lid);
     q.addBindValue(QByteArray("{\"exams\":[]}"));
     QVERIFY(q.exec());
-    win->lid = Lid;
-    win->cid = Cid;
-    win->dir = QDir(Course());
-    win->userData = QJsonObject{{"exams", QJsonArray()}};
+    win->session->Select(Lid, Cid);
+    win->session->SetFolder(QDir(Course()));
+    win->session->SetUserData(QJsonObject{{"exams", QJsonArray()}});
     win->view->exam->data = QDir(Course() + QStringLiteral("/data"));
   }
   void cleanup() {
@@ -671,10 +671,10 @@ class TstExam : public QObject {
     QFETCH(int, checks);
     const QString id = Exams().value(name).value("_id").toString();
     if (passedBefore) {
-      win->userData = QJsonObject{{"exams", QJsonArray{id}}};
+      win->session->SetUserData(QJsonObject{{"exams", QJsonArray{id}}});
       QSqlQuery q;
       q.prepare(QStringLiteral("UPDATE licenses SET user=? WHERE lid=?"));
-      q.addBindValue(QJsonDocument(win->userData).toJson(QJsonDocument::Compact));
+      q.addBindValue(QJsonDocument(win->session->userData()).toJson(QJsonDocument::Compact));
       q.addBindValue(Lid);
       QVERIFY(q.exec());
     }
@@ -689,7 +689,7 @@ class TstExam : public QObject {
     QCOMPARE(Results().size(), before + (uploaded ? 1 : 0));
     QCOMPARE(exam->passed, passed);
     const bool recorded = passed && !passedBefore;
-    QCOMPARE(win->userData.value("exams").toArray().contains(id), passed);
+    QCOMPARE(win->session->userData().value("exams").toArray().contains(id), passed);
     QCOMPARE(StoredUser() != user, recorded);
     if (recorded) QVERIFY(StoredUser().contains(id));
     QVERIFY(view->result->isVisible());
@@ -1258,7 +1258,7 @@ class TstExam : public QObject {
     Begin();
     Answer({0, 0, 0});
     const QString id = QStringLiteral("ABCDEF0123456789ABCDEF01");
-    QCOMPARE(win->userData.value("exams").toArray(), QJsonArray{id});
+    QCOMPARE(win->session->userData().value("exams").toArray(), QJsonArray{id});
     const QJsonObject stored = QJsonDocument::fromJson(StoredUser().toUtf8()).object();
     QCOMPARE(stored.value("exams").toArray(), QJsonArray{id});
     // The course built again from the stored user data finds the exam passed.
