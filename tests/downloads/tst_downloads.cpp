@@ -671,21 +671,33 @@ class TstDownloads : public QObject {
     QVERIFY(Read(item.local) == remote);
   }
 
-  // Another writer appends between the worker's request and its first chunk: nothing is
-  // written behind those bytes, and the worker asks again from the file's real size.
+  // Another writer appends to, empties or cuts the file between the worker's request and
+  // its first chunk: nothing is written at the old end, and the worker asks again from the
+  // file's real size.
+  void secondWriter_data() {
+    QTest::addColumn<qint64>("left");  // the file's size the other writer leaves; -1: appends
+    QTest::newRow("appends") << qint64(-1);
+    QTest::newRow("empties") << qint64(0);
+    QTest::newRow("cuts") << qint64(500);
+  }
   void secondWriter() {
+    QFETCH(qint64, left);
     Faults(R"([{"host": -1, "attempt": 0, "delay": 1500, "times": 1}])");
     const Item item = MakeItem(200000);
     const QByteArray remote = Read(item.remote);
-    const qint64 part = 1000, appended = 30000;
+    const qint64 part = 1000, appended = left < 0 ? 30000 : left - part;
     WriteLocal(item.local, remote.left(part));
     Open();
     QVERIFY(Add(item));
     QTRY_VERIFY_WITH_TIMEOUT(!ContentRequests().isEmpty(), Long);
     {
       QFile other(item.local);
-      QVERIFY(other.open(QIODevice::Append));
-      QCOMPARE(other.write(remote.mid(part, appended)), appended);
+      if (left < 0) {
+        QVERIFY(other.open(QIODevice::Append));
+        QCOMPARE(other.write(remote.mid(part, appended)), appended);
+      } else {
+        QVERIFY(other.resize(left));
+      }
     }
     QCOMPARE(ContentRequests().at(0).toObject().value("status").toInt(), 0);  // not answered yet
     QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
