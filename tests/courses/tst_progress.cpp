@@ -453,6 +453,29 @@ class TstProgress : public QObject {
     QVERIFY(Course());
   }
 
+  // Continue names the second the item will start from: an item stopped within its last
+  // 30 s starts from 0, one stopped earlier where it stopped.
+  void continueNearEnd_data() {
+    QTest::addColumn<int>("at");  // seconds of the 60 s item
+    QTest::addColumn<QString>("said");
+    QTest::newRow("30 s before the end: from 0") << 30 << "0:00";
+    QTest::newRow("31 s before the end: there") << 29 << "0:29";
+  }
+  void continueNearEnd() {
+    QFETCH(int, at);
+    QFETCH(QString, said);
+    QVERIFY(win && win->side->course->isVisible());
+    win->rateSlider->setValue(5);
+    QTest::mouseClick(Item(1), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(win->playing && win->position >= 1, Long);
+    win->TogglePause();
+    win->position = at;  // where the paused picture stands
+    Leave();
+    const QString shown = Row()->continueLabel->text().mid(1);
+    QVERIFY(Course());  // the next case finds the course open, whatever this one found
+    QCOMPARE(shown, QStringLiteral("Continue: 1. Chords and colours, ") + said);
+  }
+
   // When a media item ends, the next one is named and started after the countdown: a text
   // item is shown (and done once shown for 10 s); with the setting off nothing starts; an
   // item behind a prerequisite exam not passed gets its error and nothing else.
