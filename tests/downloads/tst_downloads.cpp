@@ -44,6 +44,9 @@
 namespace {
 
 constexpr int Long = 60000;
+// An entry's transfers on loopback, with the plans' cuts, redirects and short retry pauses,
+// end within a few seconds: a fault in them fails the case after this, not after Long.
+constexpr int Transfer = 15000;
 // Central European time with its daylight-saving rules (last Sunday of March 02:00 ->
 // 03:00, last Sunday of October 03:00 -> 02:00), without depending on the zone database.
 const char* const Zone = "CET-1CEST,M3.5.0,M10.5.0/3";
@@ -410,7 +413,7 @@ class TstDownloads : public QObject {
     QVERIFY(Add(done));
     QVERIFY(Add(fresh));
     pane->Pause(false, {});
-    QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
+    QTRY_VERIFY_WITH_TIMEOUT(Done(), Transfer);
     QVERIFY(!pane->empty->isHidden());
     QCOMPARE(Count("SELECT COUNT(*) FROM downloads"), 0);
     QCOMPARE(Read(fresh.local), Read(fresh.remote));
@@ -434,7 +437,7 @@ class TstDownloads : public QObject {
     const Item item = MakeItem(200000);
     QVERIFY(Open());
     QVERIFY(Add(item));
-    QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
+    QTRY_VERIFY_WITH_TIMEOUT(Done(), Transfer);
     const QJsonArray requests = ContentRequests();
     QCOMPARE(requests.size(), 2);
     QCOMPARE(requests.at(0).toObject().value("status").toInt(), 302);
@@ -453,7 +456,7 @@ class TstDownloads : public QObject {
     WriteLocal(item.local, other);
     QVERIFY(Open());
     QVERIFY(Add(item));
-    QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
+    QTRY_VERIFY_WITH_TIMEOUT(Done(), Transfer);
     const QJsonArray requests = ContentRequests();
     QCOMPARE(requests.size(), 2);
     QCOMPARE(requests.at(0).toObject().value("status").toInt(), 400);
@@ -483,7 +486,7 @@ class TstDownloads : public QObject {
     QCOMPARE(QFileInfo(item.local).size(), qint64(200000));
     pane->Reset();
     QVERIFY(pane->resetButton->isHidden());
-    QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
+    QTRY_VERIFY_WITH_TIMEOUT(Done(), Transfer);
     QCOMPARE(Read(item.local), Read(item.remote));
     // host, r, bytes, secure
     const QList<QList<qint64>> expect = {
@@ -521,7 +524,7 @@ class TstDownloads : public QObject {
       QVERIFY(f.open(QIODevice::WriteOnly));
       f.write(header + QByteArray(int(missing.size), 'm'));
     }
-    QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
+    QTRY_VERIFY_WITH_TIMEOUT(Done(), Transfer);
     QCOMPARE(Read(missing.local), Read(missing.remote));
     QCOMPARE(Read(slow.local), Read(slow.remote));
   }
@@ -596,7 +599,7 @@ class TstDownloads : public QObject {
       Rig& rig = *playing;
       QTRY_VERIFY_WITH_TIMEOUT(
           rig.d->downloader->size == QFileInfo(item.remote).size() && !rig.d->downloader->running,
-          Long);
+          Transfer);
       QCOMPARE(Query(ContentRequests().at(0), "bytes"), listed);  // playback went on from there
       QVERIFY(!pane->worker->running);
       rig.d->Stop();
@@ -604,7 +607,7 @@ class TstDownloads : public QObject {
       QCOMPARE(rig.error.count(), 0);
     }
     pane->Pause(false, {});
-    QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
+    QTRY_VERIFY_WITH_TIMEOUT(Done(), Transfer);
     QCOMPARE(Read(item.local), Read(item.remote));
   }
 
@@ -620,7 +623,7 @@ class TstDownloads : public QObject {
     pane->Pause(false, {});
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(first.local).size() > 20000, Long);
     pane->Delete(a);
-    QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
+    QTRY_VERIFY_WITH_TIMEOUT(Done(), Transfer);
     QVERIFY(QFileInfo(first.local).size() < QFileInfo(first.remote).size());
     QCOMPARE(Read(second.local), Read(second.remote));
   }
@@ -638,7 +641,7 @@ class TstDownloads : public QObject {
     QVERIFY(pane->Release(Lid, Cid));
     QVERIFY(!pane->worker->running);
     QVERIFY(QFile::remove(item.local));
-    QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
+    QTRY_VERIFY_WITH_TIMEOUT(Done(), Transfer);
     QCOMPARE(Read(item.local), Read(item.remote));
   }
 
@@ -663,7 +666,7 @@ class TstDownloads : public QObject {
       QVERIFY(pane->worker->running);  // in the pause after the refused answer
       QVERIFY(Read(item.local) == remote.left(part));
     }
-    QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
+    QTRY_VERIFY_WITH_TIMEOUT(Done(), Transfer);
     const QJsonArray all = ContentRequests();
     const QJsonArray made = Attempts(all);
     QVERIFY2(made.size() == requests, Summary(all).constData());
@@ -700,7 +703,7 @@ class TstDownloads : public QObject {
       }
     }
     QCOMPARE(ContentRequests().at(0).toObject().value("status").toInt(), 0);  // not answered yet
-    QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
+    QTRY_VERIFY_WITH_TIMEOUT(Done(), Transfer);
     const QJsonArray all = ContentRequests();
     QVERIFY2(all.size() >= 2, Summary(all).constData());
     QCOMPARE(Query(all.first(), "bytes"), part);
@@ -741,7 +744,7 @@ class TstDownloads : public QObject {
     Faults("[]");
     QVERIFY(server->ClearRequests());
     pane->Reset();
-    QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
+    QTRY_VERIFY_WITH_TIMEOUT(Done(), Transfer);
     QCOMPARE(Query(ContentRequests().at(0), "bytes"), qint64(part.size()));
     QVERIFY(Read(item.local) == remote);
   }
@@ -963,7 +966,7 @@ class TstDownloads : public QObject {
     const Item item = MakeItem(20000);
     QVERIFY(Open(15000));
     QVERIFY(Add(item));
-    QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
+    QTRY_VERIFY_WITH_TIMEOUT(Done(), Transfer);
     const QJsonArray all = ContentRequests();
     const QJsonArray requests = Attempts(all);
     QVERIFY2(requests.size() == 2, Summary(all).constData());
