@@ -111,6 +111,13 @@ bool Library::Damaged(const QString& path) {
   if (!info.exists()) return false;
   if (!info.isFile()) return true;     // a directory or a device where the file belongs
   if (info.size() == 0) return false;  // SQLite's new database: a first start cut short
+  // Without SQLite's header there is nothing to open; SQLite would delete the journal and
+  // write-ahead log beside such a file, which go aside with it instead.
+  {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && file.read(16) != QByteArray("SQLite format 3", 16))
+      return true;
+  }
   // Opened for writing, so that SQLite rolls back a transaction that a killed run left in
   // its journal before it looks at the pages.
   sqlite3* db = nullptr;

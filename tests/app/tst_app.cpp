@@ -695,6 +695,42 @@ class TestApp : public QObject {
     QVERIFY(Library::Kept().isEmpty());
   }
 
+  // SQLite's files beside a damaged library go with it, each under the kept name, so that
+  // none is taken for the new library's.
+  void damagedTakesCompanions_data() {
+    QTest::addColumn<QStringList>("companions");
+    QTest::newRow("-journal") << QStringList{"-journal"};
+    QTest::newRow("-wal") << QStringList{"-wal"};
+    QTest::newRow("-shm") << QStringList{"-shm"};
+    QTest::newRow("all three") << QStringList{"-journal", "-wal", "-shm"};
+  }
+  void damagedTakesCompanions() {
+    QFETCH(QStringList, companions);
+    const QString folder = NewHome();
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + "/qv5.db";
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+      QFile f(path);
+      return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    const auto read = [](const QString& path) {
+      QFile f(path);
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+    };
+    QVERIFY(write(file, QByteArray(8192, 'g')));
+    for (const QString& c : companions) QVERIFY(write(file + c, "old " + c.toLatin1()));
+    QVERIFY(Library::Open());
+    const QString kept = Library::Kept();
+    QVERIFY(!kept.isEmpty());
+    QCOMPARE(read(kept), QByteArray(8192, 'g'));
+    for (const QString& c : companions) {
+      QCOMPARE(read(kept + c), "old " + c.toLatin1());
+      QVERIFY2(!QFileInfo::exists(file + c), qPrintable(c));
+    }
+    Library::Prepare();
+    QCOMPARE(Query("PRAGMA integrity_check"), QStringList{"ok"});
+  }
+
   // Another process writing the library is no damage: the check waits, then leaves it.
   void busyIsNotDamage() {
     const QString folder = NewHome();

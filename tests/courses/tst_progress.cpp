@@ -25,6 +25,8 @@
 
 #include "core/Session.h"
 #include "app/Startup.h"
+#include "courses/CourseModel.h"
+#include "courses/ItemKind.h"
 #include "courses/Progress.h"
 #include "courses/SCourse.h"
 #include "courses/SCourses.h"
@@ -246,6 +248,8 @@ class TstProgress : public QObject {
                                   << 12;
     QTest::newRow("62 s: 13 units, the last one started")
         << Pairs{} << Pairs{{0, 12}} << 62 << Pairs{{0, 12}} << 12;
+    QTest::newRow("62 s: the unit begun at the end counts")
+        << Pairs{} << Pairs{{0, 13}} << 62 << Pairs{{0, 13}} << 13;
     QTest::newRow("empty and reversed add nothing")
         << Pairs{{3, 5}} << Pairs{{7, 7}, {9, 8}} << 60 << Pairs{{3, 5}} << 2;
     QTest::newRow("no duration") << Pairs{} << Pairs{{0, 4}} << 0 << Pairs{{0, 4}} << 0;
@@ -261,6 +265,69 @@ class TstProgress : public QObject {
     QCOMPARE(Progress::Covered(joined, Progress::Units(seconds)), covered);
     // Stored and read back unchanged.
     QCOMPARE(Progress::Decode(Progress::Encode(joined)), joined);
+  }
+
+  // A media item is done from 90 % watched on, or once its flag is set; a later playback
+  // that stops short of the end keeps a flag set by hand or by an earlier end.
+  void done_data() {
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<Pairs>("watched");
+    QTest::addColumn<bool>("marked");  // set by hand before the playback
+    QTest::addColumn<bool>("ended");   // an earlier playback reached the end
+    QTest::addColumn<bool>("done");
+    QTest::newRow("exactly 90 %") << 50 << Pairs{{0, 9}} << false << false << true;
+    QTest::newRow("just under 90 %") << 100 << Pairs{{0, 17}} << false << false << false;
+    QTest::newRow("marked, then played part-way") << 60 << Pairs{{0, 2}} << true << false << true;
+    QTest::newRow("ended, then played part-way") << 60 << Pairs{{0, 2}} << false << true << true;
+  }
+  void done() {
+    QFETCH(int, seconds);
+    QFETCH(Pairs, watched);
+    QFETCH(bool, marked);
+    QFETCH(bool, ended);
+    QFETCH(bool, done);
+    const QByteArray id = QByteArray::fromHex("00000000000000000000d0e1");
+    QVERIFY(Progress::SetDone(id, false));
+    if (marked) QVERIFY(Progress::SetDone(id, true));
+    if (ended) QVERIFY(Progress::Add(id, {{0, 1}}, true));
+    QVERIFY(Progress::Add(id, watched, false));
+    CourseModel model;
+    CourseModel::Place place;
+    place.kind = ItemKind::MEDIA;
+    place.entry = QJsonObject{{"time", seconds * 1000}};
+    model.places.append(place);
+    Progress::Apply(model, 0, Stored(id));
+    QCOMPARE(model.places[0].done, done);
+    QVERIFY(Progress::SetDone(id, false));
+  }
+
+  // The notice counts down from 5 s, one tick a second, and asks for the next item on the
+  // fifth tick; it never says "Starts in 0 s".
+  void countdown_data() {
+    QTest::addColumn<int>("ticks");
+    QTest::addColumn<QString>("count");  // what it says after them
+    QTest::addColumn<bool>("due");
+    QTest::newRow("shown") << 0 << "Starts in 5 s" << false;
+    QTest::newRow("1 s") << 1 << "Starts in 4 s" << false;
+    QTest::newRow("4 s") << 4 << "Starts in 1 s" << false;
+    QTest::newRow("5 s: due") << 5 << "Starts in 1 s" << true;
+  }
+  void countdown() {
+    QFETCH(int, ticks);
+    QFETCH(QString, count);
+    QFETCH(bool, due);
+    QWidget view;
+    view.resize(800, 600);
+    MNext next(&view);
+    int asked = 0;
+    connect(&next, &MNext::Due, [&] { ++asked; });
+    next.Show(QStringLiteral("2. Scales"));
+    QCOMPARE(next.timer->interval(), 1000);
+    for (int i = 0; i < ticks; ++i) QMetaObject::invokeMethod(next.timer, "timeout");
+    QCOMPARE(next.count->text(), count);
+    QCOMPARE(asked, due ? 1 : 0);
+    QCOMPARE(next.isHidden(), due);
+    QCOMPARE(next.timer->isActive(), !due);
   }
 
   // The bar fills from where reading starts: the left, or the right in a right-to-left
@@ -385,6 +452,29 @@ class TstProgress : public QObject {
     Leave();
     QCOMPARE(Row()->continueLabel->text().mid(1), QStringLiteral("Continue: 2. Scales, 0:00"));
     QVERIFY(Course());
+  }
+
+  // Continue names the second the item will start from: an item stopped within its last
+  // 30 s starts from 0, one stopped earlier where it stopped.
+  void continueNearEnd_data() {
+    QTest::addColumn<int>("at");  // seconds of the 60 s item
+    QTest::addColumn<QString>("said");
+    QTest::newRow("30 s before the end: from 0") << 30 << "0:00";
+    QTest::newRow("31 s before the end: there") << 29 << "0:29";
+  }
+  void continueNearEnd() {
+    QFETCH(int, at);
+    QFETCH(QString, said);
+    QVERIFY(win && win->side->course->isVisible());
+    win->rateSlider->setValue(5);
+    QTest::mouseClick(Item(1), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(win->playing && win->position >= 1, Long);
+    win->TogglePause();
+    win->position = at;  // where the paused picture stands
+    Leave();
+    const QString shown = Row()->continueLabel->text().mid(1);
+    QVERIFY(Course());  // the next case finds the course open, whatever this one found
+    QCOMPARE(shown, QStringLiteral("Continue: 1. Chords and colours, ") + said);
   }
 
   // When a media item ends, the next one is named and started after the countdown: a text

@@ -44,6 +44,9 @@
 namespace {
 
 constexpr int Long = 60000;
+// An entry's transfers on loopback, with the plans' cuts, redirects and short retry pauses,
+// end within a few seconds: a fault in them fails the case after this, not after Long.
+constexpr int Transfer = 15000;
 // Central European time with its daylight-saving rules (last Sunday of March 02:00 ->
 // 03:00, last Sunday of October 03:00 -> 02:00), without depending on the zone database.
 const char* const Zone = "CET-1CEST,M3.5.0,M10.5.0/3";
@@ -410,7 +413,7 @@ class TstDownloads : public QObject {
     QVERIFY(Add(done));
     QVERIFY(Add(fresh));
     pane->Pause(false, {});
-    QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
+    QTRY_VERIFY_WITH_TIMEOUT(Done(), Transfer);
     QVERIFY(!pane->empty->isHidden());
     QCOMPARE(Count("SELECT COUNT(*) FROM downloads"), 0);
     QCOMPARE(Read(fresh.local), Read(fresh.remote));
@@ -434,7 +437,7 @@ class TstDownloads : public QObject {
     const Item item = MakeItem(200000);
     QVERIFY(Open());
     QVERIFY(Add(item));
-    QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
+    QTRY_VERIFY_WITH_TIMEOUT(Done(), Transfer);
     const QJsonArray requests = ContentRequests();
     QCOMPARE(requests.size(), 2);
     QCOMPARE(requests.at(0).toObject().value("status").toInt(), 302);
@@ -453,7 +456,7 @@ class TstDownloads : public QObject {
     WriteLocal(item.local, other);
     QVERIFY(Open());
     QVERIFY(Add(item));
-    QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
+    QTRY_VERIFY_WITH_TIMEOUT(Done(), Transfer);
     const QJsonArray requests = ContentRequests();
     QCOMPARE(requests.size(), 2);
     QCOMPARE(requests.at(0).toObject().value("status").toInt(), 400);
@@ -483,7 +486,7 @@ class TstDownloads : public QObject {
     QCOMPARE(QFileInfo(item.local).size(), qint64(200000));
     pane->Reset();
     QVERIFY(pane->resetButton->isHidden());
-    QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
+    QTRY_VERIFY_WITH_TIMEOUT(Done(), Transfer);
     QCOMPARE(Read(item.local), Read(item.remote));
     // host, r, bytes, secure
     const QList<QList<qint64>> expect = {
@@ -521,7 +524,7 @@ class TstDownloads : public QObject {
       QVERIFY(f.open(QIODevice::WriteOnly));
       f.write(header + QByteArray(int(missing.size), 'm'));
     }
-    QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
+    QTRY_VERIFY_WITH_TIMEOUT(Done(), Transfer);
     QCOMPARE(Read(missing.local), Read(missing.remote));
     QCOMPARE(Read(slow.local), Read(slow.remote));
   }
@@ -596,7 +599,7 @@ class TstDownloads : public QObject {
       Rig& rig = *playing;
       QTRY_VERIFY_WITH_TIMEOUT(
           rig.d->Loader()->Size() == QFileInfo(item.remote).size() && !rig.d->Loader()->Running(),
-          Long);
+          Transfer);
       QCOMPARE(Query(ContentRequests().at(0), "bytes"), listed);  // playback went on from there
       QVERIFY(!pane->worker->running);
       rig.d->Stop();
@@ -604,7 +607,7 @@ class TstDownloads : public QObject {
       QCOMPARE(rig.error.count(), 0);
     }
     pane->Pause(false, {});
-    QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
+    QTRY_VERIFY_WITH_TIMEOUT(Done(), Transfer);
     QCOMPARE(Read(item.local), Read(item.remote));
   }
 
@@ -620,7 +623,7 @@ class TstDownloads : public QObject {
     pane->Pause(false, {});
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(first.local).size() > 20000, Long);
     pane->Delete(a);
-    QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
+    QTRY_VERIFY_WITH_TIMEOUT(Done(), Transfer);
     QVERIFY(QFileInfo(first.local).size() < QFileInfo(first.remote).size());
     QCOMPARE(Read(second.local), Read(second.remote));
   }
@@ -638,7 +641,7 @@ class TstDownloads : public QObject {
     QVERIFY(pane->Release(Lid, Cid));
     QVERIFY(!pane->worker->running);
     QVERIFY(QFile::remove(item.local));
-    QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
+    QTRY_VERIFY_WITH_TIMEOUT(Done(), Transfer);
     QCOMPARE(Read(item.local), Read(item.remote));
   }
 
@@ -663,7 +666,7 @@ class TstDownloads : public QObject {
       QVERIFY(pane->worker->running);  // in the pause after the refused answer
       QVERIFY(Read(item.local) == remote.left(part));
     }
-    QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
+    QTRY_VERIFY_WITH_TIMEOUT(Done(), Transfer);
     const QJsonArray all = ContentRequests();
     const QJsonArray made = Attempts(all);
     QVERIFY2(made.size() == requests, Summary(all).constData());
@@ -671,24 +674,36 @@ class TstDownloads : public QObject {
     QVERIFY(Read(item.local) == remote);
   }
 
-  // Another writer appends between the worker's request and its first chunk: nothing is
-  // written behind those bytes, and the worker asks again from the file's real size.
+  // Another writer appends to, empties or cuts the file between the worker's request and
+  // its first chunk: nothing is written at the old end, and the worker asks again from the
+  // file's real size.
+  void secondWriter_data() {
+    QTest::addColumn<qint64>("left");  // the file's size the other writer leaves; -1: appends
+    QTest::newRow("appends") << qint64(-1);
+    QTest::newRow("empties") << qint64(0);
+    QTest::newRow("cuts") << qint64(500);
+  }
   void secondWriter() {
+    QFETCH(qint64, left);
     Faults(R"([{"host": -1, "attempt": 0, "delay": 1500, "times": 1}])");
     const Item item = MakeItem(200000);
     const QByteArray remote = Read(item.remote);
-    const qint64 part = 1000, appended = 30000;
+    const qint64 part = 1000, appended = left < 0 ? 30000 : left - part;
     WriteLocal(item.local, remote.left(part));
     Open();
     QVERIFY(Add(item));
     QTRY_VERIFY_WITH_TIMEOUT(!ContentRequests().isEmpty(), Long);
     {
       QFile other(item.local);
-      QVERIFY(other.open(QIODevice::Append));
-      QCOMPARE(other.write(remote.mid(part, appended)), appended);
+      if (left < 0) {
+        QVERIFY(other.open(QIODevice::Append));
+        QCOMPARE(other.write(remote.mid(part, appended)), appended);
+      } else {
+        QVERIFY(other.resize(left));
+      }
     }
     QCOMPARE(ContentRequests().at(0).toObject().value("status").toInt(), 0);  // not answered yet
-    QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
+    QTRY_VERIFY_WITH_TIMEOUT(Done(), Transfer);
     const QJsonArray all = ContentRequests();
     QVERIFY2(all.size() >= 2, Summary(all).constData());
     QCOMPARE(Query(all.first(), "bytes"), part);
@@ -729,7 +744,7 @@ class TstDownloads : public QObject {
     Faults("[]");
     QVERIFY(server->ClearRequests());
     pane->Reset();
-    QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
+    QTRY_VERIFY_WITH_TIMEOUT(Done(), Transfer);
     QCOMPARE(Query(ContentRequests().at(0), "bytes"), qint64(part.size()));
     QVERIFY(Read(item.local) == remote);
   }
@@ -950,7 +965,7 @@ class TstDownloads : public QObject {
     const Item item = MakeItem(20000);
     QVERIFY(Open(15000));
     QVERIFY(Add(item));
-    QTRY_VERIFY_WITH_TIMEOUT(Done(), Long);
+    QTRY_VERIFY_WITH_TIMEOUT(Done(), Transfer);
     const QJsonArray all = ContentRequests();
     const QJsonArray requests = Attempts(all);
     QVERIFY2(requests.size() == 2, Summary(all).constData());

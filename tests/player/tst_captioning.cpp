@@ -298,6 +298,64 @@ class TstCaptioning : public QObject {
                             .arg(caption.x()).arg(caption.y()).arg(caption.width()).arg(caption.height())));
   }
 
+  // What shows follows the time given, at once and without a new frame (a paused picture):
+  // another track chosen, or the track refreshed after it grew, shows the cue of the time
+  // on screen; a cue goes at its end time.
+  void atOnce_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("another track chosen") << "track";
+    QTest::newRow("refreshed after a cue came") << "refresh";
+    QTest::newRow("gone at its end") << "end";
+  }
+  void atOnce() {
+    QFETCH(QString, change);
+    const Captions::File a = Captions::Read("WEBVTT\n\n00:01.000 --> 00:02.000\nShort\n");
+    const Captions::File b =
+        Captions::Read("WEBVTT\n\n00:01.000 --> 00:02.000\nA much longer line of text\n");
+    Captions::CueList growing;
+    QWidget view;
+    view.resize(680, 400);
+    const QRect area(20, 20, 640, 360);
+    // The width the longer line's box takes, drawn from the start.
+    MCaption fresh(&view);
+    fresh.Area(area);
+    fresh.Track(&b.cues);
+    fresh.Time(1500);
+    const int longer = fresh.width();
+    fresh.Track(nullptr);
+
+    MCaption caption(&view);
+    caption.Area(area);
+    view.show();
+    if (change == "track") {
+      caption.Track(&a.cues);
+      caption.Time(1500);
+      QVERIFY(caption.isVisible());
+      QVERIFY(caption.width() < longer);
+      caption.Track(&b.cues);
+      QCOMPARE(caption.Showing(), QVector<int>{0});
+      QVERIFY(caption.isVisible());
+      QCOMPARE(caption.width(), longer);
+    } else if (change == "refresh") {
+      caption.Track(&growing);
+      caption.Time(1500);
+      QVERIFY(caption.isHidden());
+      growing.Insert(b.cues.Cues().at(0));
+      caption.Refresh();
+      QCOMPARE(caption.Showing(), QVector<int>{0});
+      QVERIFY(caption.isVisible());
+      QCOMPARE(caption.width(), longer);
+    } else {
+      caption.Track(&a.cues);
+      caption.Time(1999);
+      QVERIFY(caption.isVisible());
+      caption.Time(2000);
+      QVERIFY(caption.Showing().isEmpty());
+      QVERIFY(caption.isHidden());
+    }
+    QCOMPARE(caption.Now(), change == "end" ? 2000 : 1500);
+  }
+
   // The CC menu and the C key choose; the choice is kept per course and survives a
   // restart; a course without a choice follows the setting.
   void choice() {

@@ -96,6 +96,11 @@ class TestCaptions : public QObject {
         << Vtt("00:01.000 -->\nX\n\n00:05.000 --> 00:06.000\nY") << "5000-6000=:Y" << 1 << false;
     QTest::newRow("end before start") << Vtt("00:02.000 --> 00:01.000\nX") << "" << 1 << false;
     QTest::newRow("seconds out of range") << Vtt("00:61.000 --> 01:02.000\nX") << "" << 1 << false;
+    QTest::newRow("60 seconds refused") << Vtt("00:60.000 --> 01:02.000\nX") << "" << 1 << false;
+    QTest::newRow("60 minutes refused")
+        << Vtt("00:60:00.000 --> 01:00:01.000\nX") << "" << 1 << false;
+    QTest::newRow("59 minutes 59 seconds kept") << Vtt("00:59:59.000 --> 01:00:00.000\nX")
+                                                << "3599000-3600000=:X" << 0 << false;
     QTest::newRow("milliseconds need three digits")
         << Vtt("00:01.5 --> 00:02.000\nX") << "" << 1 << false;
     QTest::newRow("huge number of hours")
@@ -145,6 +150,7 @@ class TestCaptions : public QObject {
     QTest::newRow("first only") << qint64(0) << "A";
     QTest::newRow("first and the long one") << qint64(500) << "A B";
     QTest::newRow("an end is exclusive") << qint64(1000) << "B C";
+    QTest::newRow("a short one's end, under the long one") << qint64(2000) << "B";
     QTest::newRow("the long one over a later short one") << qint64(2500) << "B";
     QTest::newRow("after the long one") << qint64(3000) << "";
     QTest::newRow("far later") << qint64(10000) << "D";

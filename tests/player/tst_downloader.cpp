@@ -24,6 +24,9 @@
 namespace {
 
 constexpr int Long = 30000;
+// A file's transfers on loopback, with the plans' cuts and short retry pauses, end within
+// a few seconds: a fault in them fails the case after this, not after Long.
+constexpr int Transfer = 10000;
 const char* const Publisher = "5f1a0c3e9b7d24a6c8e0f213";
 const char* const Lid = "aaaaaaaaaaaaaaaaaaaaaaaa";
 const char* const Access = "0123456789abcdef0123456789abcdef";
@@ -444,7 +447,7 @@ class TstDownloader : public QObject {
     Rig rig;
     Begin(rig, item);
     QTRY_VERIFY_WITH_TIMEOUT(
-        rig.d->Loader()->Size() == remote.size() && !rig.d->Loader()->Running(), Long);
+        rig.d->Loader()->Size() == remote.size() && !rig.d->Loader()->Running(), Transfer);
     Finish(rig);
     const QJsonArray made = Requests();
     QCOMPARE(made.size(), requests);
@@ -524,7 +527,7 @@ class TstDownloader : public QObject {
     }
     QCOMPARE(Requests().at(0).toObject().value("status").toInt(), 0);  // not answered yet
     QTRY_VERIFY_WITH_TIMEOUT(
-        rig.d->Loader()->Size() == remote.size() && !rig.d->Loader()->Running(), Long);
+        rig.d->Loader()->Size() == remote.size() && !rig.d->Loader()->Running(), Transfer);
     Finish(rig);
     const QJsonArray requests = Requests();
     QCOMPARE(Query(requests.first(), "bytes"), int(part));
@@ -565,7 +568,7 @@ class TstDownloader : public QObject {
     Faults("[]");
     rig.d->Start(nullptr, item);
     QTRY_VERIFY_WITH_TIMEOUT(
-        rig.d->Loader()->Size() == remote.size() && !rig.d->Loader()->Running(), Long);
+        rig.d->Loader()->Size() == remote.size() && !rig.d->Loader()->Running(), Transfer);
     Finish(rig);
     QCOMPARE(Query(Requests().at(0), "bytes"), int(part.size()));
     QVERIFY(Read(Local(item)) == remote);

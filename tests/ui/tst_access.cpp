@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -206,6 +207,45 @@ class TstAccess : public QObject {
  private slots:
   // Activate, open, start, pause, seek, the exam, back: keys only, and the tree read in
   // every state on the way.
+  // An item's name says its duration in hours and the minutes within the hour, and its
+  // lock only while its exam is not passed.
+  void itemNames_data() {
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<int>("exam");  // 0: none, 1: not passed, 2: passed
+    QTest::addColumn<QString>("name");
+    QTest::newRow("1 h 5 min") << 65 << 0 << "1. Notes, text, 1 h 5 min";
+    QTest::newRow("an hour") << 60 << 0 << "1. Notes, text, 1 h";
+    QTest::newRow("2 h 59 min") << 179 << 0 << "1. Notes, text, 2 h 59 min";
+    QTest::newRow("locked") << 1 << 1 << "1. Notes, text, 1 min, locked until exam 7 is passed";
+    QTest::newRow("its exam passed") << 1 << 2 << "1. Notes, text, 1 min";
+  }
+  void itemNames() {
+    QFETCH(int, minutes);
+    QFETCH(int, exam);
+    QFETCH(QString, name);
+    WExam check(7, QJsonObject{{"type", "exm"}, {"name", "Check"}}, nullptr, nullptr, exam == 2);
+    WText item(1, QJsonObject{{"type", "txt"}, {"name", "Notes"}, {"time", minutes}}, nullptr,
+               exam ? &check : nullptr, QString());
+    QCOMPARE(item.AccessText(QAccessible::Name), name);
+  }
+
+  // Names lose the direction marks and isolates that only steer the drawing.
+  void plainNames_data() {
+    QTest::addColumn<int>("mark");
+    for (int mark : {0x200E, 0x200F, 0x061C, 0x202A, 0x202C, 0x202E, 0x2066, 0x2068, 0x2069})
+      QTest::newRow(qPrintable(QStringLiteral("U+%1").arg(mark, 4, 16, QChar('0')).toUpper()))
+          << mark;
+  }
+  void plainNames() {
+    QFETCH(int, mark);
+    const QChar c(mark);
+    QCOMPARE(Access::Plain(QString(c) + "Scales" + c + " 2" + c), QStringLiteral("Scales 2"));
+    QLabel label;
+    Access::Name(&label, QString(c) + "Scales" + c, QString(c) + "Notes" + c);
+    QCOMPARE(label.accessibleName(), QStringLiteral("Scales"));
+    QCOMPARE(label.accessibleDescription(), QStringLiteral("Notes"));
+  }
+
   void keyboardJourney() {
     CONFS->pcont = true;
     CONFS->pcache = 1;
