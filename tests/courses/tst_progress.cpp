@@ -468,9 +468,9 @@ class TstProgress : public QObject {
     QVERIFY(win && win->side->course->isVisible());
     win->rateSlider->setValue(5);
     QTest::mouseClick(Item(1), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(win->playing && win->position >= 1, Long);
+    QTRY_VERIFY_WITH_TIMEOUT(win->session->playing() && win->session->position() >= 1, Long);
     win->TogglePause();
-    win->position = at;  // where the paused picture stands
+    win->session->SetPosition(at);  // where the paused picture stands
     Leave();
     const QString shown = Row()->continueLabel->text().mid(1);
     QVERIFY(Course());  // the next case finds the course open, whatever this one found
