@@ -146,7 +146,7 @@ bool Clean(const QString& html, const QString& dataDir) {
     if (!Permitted(n, dataDir)) return false;
     // A label reads the picture itself, and Qt's SVG reader opens every file the SVG names.
     const QString file = LocalFile(n);
-    if (!file.isEmpty() && !ImageFile::Harmless(file)) return false;
+    if (!file.isEmpty() && !ImageFile::Harmless(QDir::cleanPath(file))) return false;
   }
   return true;
 }

@@ -36,10 +36,12 @@ class HostileListener : public QTcpServer {
   bool tls;
 };
 
-// One accepted connection: reads one request, then answers it by the script.
+// One accepted connection: reads one request, then answers it by the script. A child of
+// its socket, which is the listener's: a connection still open when the server goes is
+// freed with it.
 class HostileConnection : public QObject {
  public:
-  HostileConnection(Hostile* h, QTcpSocket* s) : owner(h), socket(s) {
+  HostileConnection(Hostile* h, QTcpSocket* s) : QObject(s), owner(h), socket(s) {
     ++owner->open;
     connect(s, &QTcpSocket::readyRead, this, [this] { Read(); });
     connect(s, &QTcpSocket::bytesWritten, this, [this] { Fill(); });

@@ -1026,10 +1026,9 @@ void ServerTest::connectionCap() {
   held.clear();
   // Eight silent connections fill the course server's slots: a TLS client gets its 503.
   for (int i = 0; i < 8; ++i) QCOMPARE(hold(Loopback(1), other.CoursePort(), 10 + i), 1);
-  QElapsedTimer t;
-  t.start();
-  while (ProcStatus(pid, "Threads") < before + 8 && t.elapsed() < 5000) QThread::msleep(5);
-  QCOMPARE(Fetch("GET", update).status, 503);
+  // Once the server has taken all eight (the threads of the connections closed above may
+  // still be ending, so their count tells nothing), a TLS client gets its 503.
+  QTRY_COMPARE_WITH_TIMEOUT(Fetch("GET", update).status, 503, 10000);
   QCOMPARE(Fetch("GET", ContentUrl(11, "http", FilePath()) + "?bytes=0&r=0&f=3&v=33").status, 200);
 
   for (int s : qAsConst(held)) ::close(s);
