@@ -4,8 +4,8 @@
 // aborts the process in the sound library now and then.
 #pragma once
 
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>

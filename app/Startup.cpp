@@ -43,12 +43,12 @@ bool Startup::StoredGpu() {
   if (!QFile::exists(file)) return false;  // opening would not create it, but say so
   sqlite3* db = nullptr;
   bool on = false;
-  if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY,
-                      nullptr) == SQLITE_OK) {
+  if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+      SQLITE_OK) {
     sqlite3_busy_timeout(db, 1000);
     sqlite3_stmt* row = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT val FROM configs WHERE key = 'vgpu'", -1, &row,
-                           nullptr) == SQLITE_OK &&
+    if (sqlite3_prepare_v2(db, "SELECT val FROM configs WHERE key = 'vgpu'", -1, &row, nullptr) ==
+            SQLITE_OK &&
         sqlite3_step(row) == SQLITE_ROW)
       on = sqlite3_column_int(row, 0) != 0;
     sqlite3_finalize(row);

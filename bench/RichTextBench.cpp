@@ -42,8 +42,9 @@ QString Grid(int rows, int columns) {
 QString Paragraphs(int n) {
   QString s;
   for (int i = 0; i < n; ++i)
-    s += QStringLiteral("<p>Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do "
-                        "eiusmod tempor incididunt ut labore et dolore magna aliqua.</p>");
+    s += QStringLiteral(
+        "<p>Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do "
+        "eiusmod tempor incididunt ut labore et dolore magna aliqua.</p>");
   return s;
 }
 
@@ -104,8 +105,10 @@ int main(int argc, char* argv[]) {
   // when the item is clicked.
   for (const Case& c : pages) {
     QString body;
-    Measure((std::string(c.name) + ", made safe").c_str(), [&] { body = RichText::Body(c.html, data); });
-    Measure((std::string(c.name) + ", shown").c_str(), [&] { view.Show(QStringLiteral("Title"), body); });
+    Measure((std::string(c.name) + ", made safe").c_str(),
+            [&] { body = RichText::Body(c.html, data); });
+    Measure((std::string(c.name) + ", shown").c_str(),
+            [&] { view.Show(QStringLiteral("Title"), body); });
   }
   return 0;
 }

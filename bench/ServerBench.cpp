@@ -94,10 +94,14 @@ int main(int argc, char** argv) {
   QString program = QStringLiteral(TOVIMAR_SERVER_BIN);
   const QStringList args = app.arguments();
   for (int i = 1; i + 1 < args.size(); i += 2) {
-    if (args[i] == QLatin1String("--seconds")) seconds = args[i + 1].toInt();
-    else if (args[i] == QLatin1String("--clients")) clients = args[i + 1].toInt();
-    else if (args[i] == QLatin1String("--server")) program = args[i + 1];
-    else if (args[i] == QLatin1String("--media")) mediaBytes = args[i + 1].toInt();
+    if (args[i] == QLatin1String("--seconds"))
+      seconds = args[i + 1].toInt();
+    else if (args[i] == QLatin1String("--clients"))
+      clients = args[i + 1].toInt();
+    else if (args[i] == QLatin1String("--server"))
+      program = args[i + 1];
+    else if (args[i] == QLatin1String("--media"))
+      mediaBytes = args[i + 1].toInt();
   }
 
   const QString pub = env.Scratch() + QStringLiteral("/pub");
@@ -109,7 +113,8 @@ int main(int argc, char** argv) {
   m.close();
   TestServer::WritePublisherJson(
       pub, Pub,
-      QJsonArray{QJsonObject{{"lid", Hex(Lid)}, {"access", Hex(Access)}, {"courses", QJsonArray{Hex(Cid)}}}},
+      QJsonArray{QJsonObject{
+          {"lid", Hex(Lid)}, {"access", Hex(Access)}, {"courses", QJsonArray{Hex(Cid)}}}},
       QJsonArray{QJsonObject{{"cid", Hex(Cid)},
                              {"sync", 1},
                              {"info", QJsonObject{{"name", "Course"}}},

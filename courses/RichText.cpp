@@ -83,22 +83,23 @@ enum class Role { Other, Table, TablePart, Cell, List, Block, ListItem, Raw };
 
 Role RoleOf(const QString& name) {
   static const QHash<QString, Role> roles{
-      {QStringLiteral("table"), Role::Table},      {QStringLiteral("tr"), Role::TablePart},
-      {QStringLiteral("thead"), Role::TablePart},  {QStringLiteral("tbody"), Role::TablePart},
-      {QStringLiteral("tfoot"), Role::TablePart},  {QStringLiteral("caption"), Role::TablePart},
-      {QStringLiteral("td"), Role::Cell},          {QStringLiteral("th"), Role::Cell},
-      {QStringLiteral("ul"), Role::List},          {QStringLiteral("ol"), Role::List},
-      {QStringLiteral("dl"), Role::Block},         {QStringLiteral("blockquote"), Role::Block},
-      {QStringLiteral("div"), Role::Block},        {QStringLiteral("center"), Role::Block},
-      {QStringLiteral("li"), Role::ListItem},      {QStringLiteral("style"), Role::Raw},
-      {QStringLiteral("script"), Role::Raw},       {QStringLiteral("title"), Role::Raw}};
+      {QStringLiteral("table"), Role::Table},     {QStringLiteral("tr"), Role::TablePart},
+      {QStringLiteral("thead"), Role::TablePart}, {QStringLiteral("tbody"), Role::TablePart},
+      {QStringLiteral("tfoot"), Role::TablePart}, {QStringLiteral("caption"), Role::TablePart},
+      {QStringLiteral("td"), Role::Cell},         {QStringLiteral("th"), Role::Cell},
+      {QStringLiteral("ul"), Role::List},         {QStringLiteral("ol"), Role::List},
+      {QStringLiteral("dl"), Role::Block},        {QStringLiteral("blockquote"), Role::Block},
+      {QStringLiteral("div"), Role::Block},       {QStringLiteral("center"), Role::Block},
+      {QStringLiteral("li"), Role::ListItem},     {QStringLiteral("style"), Role::Raw},
+      {QStringLiteral("script"), Role::Raw},      {QStringLiteral("title"), Role::Raw}};
   return roles.value(name, Role::Other);
 }
 
 // The cells a cell tag stands for: its column span times its row span.
 qint64 Span(const QStringRef& tag) {
-  static const QRegularExpression span(QStringLiteral("\\b(col|row)span\\s*=\\s*[\"']?\\s*(\\d{1,9})"),
-                                       QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression span(
+      QStringLiteral("\\b(col|row)span\\s*=\\s*[\"']?\\s*(\\d{1,9})"),
+      QRegularExpression::CaseInsensitiveOption);
   qint64 cells = 1;
   auto it = span.globalMatch(tag);
   while (it.hasNext()) cells *= std::max(1, it.next().captured(2).toInt());
@@ -158,7 +159,7 @@ QString Trim(const QString& html, const RichText::Budget& budget, bool* shortene
   QVector<Container> stack;
   int tables = 0, blocks = 0;
   qint64 cells = 0;
-  int at = 0;  // html before it is in out, or dropped
+  int at = 0;    // html before it is in out, or dropped
   int row = -1;  // where the last row of a kept table began
   bool cut = false;
   // The innermost open container of the roles asked, or null.
@@ -217,8 +218,10 @@ QString Trim(const QString& html, const RichText::Budget& budget, bool* shortene
         if (k < 0) continue;  // closes nothing open
         drop = !stack[k].kept;
         for (int j = stack.size() - 1; j >= k; --j) {
-          if (stack[j].role == Role::Table) --tables;
-          else --blocks;
+          if (stack[j].role == Role::Table)
+            --tables;
+          else
+            --blocks;
         }
         stack.resize(k);
       } else {
@@ -235,7 +238,8 @@ QString Trim(const QString& html, const RichText::Budget& budget, bool* shortene
     } else {  // the parts and cells of a table
       const Container* table = innermost(Role::Table, Role::Table);
       drop = table && !table->kept;
-      if (drop && !closing) replacement = role == Role::Cell ? QStringLiteral(" ") : QStringLiteral("<br>");
+      if (drop && !closing)
+        replacement = role == Role::Cell ? QStringLiteral(" ") : QStringLiteral("<br>");
       // A table is as wide as its widest row: a cut row would count whole, so the cut
       // goes before the row that holds the cell past the budget.
       if (!drop && !closing && name == QLatin1String("tr")) row = lt;

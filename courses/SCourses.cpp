@@ -15,7 +15,8 @@
 #include "courses/WCourse.h"
 #include "ui/BButton.h"
 
-SCourses::SCourses(CourseHost* w, QWidget* parent) : WSPane(parent), win(w), batches(new Batches(this)) {
+SCourses::SCourses(CourseHost* w, QWidget* parent)
+    : WSPane(parent), win(w), batches(new Batches(this)) {
   title->setText(tr("Courses List"));
   back->hide();
   add = new BButton(QStringLiteral("add"), tr("Add Course"), 18, 30, 0, 0, head);

@@ -28,9 +28,10 @@ SyncAnswer SyncAnswer::Read(const QByteArray& body) {
   const QJsonObject crs = answer.value(QStringLiteral("crs")).toObject();
   const QJsonValue newInfo = crs.value(QStringLiteral("info"));
   const QJsonValue newData = crs.value(QStringLiteral("data"));
-  a.course = newInfo.isObject() && newData.isArray() &&
-             QJsonDocument(newInfo.toObject()).toJson(QJsonDocument::Compact).size() <= MaxInfoBytes &&
-             Stamp(answer.value(QStringLiteral("sec")), &a.stamp);
+  a.course =
+      newInfo.isObject() && newData.isArray() &&
+      QJsonDocument(newInfo.toObject()).toJson(QJsonDocument::Compact).size() <= MaxInfoBytes &&
+      Stamp(answer.value(QStringLiteral("sec")), &a.stamp);
   if (a.course) {
     a.info = newInfo.toObject();
     a.data = newData.toArray();

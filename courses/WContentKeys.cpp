@@ -6,8 +6,8 @@
 #include <QMenu>
 #include <QTextDocumentFragment>
 
-#include "courses/WContent.h"
 #include "courses/ItemHost.h"
+#include "courses/WContent.h"
 
 namespace {
 
@@ -49,9 +49,7 @@ QAccessible::State WSegHead::AccessState() const {
   return s;
 }
 
-QStringList WSegHead::AccessActions() const {
-  return {QAccessibleActionInterface::pressAction()};
-}
+QStringList WSegHead::AccessActions() const { return {QAccessibleActionInterface::pressAction()}; }
 
 void WSegHead::AccessDo(const QString&) {
   if (clickable) segment->SetExpanded(!segment->expanded);
@@ -112,9 +110,9 @@ QString WContent::AccessText(QAccessible::Text t) const {
   if (time > 0) parts << Spoken(type == EXAM ? time * 60 : time);
   const ItemHost* host = Host();
   if (marked && host && host->IsOpen(this))
-    parts << (type != MEDIA ? Text(QT_TRANSLATE_NOOP("Access", "open"))
+    parts << (type != MEDIA   ? Text(QT_TRANSLATE_NOOP("Access", "open"))
               : host->Plays() ? Text(QT_TRANSLATE_NOOP("Access", "playing"))
-                             : Text(QT_TRANSLATE_NOOP("Access", "paused")));
+                              : Text(QT_TRANSLATE_NOOP("Access", "paused")));
   if (type == EXAM && static_cast<const WExam*>(this)->passed)
     parts << Text(QT_TRANSLATE_NOOP("Access", "passed"));
   else if (done)

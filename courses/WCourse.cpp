@@ -87,7 +87,7 @@ WCourse::WCourse(CourseHost* w, const QByteArray& l, const QByteArray& c, const 
   RichText::Links(descLabel);
   box->addWidget(descLabel);
   setFocusPolicy(Qt::TabFocus);  // Return on the focused row continues
-  Access::Own(this);  // an interface asked for while it was being built goes
+  Access::Own(this);             // an interface asked for while it was being built goes
 }
 
 void WCourse::ShowProgress(const Progress::Summary& s) {

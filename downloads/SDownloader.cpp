@@ -194,9 +194,9 @@ bool SDownloader::Accept(const QByteArray& bytes) {
   }
   const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
   const int http = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  const Fit::Verdict verdict = Fit::Judge(http, offset, total,
-                                         length.isValid() ? length.toLongLong() : -1,
-                                         reply->rawHeader("Content-Range"));
+  const Fit::Verdict verdict =
+      Fit::Judge(http, offset, total, length.isValid() ? length.toLongLong() : -1,
+                 reply->rawHeader("Content-Range"));
   judged = verdict == Fit::Write || verdict == Fit::Skip;
   if (verdict == Fit::Skip) skip = offset;
   if (!judged) reply->abort();  // a failed attempt: asked again after the pause

@@ -77,6 +77,6 @@ class SDownloader : public QThread {
   qint64 offset = 0;
   bool judged = false;
   bool moved = false;
-  qint64 skip = 0;  // bytes of a whole-file answer still to pass over
-  int percent = -1;      // last reported whole percentage, to spare the main thread
+  qint64 skip = 0;   // bytes of a whole-file answer still to pass over
+  int percent = -1;  // last reported whole percentage, to spare the main thread
 };

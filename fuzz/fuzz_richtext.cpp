@@ -39,7 +39,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (svg.open(QIODevice::WriteOnly))
     svg.write(("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
                "width='20' height='10'><rect width='20' height='10' fill='red'/>"
-               "<image width='5' height='5' xlink:href='" + trap + "/outside.png'/>"
+               "<image width='5' height='5' xlink:href='" +
+               trap +
+               "/outside.png'/>"
                "<image width='5' height='5' xlink:href='../secret.png'/></svg>")
                   .toUtf8());
   svg.close();

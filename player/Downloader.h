@@ -64,8 +64,8 @@ class Downloader : public QThread {
   // longer ended where it asked (another writer appended: ask again at once, from there).
   bool judged = false;
   bool moved = false;
-  qint64 skip = 0;  // bytes of a whole-file answer still to pass over
-  MediaFile* file;  // the decoder's; outlives this object
+  qint64 skip = 0;              // bytes of a whole-file answer still to pass over
+  MediaFile* file;              // the decoder's; outlives this object
   std::function<void()> grown;  // set once by the constructor
   QNetworkAccessManager* manager = nullptr;
   QNetworkReply* reply = nullptr;

@@ -28,8 +28,8 @@ class MNext : public QFrame {
   QLabel* name;
   QLabel* count;  // "Starts in n s"
   QPushButton* cancel;
-  QTimer* timer;  // one tick a second
-  int left = 0;   // seconds until Due
+  QTimer* timer;           // one tick a second
+  int left = 0;            // seconds until Due
   QPointer<QWidget> back;  // where the keyboard was before Cancel took it
 
  signals:

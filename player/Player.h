@@ -85,14 +85,14 @@ class Player : public QThread {
   std::atomic<bool> running{false};
   std::atomic<bool> playing{false};
   std::atomic<bool> force{false};  // a seek's first picture goes out at once
-  QWaitCondition data;         // a frame was queued
-  QWaitCondition space;        // a frame was taken out or the queue flushed
-  QWaitCondition resume;       // end of a pause: play, seek, stop
-  std::deque<AVFrame*> queue;  // owns its frames
-  std::deque<AVFrame*> held;   // video frames taken out, waiting for their audio; owned
-  int videos = 0;              // video frames in the queue
-  quint64 flushes = 0;         // Flush calls so far; a waiting Push lets its frame in after one
-  quint64 forces = 0;          // ForceVideo calls so far; a paint clears force only if unchanged
+  QWaitCondition data;             // a frame was queued
+  QWaitCondition space;            // a frame was taken out or the queue flushed
+  QWaitCondition resume;           // end of a pause: play, seek, stop
+  std::deque<AVFrame*> queue;      // owns its frames
+  std::deque<AVFrame*> held;       // video frames taken out, waiting for their audio; owned
+  int videos = 0;                  // video frames in the queue
+  quint64 flushes = 0;             // Flush calls so far; a waiting Push lets its frame in after one
+  quint64 forces = 0;  // ForceVideo calls so far; a paint clears force only if unchanged
 
   std::atomic<qint64> clock{-1};
   std::atomic<bool> reset{false};  // set by Flush: the thread drops the audio in its FIFO

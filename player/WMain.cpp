@@ -134,9 +134,9 @@ void WMain::HideAll() {
       }
   shown = false;
   if (load) load->Hide();
-  for (QWidget* w : {static_cast<QWidget*>(error), static_cast<QWidget*>(image),
-                     static_cast<QWidget*>(exam), static_cast<QWidget*>(text),
-                     static_cast<QWidget*>(foot), static_cast<QWidget*>(side)})
+  for (QWidget* w :
+       {static_cast<QWidget*>(error), static_cast<QWidget*>(image), static_cast<QWidget*>(exam),
+        static_cast<QWidget*>(text), static_cast<QWidget*>(foot), static_cast<QWidget*>(side)})
     if (w) w->hide();
   if (video) video->Show(0, 0);
   if (caption) caption->Track(nullptr);
@@ -257,9 +257,9 @@ void WMain::Place() {
     else
       video->Size(QPoint(0, (h - b) / 2), QSize(w, b));
   }
-  for (QWidget* o : {static_cast<QWidget*>(load), static_cast<QWidget*>(image),
-                     static_cast<QWidget*>(exam), static_cast<QWidget*>(text),
-                     static_cast<QWidget*>(error)})
+  for (QWidget* o :
+       {static_cast<QWidget*>(load), static_cast<QWidget*>(image), static_cast<QWidget*>(exam),
+        static_cast<QWidget*>(text), static_cast<QWidget*>(error)})
     o->setGeometry(0, 0, w, h);
   side->move(w - SideCorner, h - SideCorner);
   foot->setGeometry(0, h - foot->height(), w, foot->height());

@@ -105,7 +105,7 @@ class WMain : public QWidget {
 
  private:
   void SideIcons();
-  void Watch(QWidget* content);  // the logo goes when content shows
+  void Watch(QWidget* content);          // the logo goes when content shows
   bool Control(const QWidget* w) const;  // in the footer, the head bar or the side toggle
 
   QIcon sideIcons[3];  // panel hidden, panel beside, panel below

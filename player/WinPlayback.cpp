@@ -128,7 +128,8 @@ void Win::Forget() {
 void Win::Remove(WMedia* m) {
   if (!m || ExamActive()) return;
   if (current.data() == m) Stop(false, false);
-  if (side->downloads) side->downloads->Release(session->lid(), session->cid(), m->id);  // never both writers
+  if (side->downloads)
+    side->downloads->Release(session->lid(), session->cid(), m->id);  // never both writers
   const QString name = QString::fromLatin1(m->id.toHex());
   QFile::remove(session->dir().filePath(name + QStringLiteral(".qorv")));
   QFile::remove(session->dir().filePath(name + QStringLiteral("L.qorv")));

@@ -6,9 +6,9 @@
 
 #include <openssl/crypto.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <string>
-#include <unistd.h>
 
 namespace {
 

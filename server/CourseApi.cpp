@@ -130,7 +130,8 @@ Answer CourseApi::Handle(const httplib::Request& req, const std::string& client)
   // Every address the player forms carries the publisher identifier.
   if (QString::fromStdString(req.get_param_value("u")).compare(publisher.Id(), Qt::CaseInsensitive))
     return Answer::Status(404);
-  if (req.method == "POST" && req.path == "/") return Post(QByteArray::fromStdString(req.body), client);
+  if (req.method == "POST" && req.path == "/")
+    return Post(QByteArray::fromStdString(req.body), client);
   if (req.method == "GET" && req.path == "/player/") {
     Answer a;
     a.type = "text/plain";
@@ -233,7 +234,8 @@ Answer CourseApi::ExamCheck(const QByteArray& rest) {
 qint64 CourseApi::WaitMs(const Licence& licence, const QJsonObject& exam, const QByteArray& mid) {
   const QJsonArray passed = UserData(licence).value(QStringLiteral("exams")).toArray();
   if (passed.contains(QJsonValue(Hex(mid)))) return 0;
-  return qint64(exam.value(QStringLiteral("exam")).toObject().value(QStringLiteral("wait")).toInt()) *
+  return qint64(
+             exam.value(QStringLiteral("exam")).toObject().value(QStringLiteral("wait")).toInt()) *
          60000;
 }
 

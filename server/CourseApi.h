@@ -21,7 +21,7 @@ class CourseApi {
   // What clients may do how often, and what a licence may store.
   struct Limits {
     ActivationGuard::Settings activation;
-    int uploadBurst = 120;     // uploads per licence at once; 0: no limit
+    int uploadBurst = 120;      // uploads per licence at once; 0: no limit
     int uploadsPerMinute = 60;  // and then a minute
     State::Quota quota;
   };

@@ -27,11 +27,11 @@ bool Faults::Set(const QByteArray& json, QString* error) {
     *error = QStringLiteral("the fault plan is not a JSON array");
     return false;
   }
-  static const QStringList keys = {
-      QStringLiteral("host"),   QStringLiteral("attempt"), QStringLiteral("times"),
-      QStringLiteral("status"), QStringLiteral("delay"),   QStringLiteral("rate"),
-      QStringLiteral("cut"),    QStringLiteral("stall"),   QStringLiteral("body"),
-      QStringLiteral("whole")};
+  static const QStringList keys = {QStringLiteral("host"),  QStringLiteral("attempt"),
+                                   QStringLiteral("times"), QStringLiteral("status"),
+                                   QStringLiteral("delay"), QStringLiteral("rate"),
+                                   QStringLiteral("cut"),   QStringLiteral("stall"),
+                                   QStringLiteral("body"),  QStringLiteral("whole")};
   QList<Rule> plan;
   const QJsonArray arr = doc.array();
   for (int i = 0; i < arr.size(); ++i) {

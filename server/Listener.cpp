@@ -11,10 +11,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <list>
 #include <thread>
@@ -25,7 +25,7 @@ constexpr unsigned char TlsHandshake = 0x16;  // first byte of a TLS ClientHello
 constexpr int PollStepMs = 100;               // how often waits look at the stop flag
 constexpr int WriteStallMs = 5000;            // a write that makes no progress for this long fails
 constexpr int KeepAliveMax = 1000;  // requests per connection (each new one costs a TLS handshake)
-constexpr int RefuseMs = 2000;                // to hand a refused client its 503 and close
+constexpr int RefuseMs = 2000;      // to hand a refused client its 503 and close
 constexpr int ReadBufferBytes = 16 * 1024;
 // Forward-secret TLS 1.2 suites, strongest first; TLS 1.3 suites are all forward-secret.
 constexpr char Tls12Suites[] =
@@ -246,10 +246,10 @@ class Connection : public httplib::Stream {
   const std::atomic<bool>* const stopping;
   const Listener::Timeouts timeouts;
   int64_t deadline = 0;  // steady ms by which the current read must have its bytes
-  bool head = true;     // reading the request line and headers
-  int line = 0;         // bytes of the current line so far
-  int lines = 0;        // lines of the head so far
-  int headBytes = 0;    // bytes of the head so far
+  bool head = true;      // reading the request line and headers
+  int line = 0;          // bytes of the current line so far
+  int lines = 0;         // lines of the head so far
+  int headBytes = 0;     // bytes of the head so far
   char buffer[ReadBufferBytes];
   size_t at = 0;      // next byte of buffer to hand out
   size_t filled = 0;  // bytes in buffer
@@ -400,8 +400,8 @@ httplib::Server::HandlerResponse Listener::Screen(const httplib::Request& req,
     status = 400;  // two lengths: which one a proxy in front took is unknown
   } else {
     const std::string length = req.get_header_value("Content-Length");
-    if (length.empty() || !std::all_of(length.begin(), length.end(),
-                                       [](unsigned char c) { return std::isdigit(c); }))
+    if (length.empty() ||
+        !std::all_of(length.begin(), length.end(), [](unsigned char c) { return std::isdigit(c); }))
       status = 400;
   }
   if (!status) return HandlerResponse::Unhandled;
@@ -420,8 +420,8 @@ SSL_CTX* Listener::MakeContext(const std::string& cert, const std::string& key,
   }
   SSL_CTX_set_min_proto_version(c, TLS1_2_VERSION);
   SSL_CTX_set_max_proto_version(c, TLS1_3_VERSION);
-  SSL_CTX_set_options(c, SSL_OP_CIPHER_SERVER_PREFERENCE | SSL_OP_NO_RENEGOTIATION |
-                             SSL_OP_NO_COMPRESSION);
+  SSL_CTX_set_options(
+      c, SSL_OP_CIPHER_SERVER_PREFERENCE | SSL_OP_NO_RENEGOTIATION | SSL_OP_NO_COMPRESSION);
   SSL_CTX_set_mode(c, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
   if (SSL_CTX_set_cipher_list(c, Tls12Suites) != 1) {
     *error = "cannot set the TLS 1.2 cipher suites";

@@ -72,8 +72,8 @@ class Listener : public httplib::Server {
   };
 
   // ctx: the TLS context (not owned; may be null for Plain). stopping: set once when the
-  // server shuts down; every wait of a connection watches it. places: its slots, shared with the other
-  // listeners of the same group.
+  // server shuts down; every wait of a connection watches it. places: its slots, shared with the
+  // other listeners of the same group.
   Listener(Mode mode, SSL_CTX* ctx, const std::atomic<bool>* stopping,
            std::shared_ptr<Slots> places, Timeouts timeouts);
 

@@ -64,8 +64,8 @@ qint64 ActivationGuard::Miss(const std::string& address, const std::string& pref
   if (!a.misses.Take(settings.misses, settings.misses, now, nullptr)) {
     if (now - a.lastLockout > qint64(settings.maxLockoutSeconds) * 1000) a.strikes = 0;
     const int shift = std::min(a.strikes, 20);
-    const qint64 own = std::min<qint64>(qint64(settings.lockoutSeconds) << shift,
-                                        settings.maxLockoutSeconds);
+    const qint64 own =
+        std::min<qint64>(qint64(settings.lockoutSeconds) << shift, settings.maxLockoutSeconds);
     ++a.strikes;
     a.lastLockout = now;
     a.lockedUntil = now + own * 1000;

@@ -73,19 +73,19 @@ class RateTable {
 class ActivationGuard {
  public:
   struct Settings {
-    int misses = 10;            // per client address a minute; 0: no limit
-    int prefixMisses = 60;      // per code prefix a minute, over all addresses; 0: no limit
-    int lockoutSeconds = 60;    // the first lock-out of an address; each next one doubles
+    int misses = 10;          // per client address a minute; 0: no limit
+    int prefixMisses = 60;    // per code prefix a minute, over all addresses; 0: no limit
+    int lockoutSeconds = 60;  // the first lock-out of an address; each next one doubles
     int maxLockoutSeconds = 3600;
-    int freeMisses = 3;         // misses in a minute answered without delay
-    int delayMs = 250;          // the delay of the next miss, doubling up to maxDelayMs
+    int freeMisses = 3;  // misses in a minute answered without delay
+    int delayMs = 250;   // the delay of the next miss, doubling up to maxDelayMs
     int maxDelayMs = 2000;
   };
-  static constexpr int PrefixChars = 4;  // of the case-folded code
+  static constexpr int PrefixChars = 4;      // of the case-folded code
   static constexpr size_t Capacity = 65536;  // addresses and prefixes remembered
 
-  explicit ActivationGuard(const Settings& settings) : settings(settings), addresses(Capacity),
-                                                       prefixes(Capacity) {}
+  explicit ActivationGuard(const Settings& settings)
+      : settings(settings), addresses(Capacity), prefixes(Capacity) {}
 
   // Before the code is looked up: 0 when it may be tried, else the seconds that the address
   // or the prefix stays locked (a right code too is refused until then).

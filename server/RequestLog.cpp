@@ -49,7 +49,8 @@ QByteArray RequestLog::Json() {
     QJsonObject query;
     for (const auto& p : e->query) query.insert(Text(p.first), Text(p.second));
     arr.append(QJsonObject{
-        {QStringLiteral("server"), e->course ? QStringLiteral("course") : QStringLiteral("content")},
+        {QStringLiteral("server"),
+         e->course ? QStringLiteral("course") : QStringLiteral("content")},
         {QStringLiteral("host"), e->host},
         {QStringLiteral("scheme"), e->secure ? QStringLiteral("https") : QStringLiteral("http")},
         {QStringLiteral("method"), Text(e->method)},

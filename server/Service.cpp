@@ -23,10 +23,10 @@ constexpr int SleepStepMs = 20;         // how often sleeps look at the stop fla
 // a client busy elsewhere would otherwise take the cut for that and ask again by itself
 // (a client on a loaded machine has been seen to take more than 400 ms to read it).
 constexpr int CutLingerMs = 1500;
-constexpr int ContentBindTries = 20;    // port choices tried for the content hosts
+constexpr int ContentBindTries = 20;  // port choices tried for the content hosts
 constexpr size_t MaxCourseBody = 1 << 20;
 constexpr size_t MaxControlBody = 1 << 20;
-constexpr int ReadyWaitMs = 10000;     // for every listener to run after Start()
+constexpr int ReadyWaitMs = 10000;  // for every listener to run after Start()
 constexpr int ControlConnections = 16;
 
 std::string Str(const QByteArray& b) { return b.toStdString(); }
@@ -97,8 +97,10 @@ void Service::Route(Listener& listener,
 }
 
 bool Service::Bind(Listener& listener, const std::string& host, int* port) {
-  if (*port == 0) *port = listener.bind_to_any_port(host);
-  else if (!listener.bind_to_port(host, *port)) return false;
+  if (*port == 0)
+    *port = listener.bind_to_any_port(host);
+  else if (!listener.bind_to_port(host, *port))
+    return false;
   if (*port <= 0) return false;
   listener.WidenBacklog();
   return true;
@@ -258,7 +260,8 @@ void Service::Serve(const httplib::Request& req, httplib::Response& res, bool is
   logged->query.assign(req.params.begin(), req.params.end());
   if (options.logBodies || !faults.Empty())
     logged->body =
-        Hex(QByteArray::fromRawData(req.body.data(), int(std::min<size_t>(req.body.size(), RequestLog::BodyBytes))))
+        Hex(QByteArray::fromRawData(req.body.data(),
+                                    int(std::min<size_t>(req.body.size(), RequestLog::BodyBytes))))
             .toStdString();
   const auto entry = log->Add(std::move(logged));
 

@@ -107,7 +107,7 @@ class Service {
   bool spread = true;  // each content host on an address of its own
   std::set<std::string> proxyKeys;
   std::shared_ptr<Slots::Addresses> addresses;  // shared by the course server and content hosts
-  std::vector<std::thread> threads;              // one listen loop per listener
+  std::vector<std::thread> threads;             // one listen loop per listener
   int coursePort = 0;
   int contentPort = 0;
   int controlPort = 0;

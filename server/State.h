@@ -3,8 +3,8 @@
 #pragma once
 
 #include <QByteArray>
-#include <QJsonArray>
 #include <QHash>
+#include <QJsonArray>
 #include <QList>
 #include <QPair>
 #include <QString>

@@ -298,8 +298,8 @@ struct Walk {
       if (IsRow(w)) {
         QWidget* list = Access::Container(w);
         const QPointer<QWidget> last = lastRows.value(list);
-        const bool lastShown = last && last != w && Access::Container(last) == list &&
-                               last->isVisibleTo(list);
+        const bool lastShown =
+            last && last != w && Access::Container(last) == list && last->isVisibleTo(list);
         if (list == focusedList ? w == focused : lastShown ? false : !lists.contains(list))
           stops.append(w);
         else if (list != focusedList && lastShown && !lists.contains(list))

@@ -81,7 +81,6 @@ void Reveal(QWidget* widget);
 // the order their layouts show them (children outside a layout after), leaving out the
 // subtrees in skip; a list counts once (its focused row, else the row focused last, else
 // its first row).
-QList<QWidget*> Stops(const QList<QWidget*>& groups, const QList<QWidget*>& skip,
-                      QWidget* focused);
+QList<QWidget*> Stops(const QList<QWidget*>& groups, const QList<QWidget*>& skip, QWidget* focused);
 
 }  // namespace Access

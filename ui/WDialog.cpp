@@ -83,7 +83,8 @@ WDialog* WDialog::Button(const QString& text, const std::function<void()>& actio
 WDialog* WDialog::Message(const QString& text, bool open) {
   // Names in the message come from the course server: the label's budget bounds its layout.
   auto* label = new QLabel(
-      QStringLiteral("<div>") % RichText::Fit(text, RichText::Label) % QStringLiteral("</div>"), this);
+      QStringLiteral("<div>") % RichText::Fit(text, RichText::Label) % QStringLiteral("</div>"),
+      this);
   label->setTextFormat(Qt::RichText);
   label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
   label->setStyleSheet(

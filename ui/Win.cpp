@@ -101,7 +101,8 @@ Win::Win() : QFrame(nullptr) {
   // The media file's text streams come before its Started; their cues after it.
   connect(decoder, &Decoder::Texts, this,
           [this](WMedia* m, const QStringList& langs, const QStringList& titles) {
-            if (!Live() && session->itemOpen() && m && m == media) view->captions->Texts(langs, titles);
+            if (!Live() && session->itemOpen() && m && m == media)
+              view->captions->Texts(langs, titles);
           });
   connect(decoder, &Decoder::Cue, this,
           [this](int track, qint64 start, qint64 end, const QString& text) {
@@ -165,7 +166,8 @@ Win::Win() : QFrame(nullptr) {
     Start(m);
   });
   connect(e->exam, &QAbstractButton::clicked, this, [this] { Start(exam); });
-  connect(e->course, &QAbstractButton::clicked, this, [this] { Course(session->lid(), session->cid(), false); });
+  connect(e->course, &QAbstractButton::clicked, this,
+          [this] { Course(session->lid(), session->cid(), false); });
   connect(e->support, &QAbstractButton::clicked, this, &Win::Support);
 
   net = new QNetworkAccessManager(this);
@@ -242,5 +244,3 @@ bool Win::Plays() const { return session->playing(); }
 bool Win::Live() const { return session->itemOpen() && session->begun(); }
 
 bool Win::DbError(const QSqlError& e) { return WDialog::DbError(this, e); }
-
-

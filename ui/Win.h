@@ -39,11 +39,7 @@ class WHead;
 class WMain;
 class WSide;
 
-class Win : public QFrame,
-            public CourseHost,
-            public ItemHost,
-            public ExamHost,
-            public MediaHost {
+class Win : public QFrame, public CourseHost, public ItemHost, public ExamHost, public MediaHost {
   Q_OBJECT
 
  public:
@@ -171,10 +167,10 @@ class Win : public QFrame,
   WSide* side;
 
   // Shortcuts to the footer's controls.
-  QAbstractButton* playButton;  // play/pause
-  QSlider* seekSlider;          // position, seconds
-  QSlider* gainSlider;          // volume 0..100
-  QSlider* rateSlider;          // rate 0..35 (0.5x..4.0x)
+  QAbstractButton* playButton;   // play/pause
+  QSlider* seekSlider;           // position, seconds
+  QSlider* gainSlider;           // volume 0..100
+  QSlider* rateSlider;           // rate 0..35 (0.5x..4.0x)
   bool upgradeRequired = false;  // the update check found this build unsupported (550): the
                                  // side panel stays hidden for the rest of the run
 
@@ -238,6 +234,6 @@ class Win : public QFrame,
 
   ScreenSaver screen;
   bool listWaits = false;  // a stopped item's file is still the decoder's: the list waits
-  MediaItem openItem;     // what playback needs of the open media item, copied at start
-  Viewing viewing;        // of the open media item
+  MediaItem openItem;      // what playback needs of the open media item, copied at start
+  Viewing viewing;         // of the open media item
 };

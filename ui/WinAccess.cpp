@@ -11,8 +11,8 @@
 #include <QTextEdit>
 #include <memory>
 
-#include "player/WFoot.h"
 #include "core/Session.h"
+#include "player/WFoot.h"
 #include "player/WMain.h"
 #include "ui/Access.h"
 #include "ui/WHead.h"

@@ -112,7 +112,9 @@ void Win::UpdateCheck() {
   });
 }
 
-void Win::Image(const QString& name, const std::function<void()>& done) { Image(session->dir(), name, done); }
+void Win::Image(const QString& name, const std::function<void()>& done) {
+  Image(session->dir(), name, done);
+}
 
 void Win::Image(QDir folder, const QString& name, const std::function<void()>& done, bool caption) {
   // The folder was taken before events run here: a course opened meanwhile does not
@@ -144,8 +146,7 @@ void Win::Image(QDir folder, const QString& name, const std::function<void()>& d
     if (!Fits(body, caption)) body.clear();
     // An SVG is stored without what it names, which Qt's SVG reader would open wherever the
     // picture is shown; one that cannot be read so (gzip, not XML) is not stored.
-    if (!caption && ImageFile::SvgLike(body.left(64)))
-      body = ImageFile::Defused(body);
+    if (!caption && ImageFile::SvgLike(body.left(64))) body = ImageFile::Defused(body);
     if (!body.isEmpty()) {
       // Written whole or not at all, so a cut write never passes for the image.
       QSaveFile file(target);

@@ -40,9 +40,10 @@ bool InlineRaster(const QStringRef& href) {
   const int comma = value.indexOf(QLatin1Char(','));
   if (comma < 0) return false;
   const QByteArray payload = value.mid(comma + 1).toLatin1();
-  const QByteArray bytes = value.leftRef(comma).contains(QLatin1String(";base64"), Qt::CaseInsensitive)
-                               ? QByteArray::fromBase64(payload)
-                               : QByteArray::fromPercentEncoding(payload);
+  const QByteArray bytes =
+      value.leftRef(comma).contains(QLatin1String(";base64"), Qt::CaseInsensitive)
+          ? QByteArray::fromBase64(payload)
+          : QByteArray::fromPercentEncoding(payload);
   return bytes.startsWith("\x89PNG") || bytes.startsWith("\xFF\xD8\xFF") ||
          bytes.startsWith("GIF8") || bytes.startsWith("BM") ||
          (bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP");
@@ -68,7 +69,7 @@ QByteArray Head(const QString& path) {
 }  // namespace
 
 bool SvgLike(const QByteArray& head) {
-  if (head.startsWith("\x1F\x8B")) return true;                       // gzip
+  if (head.startsWith("\x1F\x8B")) return true;                                 // gzip
   if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) return true;  // UTF-16
   if (head.startsWith(QByteArray("\0<", 2)) || head.startsWith(QByteArray("<\0", 2))) return true;
   int i = head.startsWith("\xEF\xBB\xBF") ? 3 : 0;

@@ -1,15 +1,15 @@
 #include "views/MExam.h"
 
+#include <QAccessibleWidget>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QHideEvent>
-#include <QKeyEvent>
-#include <QAccessibleWidget>
-#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -31,8 +31,8 @@
 #include "ui/Access.h"
 #include "ui/PlainName.h"
 #include "ui/WLoad.h"
-#include "views/ExamHost.h"
 #include "views/BLoad.h"
+#include "views/ExamHost.h"
 #include "views/ExamRules.h"
 #include "views/ImageFile.h"
 #include "views/LImage.h"
@@ -490,11 +490,20 @@ bool MExam::eventFilter(QObject* watched, QEvent* event) {
   const bool rtl = radio->layoutDirection() == Qt::RightToLeft;
   int step = 0;
   switch (key->key()) {
-    case Qt::Key_Down: step = 1; break;
-    case Qt::Key_Up: step = -1; break;
-    case Qt::Key_Right: step = rtl ? -1 : 1; break;
-    case Qt::Key_Left: step = rtl ? 1 : -1; break;
-    default: return false;
+    case Qt::Key_Down:
+      step = 1;
+      break;
+    case Qt::Key_Up:
+      step = -1;
+      break;
+    case Qt::Key_Right:
+      step = rtl ? -1 : 1;
+      break;
+    case Qt::Key_Left:
+      step = rtl ? 1 : -1;
+      break;
+    default:
+      return false;
   }
   const QList<QAbstractButton*> options = group->buttons();  // added in the order shown
   const int at = options.indexOf(radio) + step;

@@ -100,6 +100,6 @@ class MExam : public QScrollArea {
   bool running = false;
   qint64 left = 0;   // seconds of the exam countdown still to show
   qint64 shown = 0;  // seconds the countdown shows now
-  int ticket = 0;   // changes whenever the page is shown or left; a check answer for an
-                    // earlier one starts nothing
+  int ticket = 0;    // changes whenever the page is shown or left; a check answer for an
+                     // earlier one starts nothing
 };

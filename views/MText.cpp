@@ -144,8 +144,7 @@ QString MText::Show(const QString& title, const QString& body) {
   QTextCursor words(doc->begin().next());
   words.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
   setLayoutDirection(RichText::PlainDirection(
-      words.selectedText(),
-      RichText::PlainDirection(doc->begin().text(), RichText::Interface())));
+      words.selectedText(), RichText::PlainDirection(doc->begin().text(), RichText::Interface())));
   FitImages(doc);
   setDocument(doc);
   show();

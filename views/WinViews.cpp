@@ -2,8 +2,8 @@
 // their views, and the rule that a running exam holds the player.
 #include <QCoreApplication>
 
-#include "courses/WContent.h"
 #include "core/Session.h"
+#include "courses/WContent.h"
 #include "player/WMain.h"
 #include "ui/BButton.h"
 #include "ui/WDialog.h"

@@ -34,13 +34,13 @@
 #include <cstdio>
 #include <functional>
 
-#include "core/Session.h"
 #include "app/Build.h"
 #include "app/Configs.h"
 #include "app/Library.h"
 #include "app/Program.h"
 #include "app/QuickExit.h"
 #include "app/Startup.h"
+#include "core/Session.h"
 #include "courses/SCourse.h"
 #include "courses/WContent.h"
 #include "player/Decoder.h"

@@ -84,7 +84,6 @@ const QByteArray Cid4 = QByteArray::fromHex("c4c4c4c4c4c4c4c4c4c4c4c4");  // lic
 const QString ExamId = QStringLiteral("e1e1e1e1e1e1e1e1e1e1e1e1");
 const QString MediaId = QStringLiteral("0123456789abcdef01234567");
 
-
 TestServer* server = nullptr;
 TestEnv* env = nullptr;
 
@@ -460,7 +459,8 @@ class TstCourses : public QObject {
     WCourse* row = Row(cid);
     QVERIFY(row);
     QTest::mouseClick(row, Qt::LeftButton);
-    QVERIFY(!win->side->isEnabled() || win->side->course->isVisible() || !win->session->courseOpen());
+    QVERIFY(!win->side->isEnabled() || win->side->course->isVisible() ||
+            !win->session->courseOpen());
     QTRY_VERIFY_WITH_TIMEOUT(win->side->isEnabled(), 30000);
     QCOMPARE(win->cursor().shape(), Qt::ArrowCursor);
   }
@@ -1067,13 +1067,15 @@ class TstCourses : public QObject {
     const char* table = "<table><tr><td>x";
     const char* untable = "</td></tr></table>";
     QTest::newRow("a description") << "<p>Learn <b>this</b> <a href='https://x.org'>here</a></p>"
-                                       "<ul><li>one<li>two</ul><img src='/img/a.png'>"
-                                    << false << false << "two";
+                                      "<ul><li>one<li>two</ul><img src='/img/a.png'>"
+                                   << false << false << "two";
     QTest::newRow("tables 4 deep") << Nested(table, untable, 4) << false << false << "deep";
-    QTest::newRow("tables 6 deep on a page") << Nested(table, untable, 6) << true << false << "deep";
+    QTest::newRow("tables 6 deep on a page")
+        << Nested(table, untable, 6) << true << false << "deep";
     QTest::newRow("tables 30 deep") << Nested(table, untable, 30) << false << true << "deep";
     QTest::newRow("tables 30 deep, unclosed") << Nested(table, "", 30) << false << true << "deep";
-    QTest::newRow("tables 60 deep on a page") << Nested(table, untable, 60) << true << true << "deep";
+    QTest::newRow("tables 60 deep on a page")
+        << Nested(table, untable, 60) << true << true << "deep";
     QTest::newRow("tables deep, quoted >")
         << Nested("<table title='a>b'><tr><td title=\"<td>\">x", untable, 20) << false << true
         << "deep";
@@ -1086,17 +1088,19 @@ class TstCourses : public QObject {
         << "<p>a<img src=\"/img/a.png\" widt\u06009></p><img src=<br/>:x></a.png\" w=8>" +
                Nested(table, "", 30)
         << false << true << "";
-    QTest::newRow("lists 40 deep") << Nested("<ul><li>x", "</li></ul>", 40) << false << true << "deep";
+    QTest::newRow("lists 40 deep")
+        << Nested("<ul><li>x", "</li></ul>", 40) << false << true << "deep";
     QTest::newRow("quotations 40 deep")
         << Nested("<blockquote>", "</blockquote>", 40) << false << true << "deep";
     QTest::newRow("tables in a comment")
         << "<!--" + Nested(table, untable, 30) + "-->words" << false << false << "words";
-    QTest::newRow("style sheet") << "<style>td > p {color: red}</style><p>words</p>" << false << false
-                                 << "words";
+    QTest::newRow("style sheet") << "<style>td > p {color: red}</style><p>words</p>" << false
+                                 << false << "words";
     QTest::newRow("10 x 20 in a label") << Grid(10, 20) << false << false << "c";
     QTest::newRow("20 x 20 in a label") << Grid(20, 20) << false << true << "c";
     QTest::newRow("one cell spanning a million")
-        << "<table><tr><td colspan=1000 rowspan=1000>x</td></tr></table>after" << false << true << "";
+        << "<table><tr><td colspan=1000 rowspan=1000>x</td></tr></table>after" << false << true
+        << "";
     QTest::newRow("250 x 20 on a page") << Grid(250, 20) << true << false << "c";
     QTest::newRow("20,000 x 20 on a page") << Grid(20000, 20) << true << true << "c";
     QTest::newRow("words over a label's") << QString(30000, 'w') << false << true << "www";
@@ -1153,8 +1157,9 @@ class TstCourses : public QObject {
   // shows the course without its texts, at once, and the library keeps what it holds.
   void storedHugeInfo() {
     const QByteArray before = Column("info", Cid1).toByteArray();
-    const QByteArray huge = QJsonDocument(Info("Huge", QString(SyncAnswer::MaxInfoBytes + 1, 'w'), QString()))
-                                .toJson(QJsonDocument::Compact);
+    const QByteArray huge =
+        QJsonDocument(Info("Huge", QString(SyncAnswer::MaxInfoBytes + 1, 'w'), QString()))
+            .toJson(QJsonDocument::Compact);
     QSqlQuery q;
     q.prepare(QStringLiteral("UPDATE courses SET info = ? WHERE cid = ?"));
     q.addBindValue(QString::fromUtf8(huge));
@@ -1910,12 +1915,16 @@ class TstCourses : public QObject {
     const QJsonObject answer{
         {"sec", QString::fromLatin1(QByteArray::fromHex("0000000000000200").toBase64())},
         {"crs",
-         QJsonObject{{"info", Info("Hostile", desc, QString())},
-                     {"data", QJsonArray{QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", "S"},
-                                                     {"desc", desc}},
-                                         QJsonObject{{"type", "txt"}, {"stat", 1}, {"name", "T"},
-                                                     {"desc", desc}, {"text", text},
-                                                     {"_id", MediaId}}}}}}};
+         QJsonObject{
+             {"info", Info("Hostile", desc, QString())},
+             {"data",
+              QJsonArray{QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", "S"}, {"desc", desc}},
+                         QJsonObject{{"type", "txt"},
+                                     {"stat", 1},
+                                     {"name", "T"},
+                                     {"desc", desc},
+                                     {"text", text},
+                                     {"_id", MediaId}}}}}}};
     Hostile hostile;
     QVERIFY(hostile.Listen());
     hostile.Set({"200 OK", {}, QJsonDocument(answer).toJson(QJsonDocument::Compact)});

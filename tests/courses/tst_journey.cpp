@@ -45,7 +45,7 @@
 namespace {
 
 const char* const Code = "JOURNEY-TOVIMAR-01";
-constexpr int Seconds = 24;  // the video's length
+constexpr int Seconds = 24;   // the video's length
 constexpr int Long = 120000;  // ms; generous waits on a loaded machine
 
 TestEnv* env = nullptr;
@@ -295,10 +295,10 @@ class TstJourney : public QObject {
     for (int round = 0; round < 3; ++round) {
       qint64 at = size();
       QTRY_VERIFY_WITH_TIMEOUT(size() > at + Step, Long);  // the list writes
-      QTest::mouseClick(video, Qt::LeftButton);           // play: the list lets go
+      QTest::mouseClick(video, Qt::LeftButton);            // play: the list lets go
       QVERIFY(!list->worker->running);
       at = size();
-      QTRY_VERIFY_WITH_TIMEOUT(size() > at + Step, Long);  // the playback downloader writes
+      QTRY_VERIFY_WITH_TIMEOUT(size() > at + Step, Long);         // the playback downloader writes
       QTest::mouseClick(win.side->course->back, Qt::LeftButton);  // leave the course
       // The list waits while the decoder thread still holds the file, then goes on.
       QVERIFY(!list->worker->running || win.decoder->pending == 0);
@@ -351,7 +351,8 @@ class TstJourney : public QObject {
     const QString name = QString::fromLatin1(video->id.toHex()) + QStringLiteral(".qorv");
     const QString local = win.session->dir().filePath(name);
     const QString original = publisher + QStringLiteral("/media/") +
-                             QString::fromLatin1(win.session->cid().toHex()) + QLatin1Char('/') + name;
+                             QString::fromLatin1(win.session->cid().toHex()) + QLatin1Char('/') +
+                             name;
     QVERIFY(!QFile::exists(local));
     QTest::mouseClick(video, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(local).size() == QFileInfo(original).size(), Long);

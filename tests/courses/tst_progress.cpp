@@ -23,8 +23,8 @@
 #include <QWidgetAction>
 #include <memory>
 
-#include "core/Session.h"
 #include "app/Startup.h"
+#include "core/Session.h"
 #include "courses/CourseModel.h"
 #include "courses/ItemKind.h"
 #include "courses/Progress.h"
@@ -405,7 +405,8 @@ class TstProgress : public QObject {
     QCOMPARE(win->current.data(), static_cast<WContent*>(first));
     QTRY_VERIFY_WITH_TIMEOUT(win->session->position() > 0, Long);
     QCOMPARE(int(win->decoder->seekTarget), stopped);
-    QVERIFY2(qAbs(win->session->position() - stopped) <= 2, qPrintable(QString::number(win->session->position())));
+    QVERIFY2(qAbs(win->session->position() - stopped) <= 2,
+             qPrintable(QString::number(win->session->position())));
     CONFS->pcont = true;
 
     // On to its end: checked, and the next item offered.

@@ -34,11 +34,11 @@
 #include "tests/harness/Hostile.h"
 #include "tests/harness/Misfits.h"
 #include "tests/harness/SmallDisk.h"
-#include "tests/harness/TestNginx.h"
 #include "tests/harness/TestEnv.h"
+#include "tests/harness/TestNginx.h"
 #include "tests/harness/TestServer.h"
-#include "tests/ui/tst_window_fixture.h"
 #include "tests/player/Rig.h"
+#include "tests/ui/tst_window_fixture.h"
 #include "ui/BButton.h"
 
 namespace {
@@ -659,10 +659,9 @@ class TstDownloads : public QObject {
     Open(1500);
     QVERIFY(Add(item));
     if (requests > 1) {
-      QTRY_VERIFY_WITH_TIMEOUT(
-          !ContentRequests().isEmpty() &&
-              ContentRequests().at(0).toObject().value("status").toInt() != 0,
-          Long);
+      QTRY_VERIFY_WITH_TIMEOUT(!ContentRequests().isEmpty() &&
+                                   ContentRequests().at(0).toObject().value("status").toInt() != 0,
+                               Long);
       QVERIFY(pane->worker->running);  // in the pause after the refused answer
       QVERIFY(Read(item.local) == remote.left(part));
     }
@@ -727,9 +726,8 @@ class TstDownloads : public QObject {
     QVERIFY(disk.Fill());
     QTRY_VERIFY_WITH_TIMEOUT(row->error == 3 && !pane->worker->running, Long);
     QVERIFY(row->errorIcon && !row->errorIcon->isHidden());
-    QCOMPARE(row->errorIcon->toolTip(),
-             QStringLiteral("Error %1 occurred while writing the file.")
-                 .arg(int(QFileDevice::ResourceError)));
+    QCOMPARE(row->errorIcon->toolTip(), QStringLiteral("Error %1 occurred while writing the file.")
+                                            .arg(int(QFileDevice::ResourceError)));
     const QByteArray part = Read(item.local);
     QVERIFY(part.size() < remote.size());
     QVERIFY(part == remote.left(part.size()));
@@ -816,8 +814,7 @@ class TstDownloads : public QObject {
         << "readonly" << 2 << "Error 5 occurred while opening the file.";
     QTest::newRow("first byte 9") << "version" << 581 << "";
     QTest::newRow("disk full") << "full" << 3 << "Error 4 occurred while writing the file.";
-    QTest::newRow("no space") << "space" << 1
-                              << "There is not enough disk space to save the file.";
+    QTest::newRow("no space") << "space" << 1 << "There is not enough disk space to save the file.";
     QTest::newRow("not on the server") << "missing" << 580 << "";
   }
   void failures() {

@@ -11,8 +11,7 @@ inline void MisfitRows() {
   QTest::addColumn<int>("requests");  // until the file is complete
   // A server that ignores the offset and sends the file from its first byte: the bytes
   // the file has are passed over.
-  QTest::newRow("whole file for an offset")
-      << QByteArray(R"([{"host": -1, "whole": true}])") << 1;
+  QTest::newRow("whole file for an offset") << QByteArray(R"([{"host": -1, "whole": true}])") << 1;
   // A proxy's page (sent compressed: no length to check), twice; then the file comes.
   QTest::newRow("short page") << QByteArray(R"([{"host": -1, "times": 2, "status": 200,
       "body": "<html><body>Sign in to use this network.</body></html>"}])")

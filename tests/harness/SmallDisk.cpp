@@ -4,10 +4,10 @@
 #include <QFile>
 #include <QStorageInfo>
 
-#include <cerrno>
-#include <cstring>
 #include <sys/mount.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -24,7 +24,8 @@ SmallDisk::SmallDisk(const QString& f, qint64 bytes) : folder(f) {
   const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
   if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) !=
       0) {
-    why = QStringLiteral("mount tmpfs on %1: %2").arg(folder, QString::fromLocal8Bit(strerror(errno)));
+    why = QStringLiteral("mount tmpfs on %1: %2")
+              .arg(folder, QString::fromLocal8Bit(strerror(errno)));
     return;
   }
   mounted = true;

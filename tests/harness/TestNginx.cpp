@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int Hosts = 20;          // content host numbers the player may ask for
+constexpr int Hosts = 20;  // content host numbers the player may ask for
 constexpr int ReadyWaitMs = 10000;
 
 }  // namespace
@@ -34,21 +34,22 @@ bool TestNginx::Start(const QString& publisherDir, qint64 rate) {
   for (int n = 0; n < Hosts; ++n)
     listen += QStringLiteral("    listen 127.0.%1.1:%2;\n").arg(n).arg(port);
   // The media location of docs/serving-media.md.
-  return Launch(QStringLiteral(
-                    "  server {\n"
-                    "%1"
-                    "    location ~ \"^/[0-9a-f]+/[0-9a-f]{32}/([0-9a-f]+)/([0-9a-f]{24}L?\\.qorv)$\" {\n"
-                    "      alias %2/media/$1/$2;\n"
-                    "      types { }\n"
-                    "      default_type application/octet-stream;\n"
-                    "      gzip off;\n"
-                    "      add_header Cache-Control \"public, max-age=86400\";\n"
-                    "      limit_rate %3;\n"
-                    "    }\n"
-                    "    location / { return 404; }\n"
-                    "  }\n")
-                    .arg(listen, QDir(publisherDir).absolutePath())
-                    .arg(rate));
+  return Launch(
+      QStringLiteral(
+          "  server {\n"
+          "%1"
+          "    location ~ \"^/[0-9a-f]+/[0-9a-f]{32}/([0-9a-f]+)/([0-9a-f]{24}L?\\.qorv)$\" {\n"
+          "      alias %2/media/$1/$2;\n"
+          "      types { }\n"
+          "      default_type application/octet-stream;\n"
+          "      gzip off;\n"
+          "      add_header Cache-Control \"public, max-age=86400\";\n"
+          "      limit_rate %3;\n"
+          "    }\n"
+          "    location / { return 404; }\n"
+          "  }\n")
+          .arg(listen, QDir(publisherDir).absolutePath())
+          .arg(rate));
 }
 
 bool TestNginx::StartFront(const QString& publisherDir, int serverPort) {
@@ -93,8 +94,10 @@ bool TestNginx::StartFront(const QString& publisherDir, int serverPort) {
       {QStringLiteral("    listen 80;\n"), media},
       // The download list's TLS attempts have no port of their own here.
       {QStringLiteral("    listen 443 ssl;\n"), QString()},
-      {QStringLiteral("server 127.0.0.1:8443;"), QStringLiteral("server 127.0.0.1:%1;").arg(serverPort)},
-      {QStringLiteral("proxy_ssl_name course.example.org;"), QStringLiteral("proxy_ssl_name localhost;")},
+      {QStringLiteral("server 127.0.0.1:8443;"),
+       QStringLiteral("server 127.0.0.1:%1;").arg(serverPort)},
+      {QStringLiteral("proxy_ssl_name course.example.org;"),
+       QStringLiteral("proxy_ssl_name localhost;")},
       {QStringLiteral("/etc/ssl/certs/ca-certificates.crt"), TestServer::CaFile()},
       {QStringLiteral("/etc/ssl/tovimar/course.pem"), cert},
       {QStringLiteral("/etc/ssl/tovimar/course.key"), key},
@@ -173,7 +176,8 @@ bool TestNginx::Launch(const QString& http) {
   }
   QFile log(dir.path() + QStringLiteral("/error.log"));
   log.open(QIODevice::ReadOnly);
-  why = QStringLiteral("nginx did not start: ") + QString::fromLocal8Bit(proc.readAll() + log.readAll());
+  why = QStringLiteral("nginx did not start: ") +
+        QString::fromLocal8Bit(proc.readAll() + log.readAll());
   Stop();
   return false;
 }

@@ -39,7 +39,7 @@ class TestNginx {
   static int FreePort();
 
   QProcess proc;
-  QTemporaryDir dir;  // configuration, logs and temporary files
+  QTemporaryDir dir;   // configuration, logs and temporary files
   int port = 0;        // of the media
   int coursePort = 0;  // of the course server in front
   QString why;

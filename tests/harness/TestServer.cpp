@@ -78,11 +78,11 @@ bool TestServer::Start(const QString& publisherDir, const QStringList& extra) {
     return false;
   }
   proc.setProcessChannelMode(QProcess::SeparateChannels);
-  proc.start(QStringLiteral(TOVIMAR_SERVER_BIN),
-             QStringList{QStringLiteral("--publisher"), publisherDir, QStringLiteral("--cert"),
-                         CertFile(), QStringLiteral("--key"), KeyFile(),
-                         QStringLiteral("--log-bodies")} +
-                 extra);
+  proc.start(
+      QStringLiteral(TOVIMAR_SERVER_BIN),
+      QStringList{QStringLiteral("--publisher"), publisherDir, QStringLiteral("--cert"), CertFile(),
+                  QStringLiteral("--key"), KeyFile(), QStringLiteral("--log-bodies")} +
+          extra);
   if (!proc.waitForStarted()) {
     notes = "tovimar-server did not start: " + proc.errorString().toUtf8() + "\n";
     return false;

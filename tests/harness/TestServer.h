@@ -28,11 +28,11 @@ class TestServer {
   static QSslConfiguration Tls();
 
   // Starts the server over the folder with the test certificate and waits for its ready
-  // line; its request log keeps the bodies (--log-bodies). Extra arguments are appended. On failure returns false; Output() tells why.
+  // line; its request log keeps the bodies (--log-bodies). Extra arguments are appended. On failure
+  // returns false; Output() tells why.
   bool Start(const QString& publisherDir, const QStringList& extra = {});
   // Start, then Export(publisher); on failure the server's output goes to the log.
-  bool Serve(const QString& publisherDir, const QString& publisher,
-             const QStringList& extra = {});
+  bool Serve(const QString& publisherDir, const QString& publisher, const QStringList& extra = {});
   // Writes dir/publisher.json: the publisher's id, update "33-33", its licences and courses.
   static void WritePublisherJson(const QString& dir, const QString& publisher,
                                  const QJsonArray& licences, const QJsonArray& courses);

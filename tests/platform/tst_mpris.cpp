@@ -39,10 +39,10 @@
 #include "tests/harness/Fixtures.h"
 #include "tests/harness/TestEnv.h"
 #include "tests/ui/tst_window_fixture.h"
+#include "tests/views/ExamRun.h"
 #include "ui/BButton.h"
 #include "ui/WSide.h"
 #include "ui/Win.h"
-#include "tests/views/ExamRun.h"
 
 namespace {
 
@@ -180,13 +180,10 @@ class TstMpris : public QObject {
   QJsonObject Entry(const QString& name, int n) {
     const QByteArray id = QByteArray::fromHex("00000000000000000000ee") + char(n);
     QFile::copy(Fixtures::Qorv(clip), folder.filePath(Hex(id) + ".qorv"));
-    return QJsonObject{{"_id", Hex(id)},
-                       {"type", "vid"},
-                       {"stat", 1},
-                       {"name", name},
-                       {"time", 20000},
-                       {"size", QJsonArray{QFileInfo(clip).size(), 0}},
-                       {"cdn", QJsonArray{1, 0}}};
+    return QJsonObject{
+        {"_id", Hex(id)},         {"type", "vid"}, {"stat", 1},
+        {"name", name},           {"time", 20000}, {"size", QJsonArray{QFileInfo(clip).size(), 0}},
+        {"cdn", QJsonArray{1, 0}}};
   }
   WContent* Text(const QString& name) {
     auto* t = new WText(1, QJsonObject{{"_id", "0000000000000000000000ff"}, {"name", name}},
@@ -500,8 +497,7 @@ class TstMpris : public QObject {
     SCourse* course = win->side->course;
     course->Course(folder, QJsonObject{{"name", "Course"}},
                    QJsonArray{segment("One"), Entry("A", 1), text("Reading"), segment("Two"),
-                              Entry("B", 2), text("More reading"), segment("Three"),
-                              Entry("C", 3)},
+                              Entry("B", 2), text("More reading"), segment("Three"), Entry("C", 3)},
                    QJsonObject());
     auto* a = qobject_cast<WMedia*>(course->Item(1));
     QVERIFY(a);

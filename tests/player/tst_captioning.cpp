@@ -20,8 +20,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/Session.h"
 #include "app/Configs.h"
+#include "core/Session.h"
 #include "player/CaptionTracks.h"
 #include "player/Decoder.h"
 #include "player/MCaption.h"
@@ -275,14 +275,16 @@ class TstCaptioning : public QObject {
     while (words.size() < Captions::MaxCueChars) words += QStringLiteral("lecture words ");
     QTest::newRow("words, 640x360") << QSize(640, 360) << words;
     QTest::newRow("words, 160x90") << QSize(160, 90) << words;
-    QTest::newRow("one long word, 320x180") << QSize(320, 180) << QString(Captions::MaxCueChars, 'w');
-    QTest::newRow("right to left, 640x360") << QSize(640, 360) << QString(words.size(), QChar(0x0628));
+    QTest::newRow("one long word, 320x180")
+        << QSize(320, 180) << QString(Captions::MaxCueChars, 'w');
+    QTest::newRow("right to left, 640x360")
+        << QSize(640, 360) << QString(words.size(), QChar(0x0628));
   }
   void longCue() {
     QFETCH(QSize, picture);
     QFETCH(QString, text);
-    const Captions::File file = Captions::Read(
-        "WEBVTT\n\n00:00.000 --> 00:09.000\n" + text.left(Captions::MaxCueChars).toUtf8() + "\n");
+    const Captions::File file = Captions::Read("WEBVTT\n\n00:00.000 --> 00:09.000\n" +
+                                               text.left(Captions::MaxCueChars).toUtf8() + "\n");
     QCOMPARE(file.cues.Size(), 1);
     QWidget view;
     view.resize(picture + QSize(40, 40));
@@ -293,9 +295,11 @@ class TstCaptioning : public QObject {
     view.show();
     caption.Time(1000);
     QVERIFY(caption.isVisible());
-    QVERIFY2(area.contains(caption.geometry()),
-             qPrintable(QStringLiteral("%1,%2 %3x%4")
-                            .arg(caption.x()).arg(caption.y()).arg(caption.width()).arg(caption.height())));
+    QVERIFY2(area.contains(caption.geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                               .arg(caption.x())
+                                                               .arg(caption.y())
+                                                               .arg(caption.width())
+                                                               .arg(caption.height())));
   }
 
   // What shows follows the time given, at once and without a new frame (a paused picture):

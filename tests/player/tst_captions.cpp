@@ -99,8 +99,8 @@ class TestCaptions : public QObject {
     QTest::newRow("60 seconds refused") << Vtt("00:60.000 --> 01:02.000\nX") << "" << 1 << false;
     QTest::newRow("60 minutes refused")
         << Vtt("00:60:00.000 --> 01:00:01.000\nX") << "" << 1 << false;
-    QTest::newRow("59 minutes 59 seconds kept") << Vtt("00:59:59.000 --> 01:00:00.000\nX")
-                                                << "3599000-3600000=:X" << 0 << false;
+    QTest::newRow("59 minutes 59 seconds kept")
+        << Vtt("00:59:59.000 --> 01:00:00.000\nX") << "3599000-3600000=:X" << 0 << false;
     QTest::newRow("milliseconds need three digits")
         << Vtt("00:01.5 --> 00:02.000\nX") << "" << 1 << false;
     QTest::newRow("huge number of hours")

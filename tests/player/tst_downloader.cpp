@@ -374,55 +374,59 @@ class TstDownloader : public QObject {
 
   void answerTable_data() {
     QTest::addColumn<int>("status");
-    QTest::addColumn<qint64>("offset");   // the partial file's size
-    QTest::addColumn<qint64>("length");   // Content-Length; -1 absent
+    QTest::addColumn<qint64>("offset");     // the partial file's size
+    QTest::addColumn<qint64>("length");     // Content-Length; -1 absent
     QTest::addColumn<QByteArray>("range");  // Content-Range
     QTest::addColumn<int>("verdict");
     const qint64 total = 1000;
     // Today's protocol: a 200 with the rest of the file.
-    QTest::newRow("200 rest") << 200 << qint64(400) << qint64(600) << QByteArray() << int(Fit::Write);
+    QTest::newRow("200 rest") << 200 << qint64(400) << qint64(600) << QByteArray()
+                              << int(Fit::Write);
     QTest::newRow("200 from 0") << 200 << qint64(0) << total << QByteArray() << int(Fit::Write);
-    QTest::newRow("200 from 0 without a length") << 200 << qint64(0) << qint64(-1) << QByteArray()
-                                       << int(Fit::Write);
-    QTest::newRow("200 without a length") << 200 << qint64(400) << qint64(-1) << QByteArray()
-                                << int(Fit::Refuse);
+    QTest::newRow("200 from 0 without a length")
+        << 200 << qint64(0) << qint64(-1) << QByteArray() << int(Fit::Write);
+    QTest::newRow("200 without a length")
+        << 200 << qint64(400) << qint64(-1) << QByteArray() << int(Fit::Refuse);
     // The server ignored the offset: the whole file.
-    QTest::newRow("200 whole file") << 200 << qint64(400) << total << QByteArray() << int(Fit::Skip);
-    QTest::newRow("200 shorter: server has less") << 200 << qint64(400) << qint64(300) << QByteArray()
-                                        << int(Fit::Short);
-    QTest::newRow("200 longer than the file") << 200 << qint64(400) << qint64(1500) << QByteArray()
-                                    << int(Fit::Refuse);
-    QTest::newRow("204 empty") << 204 << qint64(400) << qint64(0) << QByteArray() << int(Fit::Short);
+    QTest::newRow("200 whole file")
+        << 200 << qint64(400) << total << QByteArray() << int(Fit::Skip);
+    QTest::newRow("200 shorter: server has less")
+        << 200 << qint64(400) << qint64(300) << QByteArray() << int(Fit::Short);
+    QTest::newRow("200 longer than the file")
+        << 200 << qint64(400) << qint64(1500) << QByteArray() << int(Fit::Refuse);
+    QTest::newRow("204 empty") << 204 << qint64(400) << qint64(0) << QByteArray()
+                               << int(Fit::Short);
     // Standard byte ranges.
-    QTest::newRow("206 rest") << 206 << qint64(400) << qint64(600) << QByteArray("bytes 400-999/1000")
-                    << int(Fit::Write);
+    QTest::newRow("206 rest") << 206 << qint64(400) << qint64(600)
+                              << QByteArray("bytes 400-999/1000") << int(Fit::Write);
     QTest::newRow("206 unknown complete length")
         << 206 << qint64(400) << qint64(600) << QByteArray("bytes 400-999/*") << int(Fit::Write);
-    QTest::newRow("206 without a length") << 206 << qint64(400) << qint64(-1)
-                                << QByteArray("bytes 400-999/1000") << int(Fit::Write);
+    QTest::newRow("206 without a length")
+        << 206 << qint64(400) << qint64(-1) << QByteArray("bytes 400-999/1000") << int(Fit::Write);
     QTest::newRow("206 other start") << 206 << qint64(400) << qint64(610)
-                           << QByteArray("bytes 390-999/1000") << int(Fit::Refuse);
+                                     << QByteArray("bytes 390-999/1000") << int(Fit::Refuse);
     QTest::newRow("206 ends early") << 206 << qint64(400) << qint64(100)
-                          << QByteArray("bytes 400-499/1000") << int(Fit::Refuse);
+                                    << QByteArray("bytes 400-499/1000") << int(Fit::Refuse);
     QTest::newRow("206 other file size") << 206 << qint64(400) << qint64(800)
-                               << QByteArray("bytes 400-1199/1200") << int(Fit::Refuse);
-    QTest::newRow("206 file shorter than the item") << 206 << qint64(400) << qint64(400)
-                                          << QByteArray("bytes 400-799/800") << int(Fit::Short);
+                                         << QByteArray("bytes 400-1199/1200") << int(Fit::Refuse);
+    QTest::newRow("206 file shorter than the item")
+        << 206 << qint64(400) << qint64(400) << QByteArray("bytes 400-799/800") << int(Fit::Short);
     QTest::newRow("206 length disagrees") << 206 << qint64(400) << qint64(500)
-                                << QByteArray("bytes 400-999/1000") << int(Fit::Refuse);
-    QTest::newRow("206 without Content-Range") << 206 << qint64(400) << qint64(600) << QByteArray()
-                                     << int(Fit::Refuse);
-    QTest::newRow("206 malformed Content-Range") << 206 << qint64(400) << qint64(600)
-                                       << QByteArray("bytes=400-999") << int(Fit::Refuse);
-    QTest::newRow("416 complete file") << 416 << total << qint64(0) << QByteArray("bytes */1000")
-                             << int(Fit::Complete);
-    QTest::newRow("416 server has no more") << 416 << qint64(800) << qint64(0)
-                                  << QByteArray("bytes */800") << int(Fit::Short);
-    QTest::newRow("416 other size") << 416 << qint64(400) << qint64(0) << QByteArray("bytes */1000")
-                          << int(Fit::Refuse);
-    QTest::newRow("416 without Content-Range") << 416 << qint64(400) << qint64(-1) << QByteArray()
-                                     << int(Fit::Refuse);
-    QTest::newRow("404 page") << 404 << qint64(400) << qint64(600) << QByteArray() << int(Fit::Refuse);
+                                          << QByteArray("bytes 400-999/1000") << int(Fit::Refuse);
+    QTest::newRow("206 without Content-Range")
+        << 206 << qint64(400) << qint64(600) << QByteArray() << int(Fit::Refuse);
+    QTest::newRow("206 malformed Content-Range")
+        << 206 << qint64(400) << qint64(600) << QByteArray("bytes=400-999") << int(Fit::Refuse);
+    QTest::newRow("416 complete file")
+        << 416 << total << qint64(0) << QByteArray("bytes */1000") << int(Fit::Complete);
+    QTest::newRow("416 server has no more")
+        << 416 << qint64(800) << qint64(0) << QByteArray("bytes */800") << int(Fit::Short);
+    QTest::newRow("416 other size")
+        << 416 << qint64(400) << qint64(0) << QByteArray("bytes */1000") << int(Fit::Refuse);
+    QTest::newRow("416 without Content-Range")
+        << 416 << qint64(400) << qint64(-1) << QByteArray() << int(Fit::Refuse);
+    QTest::newRow("404 page") << 404 << qint64(400) << qint64(600) << QByteArray()
+                              << int(Fit::Refuse);
   }
   // What each answer means for a partial file of a 1000-byte item.
   void answerTable() {

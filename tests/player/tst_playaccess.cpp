@@ -83,7 +83,8 @@ class TstPlayAccess : public QObject {
     WMedia* m = Media(clip, duration);
     win->Start(m);
     [&] {
-      QTRY_VERIFY_WITH_TIMEOUT(win->decoder->opened && win->session->position() >= 1 && Playing(), Wait);
+      QTRY_VERIFY_WITH_TIMEOUT(win->decoder->opened && win->session->position() >= 1 && Playing(),
+                               Wait);
       QTRY_VERIFY_WITH_TIMEOUT(win->view->foot->isVisible(), Wait);
     }();
     return m;

@@ -35,12 +35,12 @@
 #include "tests/harness/TestEnv.h"
 #include "tests/ui/tst_window_fixture.h"
 #include "tests/views/ExamRun.h"
-#include "views/MImage.h"
 #include "ui/BButton.h"
 #include "ui/MError.h"
 #include "ui/MLoad.h"
 #include "ui/WDialog.h"
 #include "ui/Win.h"
+#include "views/MImage.h"
 
 namespace {
 
@@ -192,7 +192,8 @@ class TstPlayback : public QObject {
   void resume() {
     WMedia* a = Media(longClip, 75);
     win->Start(a);
-    QTRY_VERIFY_WITH_TIMEOUT(win->decoder->opened && win->session->position() >= 1 && Playing(), Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(win->decoder->opened && win->session->position() >= 1 && Playing(),
+                             Wait);
     win->Jump(40);
     // The decoder thread may have taken the request already: the target tells it arrived.
     QCOMPARE(int(win->decoder->seekTarget), 40);
@@ -212,7 +213,8 @@ class TstPlayback : public QObject {
     win->Start(a);
     QTRY_VERIFY_WITH_TIMEOUT(win->session->position() > 0, Wait);
     QCOMPARE(int(win->decoder->seekTarget), stored);
-    QVERIFY2(qAbs(win->session->position() - stored) <= 2, qPrintable(QString::number(win->session->position())));
+    QVERIFY2(qAbs(win->session->position() - stored) <= 2,
+             qPrintable(QString::number(win->session->position())));
 
     // A report of a still playing before B started is not B's.
     WMedia* b = Media(longClip, 75);
@@ -241,7 +243,11 @@ class TstPlayback : public QObject {
     const QList<QByteArray> bodies = Uploads();
     QCOMPARE(bodies.size(), 1);
     QByteArray expected;
-    expected.append(char(110)).append(char(2)).append(win->session->lid()).append(win->session->cid()).append(m->id);
+    expected.append(char(110))
+        .append(char(2))
+        .append(win->session->lid())
+        .append(win->session->cid())
+        .append(m->id);
     QDataStream out(&expected, QIODevice::Append);
     out << qint16(0) << qint16(qRound(end * 0.2));
     QCOMPARE(bodies[0].toHex(), expected.toHex());

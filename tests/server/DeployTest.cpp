@@ -58,8 +58,10 @@ void DeployTest::initTestCase() {
                             {"access", "00112233445566778899aabbccddeeff"},
                             {"code", QString::fromLatin1(Code)},
                             {"courses", QJsonArray{Hex(Cid)}}};
-  const QJsonObject course{
-      {"cid", Hex(Cid)}, {"sync", 1}, {"info", QJsonObject{{"name", "Course"}}}, {"data", QJsonArray{}}};
+  const QJsonObject course{{"cid", Hex(Cid)},
+                           {"sync", 1},
+                           {"info", QJsonObject{{"name", "Course"}}},
+                           {"data", QJsonArray{}}};
   QVERIFY(WriteFile(pub + QStringLiteral("/publisher.json"), "{}"));
   TestServer::WritePublisherJson(pub, Pub, QJsonArray{licence}, QJsonArray{course});
 }
@@ -137,10 +139,11 @@ void DeployTest::unitCommandLine() {
   QVERIFY(server.waitForStarted());
   QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine() || server.state() != QProcess::Running, 30000);
   const QByteArray ready = server.readLine();
-  QVERIFY2(QRegularExpression(QStringLiteral("^ready course=[1-9]\\d* content=[1-9]\\d* control=0\\n$"))
-               .match(QString::fromLatin1(ready))
-               .hasMatch(),
-           QByteArray(ready + server.readAllStandardError()).constData());
+  QVERIFY2(
+      QRegularExpression(QStringLiteral("^ready course=[1-9]\\d* content=[1-9]\\d* control=0\\n$"))
+          .match(QString::fromLatin1(ready))
+          .hasMatch(),
+      QByteArray(ready + server.readAllStandardError()).constData());
   QVERIFY(QFile::exists(state + QStringLiteral("/tovimar-server/server.db")));
   server.terminate();
   QVERIFY(server.waitForFinished(15000));

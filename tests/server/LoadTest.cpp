@@ -3,10 +3,10 @@
 // answered, 500 connections at once beside a new client, memory over 20 s of requests,
 // activation codes guessed by one address and by many, and licences trying to fill the
 // disk. Each case runs a server of its own; clients come from addresses of 127.0.0.0/8.
-#include "tests/server/ServerTestKit.h"
 #include "tests/harness/RawHttp.h"
 #include "tests/harness/TestEnv.h"
 #include "tests/harness/TestServer.h"
+#include "tests/server/ServerTestKit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -100,23 +100,21 @@ void LoadTest::initTestCase() {
   const QJsonObject json{
       {"publisher", Pub},
       {"update", "30-33"},
-      {"licences",
-       QJsonArray{QJsonObject{{"lid", Hex(Lid)},
-                              {"access", Hex(Access)},
-                              {"code", QString::fromLatin1(Code)},
-                              {"info", QJsonObject{{"name", "Demo"}}},
-                              {"courses", QJsonArray{Hex(Cid)}}},
-                  QJsonObject{{"lid", Hex(Lid2)},
-                              {"access", Hex(Access)},
-                              {"courses", QJsonArray{Hex(Cid)}}}}},
+      {"licences", QJsonArray{QJsonObject{{"lid", Hex(Lid)},
+                                          {"access", Hex(Access)},
+                                          {"code", QString::fromLatin1(Code)},
+                                          {"info", QJsonObject{{"name", "Demo"}}},
+                                          {"courses", QJsonArray{Hex(Cid)}}},
+                              QJsonObject{{"lid", Hex(Lid2)},
+                                          {"access", Hex(Access)},
+                                          {"courses", QJsonArray{Hex(Cid)}}}}},
       {"courses", QJsonArray{QJsonObject{{"cid", Hex(Cid)},
                                          {"sync", Stamp},
                                          {"info", QJsonObject{{"name", "Course"}}},
                                          {"data", data}}}}};
   QVERIFY(WriteFile(pub + QStringLiteral("/publisher.json"), QJsonDocument(json).toJson()));
-  QVERIFY(WriteFile(pub + QStringLiteral("/media/") + Hex(Cid) + '/' + Media +
-                        QStringLiteral(".qorv"),
-                    media));
+  QVERIFY(WriteFile(
+      pub + QStringLiteral("/media/") + Hex(Cid) + '/' + Media + QStringLiteral(".qorv"), media));
 }
 
 // 160 clients of four addresses on each of the course server and a content host, each
@@ -136,8 +134,8 @@ void LoadTest::slowClients() {
     for (int i = 0; i < PerAddress; ++i) {
       for (bool course : {true, false}) {
         const int s = ConnectFrom(RawHttp::Loopback(0, 0, 1),
-                           course ? server.CoursePort() : server.ContentPort(),
-                           RawHttp::Loopback(1, course ? 1 : 2, a + 1));
+                                  course ? server.CoursePort() : server.ContentPort(),
+                                  RawHttp::Loopback(1, course ? 1 : 2, a + 1));
         QVERIFY(s >= 0);
         slow.push_back({s, false});
       }
@@ -162,12 +160,13 @@ void LoadTest::slowClients() {
       nextByte += StepMs;
     }
     for (bool course : {true, false}) {
-      RawHttp probe(QStringLiteral("127.0.0.1"), course ? server.CoursePort() : server.ContentPort(),
-                    course, RawHttp::Loopback(2, 0, 1));
+      RawHttp probe(QStringLiteral("127.0.0.1"),
+                    course ? server.CoursePort() : server.ContentPort(), course,
+                    RawHttp::Loopback(2, 0, 1));
       QElapsedTimer p;
       p.start();
-      const RawHttp::Answer a = course ? probe.Request("POST", Api(), SyncBody())
-                                       : probe.Request("GET", MediaTarget());
+      const RawHttp::Answer a =
+          course ? probe.Request("POST", Api(), SyncBody()) : probe.Request("GET", MediaTarget());
       worst = std::max(worst, p.elapsed());
       ++probes;
       if (a.status != 200) failed = a;
@@ -179,9 +178,10 @@ void LoadTest::slowClients() {
     if (!ServerClosed(s.sock)) ++open;
     ::close(s.sock);
   }
-  qInfo("%d probes among %d slow clients: slowest answered in %lld ms; %d slow ones still open "
-        "after %d ms",
-        probes, int(slow.size()), worst, open, RunMs);
+  qInfo(
+      "%d probes among %d slow clients: slowest answered in %lld ms; %d slow ones still open "
+      "after %d ms",
+      probes, int(slow.size()), worst, open, RunMs);
   QVERIFY2(failed.status == 0 && failed.head.isEmpty(), failed.head.constData());
   QVERIFY2(worst < AnswerWithinMs, qPrintable(QString::number(worst)));
   QCOMPARE(open, 0);
@@ -204,7 +204,7 @@ void LoadTest::manyConnections() {
   t.start();
   for (int i = 0; i < Connections; ++i) {
     const int s = ConnectFrom(RawHttp::Loopback(0, 3, 1), server.ContentPort(),
-                       RawHttp::Loopback(3, 0, 1 + i % Addresses));
+                              RawHttp::Loopback(3, 0, 1 + i % Addresses));
     QVERIFY(s >= 0);
     socks.push_back(s);
   }
@@ -258,10 +258,11 @@ void LoadTest::manyConnections() {
   }
   const qint64 threads = ProcStatus(server.Pid(), "Threads");
   for (int s : socks) ::close(s);
-  qInfo("%d connections: %d answered 200 within %lld ms (%lld a second); server threads %lld; "
-        "a new client then: content %lld ms, course %lld ms",
-        Connections, ok, lastAnswer, lastAnswer > 0 ? ok * 1000 / lastAnswer : 0, threads, content,
-        course);
+  qInfo(
+      "%d connections: %d answered 200 within %lld ms (%lld a second); server threads %lld; "
+      "a new client then: content %lld ms, course %lld ms",
+      Connections, ok, lastAnswer, lastAnswer > 0 ? ok * 1000 / lastAnswer : 0, threads, content,
+      course);
   QCOMPARE(ok, Connections);
   QCOMPARE(contentStatus, 200);
   QCOMPARE(courseStatus, 200);
@@ -312,10 +313,11 @@ void LoadTest::memoryUnderLoad() {
   stop = true;
   for (auto& c : clients) c.join();
   const qint64 after = ProcStatus(server.Pid(), "VmRSS");
-  qInfo("%lld requests in %d s (%lld a second), %lld failed; memory %lld kB before, %lld kB "
-        "after, peak %lld kB; every 2 s:%s",
-        requests.load(), RunMs / 1000, requests.load() * 1000 / RunMs, failures.load(), before,
-        after, peak, curve.constData());
+  qInfo(
+      "%lld requests in %d s (%lld a second), %lld failed; memory %lld kB before, %lld kB "
+      "after, peak %lld kB; every 2 s:%s",
+      requests.load(), RunMs / 1000, requests.load() * 1000 / RunMs, failures.load(), before, after,
+      peak, curve.constData());
   QCOMPARE(failures.load(), qint64(0));
 #ifndef TOVIMAR_SANITIZED
   QVERIFY2(peak - before < GrowthKb, qPrintable(QString::number(peak - before)));
@@ -365,9 +367,10 @@ void LoadTest::guessedCodes() {
   };
   const RawHttp::Answer locked = activate(attacker);
   const RawHttp::Answer elsewhere = activate(RawHttp::Loopback(6, 0, 2));
-  qInfo("%d guesses from one address in %lld ms: %d answered 404, %d refused with 429 "
-        "(Retry-After %d)",
-        Threads * Each, guessing, missed.load(), refused.load(), retryAfter.load());
+  qInfo(
+      "%d guesses from one address in %lld ms: %d answered 404, %d refused with 429 "
+      "(Retry-After %d)",
+      Threads * Each, guessing, missed.load(), refused.load(), retryAfter.load());
   QCOMPARE(missed.load(), 10);
   QCOMPARE(refused.load(), Threads * Each - 10);
   QCOMPARE(other.load(), 0);
@@ -382,10 +385,14 @@ void LoadTest::guessedCodes() {
   // Seven addresses, three misses each, all of the prefix "demo": the 21st miss locks it.
   int prefixRefused = 0;
   for (int a = 0; a < 7; ++a) {
-    RawHttp c(QStringLiteral("127.0.0.1"), server.CoursePort(), true, RawHttp::Loopback(7, 0, a + 1));
+    RawHttp c(QStringLiteral("127.0.0.1"), server.CoursePort(), true,
+              RawHttp::Loopback(7, 0, a + 1));
     for (int i = 0; i < 3; ++i)
-      if (c.Request("POST", Api(), "\x0c\x02" "DEMO-GUESS-" + QByteArray::number(a * 3 + i)).status ==
-          429)
+      if (c.Request("POST", Api(),
+                    "\x0c\x02"
+                    "DEMO-GUESS-" +
+                        QByteArray::number(a * 3 + i))
+              .status == 429)
         ++prefixRefused;
   }
   QCOMPARE(prefixRefused, 1);
@@ -406,7 +413,8 @@ void LoadTest::diskFilling() {
   const QByteArray head = QByteArray("\x6e\x02") + Lid + Cid;
   const QByteArray item = QByteArray::fromHex(Media.toLatin1());
   // Under the other licence, so that the first one's rate is whole for the records below.
-  const QByteArray huge = QByteArray("\x6e\x02") + Lid2 + Cid + item + QByteArray((1 << 20) - 200, '\x01');
+  const QByteArray huge =
+      QByteArray("\x6e\x02") + Lid2 + Cid + item + QByteArray((1 << 20) - 200, '\x01');
   const QByteArray largest = head + item + QByteArray::fromHex("00000001").repeated(4096);
   QElapsedTimer t;
   t.start();
@@ -427,9 +435,11 @@ void LoadTest::diskFilling() {
   }
   const qint64 afterLargest = QFileInfo(db).size();
   QCOMPARE(server.Stop(), 0);
-  qInfo("1 MiB uploads for 2 s: %d of %d refused (400, then 429), state file %lld -> %lld bytes; largest records "
-        "for 2 s: %d stored, %d refused with 429 of %d, state file %lld bytes",
-        hugeRefused, hugeSent, before, afterHuge, stored, limited, sent, afterLargest);
+  qInfo(
+      "1 MiB uploads for 2 s: %d of %d refused (400, then 429), state file %lld -> %lld bytes; "
+      "largest records "
+      "for 2 s: %d stored, %d refused with 429 of %d, state file %lld bytes",
+      hugeRefused, hugeSent, before, afterHuge, stored, limited, sent, afterLargest);
   QCOMPARE(hugeRefused, hugeSent);
   QVERIFY2(afterHuge - before < 64 * 1024, qPrintable(QString::number(afterHuge - before)));
   QVERIFY2(stored >= 120 && stored <= 125, qPrintable(QString::number(stored)));
@@ -437,15 +447,17 @@ void LoadTest::diskFilling() {
 
   // A quota of 1 MB per licence, no rate limit: it fills, then 413, and the other licence
   // still stores.
-  QVERIFY(Start(server, QStringLiteral("quota"), {"--quota-bytes", "1000000", "--upload-burst", "0"}));
+  QVERIFY(
+      Start(server, QStringLiteral("quota"), {"--quota-bytes", "1000000", "--upload-burst", "0"}));
   RawHttp q(QStringLiteral("127.0.0.1"), server.CoursePort(), true, RawHttp::Loopback(8, 0, 2));
   int kept = 0, status = 0;
-  for (int i = 0; i < 200 && (status = q.Request("POST", Api(), largest).status) == 200; ++i) ++kept;
+  for (int i = 0; i < 200 && (status = q.Request("POST", Api(), largest).status) == 200; ++i)
+    ++kept;
   QCOMPARE(status, 413);
   QCOMPARE(kept, int(1000000 / largest.size()));
   QCOMPARE(q.Request("POST", Api(), largest).status, 413);
-  QCOMPARE(q.Request("POST", Api(), QByteArray("\x6e\x02") + Lid2 + Cid + item +
-                                        QByteArray::fromHex("00000001"))
+  QCOMPARE(q.Request("POST", Api(),
+                     QByteArray("\x6e\x02") + Lid2 + Cid + item + QByteArray::fromHex("00000001"))
                .status,
            200);
   qInfo("quota of 1000000 bytes: %d records of %d bytes stored, then 413", kept,

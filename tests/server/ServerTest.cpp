@@ -3,8 +3,8 @@
 // errors and shutdown. Runs tovimar-server on loopback with a publisher folder made here.
 #include "tests/harness/RawHttp.h"
 #include "tests/harness/TestEnv.h"
-#include "tests/server/ServerTestKit.h"
 #include "tests/harness/TestServer.h"
+#include "tests/server/ServerTestKit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,7 +37,7 @@ const QByteArray Lid = QByteArray::fromHex("0a0000000000000000000001");
 const QByteArray Lid2 = QByteArray::fromHex("0a0000000000000000000002");
 const QByteArray Access = QByteArray::fromHex("00112233445566778899aabbccddeeff");
 const QByteArray Cid = QByteArray::fromHex("0c0000000000000000000001");
-const QByteArray Cid2 = QByteArray::fromHex("0c0000000000000000000002");  // only under Lid2
+const QByteArray Cid2 = QByteArray::fromHex("0c0000000000000000000002");   // only under Lid2
 const QByteArray Exam = QByteArray::fromHex("0e0000000000000000000001");   // a retake wait
 const QByteArray Exam2 = QByteArray::fromHex("0e0000000000000000000002");  // none
 const QByteArray Q1 = QByteArray::fromHex("0f0000000000000000000001");
@@ -944,7 +944,8 @@ void ServerTest::requestLimits_data() {
   for (int i = 0; i < 500; ++i) many += "X-" + QByteArray::number(i) + ": 1\r\n";
   QTest::newRow("500 header lines") << many + "\r\n" << 400;
   QTest::newRow("two lengths")
-      << QByteArray("POST /x HTTP/1.1\r\nHost: a\r\nContent-Length: 4\r\nContent-Length: 40\r\n\r\nabcd")
+      << QByteArray(
+             "POST /x HTTP/1.1\r\nHost: a\r\nContent-Length: 4\r\nContent-Length: 40\r\n\r\nabcd")
       << 400;
   QTest::newRow("a length that is no number")
       << QByteArray("POST /x HTTP/1.1\r\nHost: a\r\nContent-Length: 4x\r\n\r\nabcd") << 400;
@@ -1017,7 +1018,8 @@ void ServerTest::connectionCap() {
   sock = Connect(Loopback(1), other.CoursePort(), Loopback(1));
   QVERIFY(sock >= 0);
   ::close(sock);  // the handshake is what the TLS client below makes
-  const QString update = QStringLiteral("https://%1/player/?p=2&v=33&u=%2").arg(other.CourseHost(), Pub);
+  const QString update =
+      QStringLiteral("https://%1/player/?p=2&v=33&u=%2").arg(other.CourseHost(), Pub);
   Reply r = Fetch("GET", update);  // from 127.0.0.1, address 1
   QCOMPARE(r.status, 503);
   QCOMPARE(r.retryAfter, QByteArray("5"));
@@ -1066,8 +1068,8 @@ void ServerTest::deadlines() {
                              "--body-timeout", "1", "--idle-timeout", "1"}),
            qPrintable(other.Output()));
   const bool course = listener == QLatin1String("course");
-  const int sock = Connect(course ? Loopback(1) : 0x7f000501,
-                           course ? other.CoursePort() : other.ContentPort());
+  const int sock =
+      Connect(course ? Loopback(1) : 0x7f000501, course ? other.CoursePort() : other.ContentPort());
   QVERIFY(sock >= 0);
   QElapsedTimer t;
   t.start();
@@ -1094,8 +1096,8 @@ void ServerTest::tlsSuites_data() {
       << QStringList{"-tls1_2", "-cipher", "ECDHE-RSA-AES256-GCM-SHA384"} << true;
   QTest::newRow("ECDHE-RSA-CHACHA20-POLY1305")
       << QStringList{"-tls1_2", "-cipher", "ECDHE-RSA-CHACHA20-POLY1305"} << true;
-  QTest::newRow("static RSA, AES128-SHA") << QStringList{"-tls1_2", "-cipher", "AES128-SHA"}
-                                          << false;
+  QTest::newRow("static RSA, AES128-SHA")
+      << QStringList{"-tls1_2", "-cipher", "AES128-SHA"} << false;
   QTest::newRow("static RSA, AES256-SHA256")
       << QStringList{"-tls1_2", "-cipher", "AES256-SHA256"} << false;
   QTest::newRow("static RSA, AES128-GCM-SHA256")
@@ -1113,8 +1115,9 @@ void ServerTest::tlsSuites() {
   QFETCH(bool, accepted);
   for (const QString& where : {server.CourseHost(), server.ContentHost().arg(4)}) {
     QProcess client;
-    client.start(QStringLiteral("openssl"),
-                 QStringList{"s_client", "-connect", where, "-CAfile", TestServer::CaFile()} + args);
+    client.start(
+        QStringLiteral("openssl"),
+        QStringList{"s_client", "-connect", where, "-CAfile", TestServer::CaFile()} + args);
     QVERIFY(client.waitForStarted());
     client.write("Q\n");  // s_client's command to quit once connected
     client.closeWriteChannel();
@@ -1168,14 +1171,13 @@ void ServerTest::ranges_data() {
   const int size = media.size();
   const QByteArray total = QByteArray::number(size);
   const QByteArray end = QByteArray::number(size - 1);
-  QTest::newRow("rest from an offset")
-      << QByteArray() << QByteArray("bytes=1000-") << 206 << "bytes 1000-" + end + "/" + total
-      << 1000 << size - 1000;
+  QTest::newRow("rest from an offset") << QByteArray() << QByteArray("bytes=1000-") << 206
+                                       << "bytes 1000-" + end + "/" + total << 1000 << size - 1000;
   QTest::newRow("first bytes") << QByteArray() << QByteArray("bytes=0-99") << 206
                                << "bytes 0-99/" + total << 0 << 100;
   QTest::newRow("last bytes") << QByteArray() << QByteArray("bytes=-50") << 206
-                              << QByteArray::number(size - 50).prepend("bytes ") + "-" + end +
-                                     "/" + total
+                              << QByteArray::number(size - 50).prepend("bytes ") + "-" + end + "/" +
+                                     total
                               << size - 50 << 50;
   QTest::newRow("end past the file") << QByteArray() << QByteArray("bytes=10-99999999") << 206
                                      << "bytes 10-" + end + "/" + total << 10 << size - 10;
@@ -1188,14 +1190,14 @@ void ServerTest::ranges_data() {
                                   << "bytes */" + total << -1 << 0;
   QTest::newRow("several ranges") << QByteArray() << QByteArray("bytes=0-1,5-6") << 416
                                   << "bytes */" + total << -1 << 0;
-  QTest::newRow("malformed") << QByteArray() << QByteArray("bytes=abc") << 416 << QByteArray()
-                             << -1 << 0;
+  QTest::newRow("malformed") << QByteArray() << QByteArray("bytes=abc") << 416 << QByteArray() << -1
+                             << 0;
   QTest::newRow("reversed") << QByteArray() << QByteArray("bytes=100-50") << 416 << QByteArray()
                             << -1 << 0;
   // The player's query still tells a partial file of another header version.
-  QTest::newRow("other header version") << QByteArray("?bytes=500&r=0&f=0&v=33")
-                                        << QByteArray("bytes=500-") << 500 << QByteArray() << -1
-                                        << 0;
+  QTest::newRow("other header version")
+      << QByteArray("?bytes=500&r=0&f=0&v=33") << QByteArray("bytes=500-") << 500 << QByteArray()
+      << -1 << 0;
 }
 
 // A "Range" header is answered as a standard web server does: 206 with Content-Range and

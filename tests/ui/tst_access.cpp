@@ -26,6 +26,7 @@
 #include "courses/SCourses.h"
 #include "courses/WContent.h"
 #include "courses/WCourse.h"
+#include "downloads/SDownloads.h"
 #include "player/Decoder.h"
 #include "player/WFoot.h"
 #include "player/WMain.h"
@@ -35,7 +36,6 @@
 #include "tests/ui/tst_window_fixture.h"
 #include "ui/Access.h"
 #include "ui/BButton.h"
-#include "downloads/SDownloads.h"
 #include "ui/SActivate.h"
 #include "ui/SSettings.h"
 #include "ui/WHead.h"
@@ -94,7 +94,8 @@ QString Pack() {
             }}}}}};
   const QList<std::pair<QString, QByteArray>> files{
       {QStringLiteral("/manifest.json"), QJsonDocument(manifest).toJson()},
-      {QStringLiteral("/welcome.html"), "<p>Welcome, <a href='https://example.org'>learner</a>.</p>"},
+      {QStringLiteral("/welcome.html"),
+       "<p>Welcome, <a href='https://example.org'>learner</a>.</p>"},
       {QStringLiteral("/exam.json"), QJsonDocument(questions).toJson()}};
   for (const auto& f : files) {
     QFile file(src + f.first);
@@ -152,20 +153,18 @@ void Walk(QAccessibleInterface* node, const QString& path, QStringList& faults, 
   const QAccessible::Role role = node->role();
   const QString name = node->text(QAccessible::Name);
   QObject* object = node->object();
-  const QString where = path + QLatin1Char('/') +
-                        (object ? QString::fromLatin1(object->metaObject()->className())
-                                : QStringLiteral("?")) +
-                        (object && !object->objectName().isEmpty()
-                             ? QLatin1Char('#') + object->objectName()
-                             : QString());
+  const QString where =
+      path + QLatin1Char('/') +
+      (object ? QString::fromLatin1(object->metaObject()->className()) : QStringLiteral("?")) +
+      (object && !object->objectName().isEmpty() ? QLatin1Char('#') + object->objectName()
+                                                 : QString());
   const auto* widget = qobject_cast<QWidget*>(object);
   const bool focusable = state.focusable && widget && (widget->focusPolicy() & Qt::TabFocus);
   const bool acts = Actionable(role) && !state.disabled;
   if (focusable || acts) {
     if (name.trimmed().isEmpty())
       faults << QStringLiteral("no name: %1 (role %2)").arg(where).arg(int(role));
-    if (role == QAccessible::NoRole || role == QAccessible::Client ||
-        role == QAccessible::Grouping)
+    if (role == QAccessible::NoRole || role == QAccessible::Client || role == QAccessible::Grouping)
       faults << QStringLiteral("no role: %1 (role %2)").arg(where).arg(int(role));
   }
   if (HasMarks(name)) faults << QStringLiteral("direction marks: %1 \"%2\"").arg(where, name);
@@ -192,10 +191,12 @@ bool TabTo(Win& win, Pred pred, int most = 40) {
   QStringList seen;
   for (int i = 0; i < most; ++i) {
     if (Focus() && pred(Focus())) return true;
-    seen << (Focus() ? QString::fromLatin1(Focus()->metaObject()->className()) : QStringLiteral("-"));
+    seen << (Focus() ? QString::fromLatin1(Focus()->metaObject()->className())
+                     : QStringLiteral("-"));
     Key(win, Qt::Key_Tab);
   }
-  if (!(Focus() && pred(Focus()))) qWarning("tabbed through %s", qPrintable(seen.join(QLatin1Char(' '))));
+  if (!(Focus() && pred(Focus())))
+    qWarning("tabbed through %s", qPrintable(seen.join(QLatin1Char(' '))));
   return Focus() && pred(Focus());
 }
 

@@ -17,9 +17,7 @@
 #include "ui/StyleSheet.h"
 #include "ui/WLoad.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 class TstOverlays : public QObject {
   Q_OBJECT

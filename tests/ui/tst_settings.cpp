@@ -10,9 +10,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QSqlQuery>
-#include <QScopeGuard>
 #include <QTest>
 #include <QTranslator>
 #include <QVBoxLayout>
@@ -477,8 +477,7 @@ class TstSettings : public QObject {
     QTest::newRow("from") << "from" << int(QAccessible::ComboBox) << tr("From");
     QTest::newRow("till") << "till" << int(QAccessible::ComboBox) << tr("Till");
     QTest::newRow("buffer") << "buffer" << int(QAccessible::Slider) << tr("Buffer");
-    QTest::newRow("captions") << "captions" << int(QAccessible::ComboBox)
-                              << tr("Caption Language");
+    QTest::newRow("captions") << "captions" << int(QAccessible::ComboBox) << tr("Caption Language");
     QTest::newRow("device") << "device" << int(QAccessible::ComboBox) << tr("Device");
     QTest::newRow("sample type") << "type" << int(QAccessible::ComboBox) << tr("Sample Type");
     QTest::newRow("sample rate") << "rate" << int(QAccessible::ComboBox) << tr("Sample Rate");
@@ -511,8 +510,9 @@ class TstSettings : public QObject {
     QCOMPARE(int(AccessCheck::Role(control)), role);
     // A list box is named by its label through the labelled-by relation (its own name is
     // the entry chosen, as the bridge gives it on this system).
-    QCOMPARE(role == QAccessible::ComboBox ? AccessCheck::Label(control) : AccessCheck::Name(control),
-             name);
+    QCOMPARE(
+        role == QAccessible::ComboBox ? AccessCheck::Label(control) : AccessCheck::Name(control),
+        name);
     if (which == "mono") QVERIFY(AccessCheck::Of(control)->state().checked);
     QVERIFY2(AccessCheck::Faults(pane).isEmpty(), qPrintable(AccessCheck::Faults(pane).join('\n')));
     // Tab walks the content from top to bottom.

@@ -68,8 +68,7 @@ inline bool InstallEnglish(QApplication& app, QTranslator& english) {
 // own, the library and configuration, left-to-right texts from the English catalogue.
 // False when any of it failed (the server's output is in the log).
 inline bool ServeAndPrepare(QApplication& app, TestServer& server, const QString& publisherDir,
-                            const QString& publisher, const QString& state,
-                            QTranslator& english) {
+                            const QString& publisher, const QString& state, QTranslator& english) {
   if (!server.Serve(publisherDir, publisher, {QStringLiteral("--state"), state})) return false;
   PrepareShell(app);
   CONFS->ltr = true;

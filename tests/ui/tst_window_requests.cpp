@@ -493,9 +493,10 @@ class TstWindowRequests : public QObject {
     // An SVG is kept without the files it names; one that cannot be read so, not at all.
     QTest::newRow("200 svg naming a file")
         << QByteArray("200 OK") << QByteArray()
-        << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" "
-                      "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"2\" height=\"2\">"
-                      "<image xlink:href=\"/etc/hostname\" width=\"2\" height=\"2\"/></svg>")
+        << QByteArray(
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+               "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"2\" height=\"2\">"
+               "<image xlink:href=\"/etc/hostname\" width=\"2\" height=\"2\"/></svg>")
         << false << true;
     QTest::newRow("200 svgz") << QByteArray("200 OK") << QByteArray()
                               << QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00", 8) << false

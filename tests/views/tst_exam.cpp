@@ -30,9 +30,10 @@
 #include <memory>
 #include <new>
 
-#include "core/Session.h"
 #include "app/Configs.h"
 #include "app/Startup.h"
+#include "core/Session.h"
+#include "courses/RichText.h"
 #include "courses/SCourse.h"
 #include "courses/WContent.h"
 #include "player/WMain.h"
@@ -44,7 +45,6 @@
 #include "tests/harness/TestServer.h"
 #include "tests/ui/tst_window_fixture.h"
 #include "tests/views/ExamRun.h"
-#include "courses/RichText.h"
 #include "ui/Access.h"
 #include "ui/BButton.h"
 #include "ui/WDialog.h"
@@ -842,11 +842,14 @@ class TstExam : public QObject {
   // language; its text changes every second without a word.
   void timeOnDemand_data() {
     QTest::addColumn<QString>("language");
-    QTest::addColumn<QString>("full");  // a minute left
+    QTest::addColumn<QString>("full");    // a minute left
     QTest::addColumn<QString>("spoken");  // 3725 seconds
-    QTest::newRow("English") << "English" << "Time left: 1 minute"
+    QTest::newRow("English") << "English"
+                             << "Time left: 1 minute"
                              << "1 hour 2 minutes 5 seconds";
-    QTest::newRow("Farsi") << "Farsi" << "زمان باقی‌مانده: 1 دقیقه" << "1 ساعت 2 دقیقه 5 ثانیه";
+    QTest::newRow("Farsi") << "Farsi"
+                           << "زمان باقی‌مانده: 1 دقیقه"
+                           << "1 ساعت 2 دقیقه 5 ثانیه";
   }
   void timeOnDemand() {
     QFETCH(QString, language);

@@ -232,10 +232,10 @@ class TstReading : public QObject {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("tabs");
     QTest::addColumn<QString>("opened");
-    QTest::newRow("first link") << "\u200Flesson one" << "lesson one" << 1
-                                << "https://example.org/a";
-    QTest::newRow("second link, marked title")
-        << "\u202Bدرس <b>دوم</b>\u202C" << "درس دوم" << 2 << "mailto:b@example.org";
+    QTest::newRow("first link") << "\u200Flesson one"
+                                << "lesson one" << 1 << "https://example.org/a";
+    QTest::newRow("second link, marked title") << "\u202Bدرس <b>دوم</b>\u202C"
+                                               << "درس دوم" << 2 << "mailto:b@example.org";
   }
   void keyboardReading() {
     QFETCH(QString, title);
@@ -437,12 +437,17 @@ class TstReading : public QObject {
   void svgReferences_data() {
     QTest::addColumn<QString>("inner");  // %1: the FIFO's path, %2: its name from data/
     QTest::addColumn<QString>("name");
-    QTest::newRow("image, absolute") << "<image xlink:href='%1' width='10' height='10'/>" << "a.svg";
-    QTest::newRow("image, relative") << "<image xlink:href='%2' width='10' height='10'/>" << "b.svg";
-    QTest::newRow("image, file URL") << "<image href='file://%1' width='10' height='10'/>" << "c.svg";
+    QTest::newRow("image, absolute") << "<image xlink:href='%1' width='10' height='10'/>"
+                                     << "a.svg";
+    QTest::newRow("image, relative") << "<image xlink:href='%2' width='10' height='10'/>"
+                                     << "b.svg";
+    QTest::newRow("image, file URL") << "<image href='file://%1' width='10' height='10'/>"
+                                     << "c.svg";
     QTest::newRow("image in an inline SVG")
-        << "<image width='10' height='10' xlink:href='data:image/svg+xml;base64,%3'/>" << "d.svg";
-    QTest::newRow("use of another file") << "<use xlink:href='%1#x'/>" << "e.svg";
+        << "<image width='10' height='10' xlink:href='data:image/svg+xml;base64,%3'/>"
+        << "d.svg";
+    QTest::newRow("use of another file") << "<use xlink:href='%1#x'/>"
+                                         << "e.svg";
     QTest::newRow("SVG named as a PNG") << "<image xlink:href='%1' width='10' height='10'/>"
                                         << "f.png";
   }
@@ -454,7 +459,8 @@ class TstReading : public QObject {
     QVERIFY(fifo.Made());
     const QString nested = QString::fromLatin1(
         ("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'>"
-         "<image xlink:href='" + fifoPath + "' width='5' height='5'/></svg>")
+         "<image xlink:href='" +
+         fifoPath + "' width='5' height='5'/></svg>")
             .toUtf8()
             .toBase64());
     QFile svg(Folder() + QLatin1Char('/') + name);
@@ -494,27 +500,30 @@ class TstReading : public QObject {
     QTest::addColumn<QByteArray>("svg");
     QTest::addColumn<bool>("harmless");
     QTest::addColumn<bool>("readable");
-    const QByteArray head = "<svg xmlns='http://www.w3.org/2000/svg' "
-                            "xmlns:xlink='http://www.w3.org/1999/xlink' width='8' height='8'>";
+    const QByteArray head =
+        "<svg xmlns='http://www.w3.org/2000/svg' "
+        "xmlns:xlink='http://www.w3.org/1999/xlink' width='8' height='8'>";
     QImage dot(2, 2, QImage::Format_RGB32);
     dot.fill(Qt::green);
     QByteArray png;
     QBuffer buffer(&png);
     dot.save(&buffer, "PNG");
-    QTest::newRow("drawing only") << head + "<defs><linearGradient id='g'/></defs>"
-                                            "<rect width='8' height='8' fill='url(#g)'/>"
-                                            "<use xlink:href='#g'/></svg>"
+    QTest::newRow("drawing only") << head +
+                                         "<defs><linearGradient id='g'/></defs>"
+                                         "<rect width='8' height='8' fill='url(#g)'/>"
+                                         "<use xlink:href='#g'/></svg>"
                                   << true << true;
     QTest::newRow("inline PNG")
-        << head + "<image width='8' height='8' xlink:href='data:image/png;base64," + png.toBase64() +
-               "'/></svg>"
+        << head + "<image width='8' height='8' xlink:href='data:image/png;base64," +
+               png.toBase64() + "'/></svg>"
         << true << true;
     QTest::newRow("document type")
         << "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY e SYSTEM '/etc/hostname'>]>" + head +
                "<text>&e;</text></svg>"
         << false << true;
     QTest::newRow("style sheet instruction")
-        << "<?xml-stylesheet type='text/css' href='/etc/x.css'?>" + head + "</svg>" << false << true;
+        << "<?xml-stylesheet type='text/css' href='/etc/x.css'?>" + head + "</svg>" << false
+        << true;
     QTest::newRow("not XML") << QByteArray("<svg <<<") << false << false;
     QTest::newRow("gzip") << QByteArray("\x1f\x8b\x08\x00", 4) << false << false;
     QTest::newRow("a PNG") << png << true << true;
