@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # build
-  cmake g++ make pkg-config git ccache
+  cmake g++ make pkg-config git ccache clang-format
   # fuzz targets (scripts/fuzz.sh): clang with its sanitizer and libFuzzer runtimes
   clang-14 libclang-rt-14-dev
   qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# The test command: installs what is missing, checks the layers (scripts/check-layers.py),
-# builds, starts Xvfb, PulseAudio with a null sink and a private D-Bus session bus, and runs
-# the whole suite with ctest twice: on the normal build, then on a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer (TOVIMAR_TEST_SANITIZE=0 skips that second
-# pass), then, with the whole suite only, runs every fuzz target for 20 s from its corpus
-# (scripts/fuzz.sh; TOVIMAR_TEST_FUZZ=0 skips it). Extra arguments go to ctest (e.g. -R
-# server -V) and leave the fuzz step out. Exits non-zero when any test fails or a fuzz target
-# finds something. The services are all started here, so the tests run strict
-# (TOVIMAR_TEST_STRICT=1): a test that would skip for a missing service fails instead.
+# The test command: installs what is missing, checks the layers (scripts/check-layers.py)
+# and the formatting (scripts/check-format.sh), builds, starts Xvfb, PulseAudio with a null
+# sink and a private D-Bus session bus, and runs the whole suite with ctest twice: on the
+# normal build, then on a build with AddressSanitizer and UndefinedBehaviorSanitizer
+# (TOVIMAR_TEST_SANITIZE=0 skips that second pass), then, with the whole suite only, runs
+# every fuzz target for 20 s from its corpus (scripts/fuzz.sh; TOVIMAR_TEST_FUZZ=0 skips
+# it). Extra arguments go to ctest (e.g. -R server -V) and leave the fuzz step out. Exits
+# non-zero when any test fails or a fuzz target finds something. The services are all
+# started here, so the tests run strict (TOVIMAR_TEST_STRICT=1): a test that would skip for
+# a missing service fails instead.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
@@ -16,6 +17,7 @@ sanitize=${TOVIMAR_TEST_SANITIZE:-1}
 "$top/scripts/install-deps.sh"
 # The layers first: a broken rule fails at once, before anything is built.
 python3 "$top/scripts/check-layers.py"
+"$top/scripts/check-format.sh"
 BUILD_DIR=$build "$top/scripts/build.sh"
 if [ "$sanitize" != 0 ]; then
   BUILD_DIR=$build-sanitize "$top/scripts/build.sh" -DTOVIMAR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
