@@ -701,6 +701,7 @@ class TstWindow : public QObject {
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
              QStringLiteral("unix:path=/nonexistent/tovimar-no-bus"));
+    e.insert(QStringLiteral("TOVIMAR_TEST_KEEP_BUS"), QStringLiteral("1"));  // that one
     e.insert(QStringLiteral("TOVIMAR_TEST_STRICT"), QString::fromLatin1(strict));
     p.setProcessEnvironment(e);
     p.setProcessChannelMode(QProcess::MergedChannels);
@@ -728,7 +729,9 @@ int HungSaver(int argc, char* argv[]) {
 int main(int argc, char* argv[]) {
   if (argc > 1 && qstrcmp(argv[1], "--hung-saver") == 0) return HungSaver(argc, argv);
   TestEnv env;
-  PrivateBus bus;
+  // A bus of its own: its screensaver service stands in for the desktop's, and would count
+  // the inhibit calls of any other program of the suite playing video at the same moment.
+  PrivateBus bus(true);
   qputenv("TOVIMAR_COURSE_HOST", "127.0.0.1:9");  // nothing answers: no update notice
   QApplication app(argc, argv);
   PrepareShell(app);

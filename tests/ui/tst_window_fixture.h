@@ -19,12 +19,15 @@
 #include "tests/harness/TestServer.h"
 #include "ui/StyleSheet.h"
 
-// Starts a dbus-daemon for the test's session bus unless the environment names one; the
-// daemon ends with the object. Create before the application object.
+// Starts a dbus-daemon for the test's session bus unless the environment names one (own:
+// even then, for a program whose services must not hear the other programs of the suite,
+// unless TOVIMAR_TEST_KEEP_BUS says the bus given is the point); the daemon ends with the
+// object. Create before the application object.
 class PrivateBus {
  public:
-  PrivateBus() {
-    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return;
+  explicit PrivateBus(bool own = false) {
+    if (own && !qEnvironmentVariableIsEmpty("TOVIMAR_TEST_KEEP_BUS")) own = false;
+    if (!own && !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return;
     QProcess p;
     p.start(QStringLiteral("dbus-daemon"),
             {QStringLiteral("--session"), QStringLiteral("--fork"),
